@@ -1,0 +1,235 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+
+namespace kavix {
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; `name` itself when none.
+std::string findEntry(const std::string& dir, const std::string& name) {
+  const std::string exact = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  if (name.empty() || name == "." || name == ".." || exists(exact)) return exact;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return exact;
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  if (found.empty()) return exact;
+  return dir.empty() ? found : (dir == "/" ? "/" + found : dir + "/" + found);
+}
+
+const char* modeString(DosFile::Mode mode) {
+  switch (mode) {
+    case DosFile::Mode::Read: return "rb";
+    case DosFile::Mode::Create: return "wb";
+    case DosFile::Mode::Append: return "ab";
+    case DosFile::Mode::ReadWrite: return "r+b";
+  }
+  return "rb";
+}
+
+const char* modeVerb(DosFile::Mode mode) {
+  return mode == DosFile::Mode::Read ? "opening" : mode == DosFile::Mode::Create ? "creating" : "opening";
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view dosPath) {
+  std::string path(dosPath);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  // A drive letter means nothing here; "C:/FD/X" is taken as "/FD/X" only when that exists,
+  // otherwise relative to the current directory as "FD/X" would be on the current drive.
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    path.erase(0, 2);
+  if (path.empty()) return path;
+
+  std::string result;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    const std::string part = path.substr(pos, next - pos);
+    if (!part.empty()) result = findEntry(result, part);
+    pos = next + 1;
+  }
+  return result;
+}
+
+bool dosFileExists(std::string_view dosPath) {
+  if (dosPath.empty()) return false;
+  const std::string path = hostPath(dosPath);
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::access(path.c_str(), R_OK) == 0;
+}
+
+int openErrorStatus(int systemError) {
+  switch (systemError) {
+    case ENOENT: return IoFileNotFound;
+    case ENOTDIR: return IoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return IoAccessDenied;
+    default: return IoAccessDenied;
+  }
+}
+
+void fatalIoError(int status, std::string_view operation, std::string_view file, int systemError) {
+  std::string message = "I/O error " + std::to_string(status) + ": " + std::string(operation) + " " +
+                        utf8FromCp437(file);
+  if (systemError != 0) message += ": " + std::string(std::strerror(systemError));
+  else message += ": unexpected end of file";
+  endProgram(status, message);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : file_(other.file_), dosName_(std::move(other.dosName_)), hostName_(std::move(other.hostName_)) {
+  other.file_ = nullptr;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (file_) std::fclose(file_);
+    file_ = other.file_;
+    dosName_ = std::move(other.dosName_);
+    hostName_ = std::move(other.hostName_);
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (file_) std::fclose(file_);
+}
+
+bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  dosName_ = std::string(dosPath);
+  hostName_ = hostPath(dosPath);
+  if (hostName_.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  file_ = std::fopen(hostName_.c_str(), modeString(mode));
+  if (file_ && mode != Mode::Read) {
+    // Output goes straight through in large pieces; ours are buffered by the callers.
+  }
+  return file_ != nullptr;
+}
+
+void DosFile::open(std::string_view dosPath, Mode mode) {
+  if (!tryOpen(dosPath, mode)) {
+    const int err = errno;
+    fatalIoError(openErrorStatus(err), modeVerb(mode), dosPath, err);
+  }
+}
+
+std::size_t DosFile::read(void* buffer, std::size_t n) {
+  if (!file_) fatalIoError(IoFileNotOpen, "reading", dosName_, EBADF);
+  const std::size_t got = std::fread(buffer, 1, n, file_);
+  if (got < n && std::ferror(file_)) fatalIoError(IoDiskReadError, "reading", dosName_, errno);
+  return got;
+}
+
+void DosFile::readExact(void* buffer, std::size_t n) {
+  if (read(buffer, n) != n) fatalIoError(IoDiskReadError, "reading", dosName_, 0);
+}
+
+void DosFile::write(const void* data, std::size_t n) {
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", dosName_, EBADF);
+  if (n == 0) return;
+  if (std::fwrite(data, 1, n, file_) != n) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+}
+
+void DosFile::flush() {
+  if (!file_) return;
+  if (std::fflush(file_) != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+}
+
+void DosFile::seek(long offset, int whence) {
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", dosName_, EBADF);
+  if (std::fseek(file_, offset, whence) != 0) fatalIoError(IoDiskReadError, "seeking in", dosName_, errno);
+}
+
+long DosFile::tell() {
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", dosName_, EBADF);
+  const long pos = std::ftell(file_);
+  if (pos < 0) fatalIoError(IoDiskReadError, "seeking in", dosName_, errno);
+  return pos;
+}
+
+long DosFile::size() {
+  const long here = tell();
+  seek(0, SEEK_END);
+  const long end = tell();
+  seek(here, SEEK_SET);
+  return end;
+}
+
+void DosFile::close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  const bool flushed = std::fflush(f) == 0;
+  const int flushErr = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!flushed) fatalIoError(IoDiskWriteError, "writing", dosName_, flushErr);
+  if (!closed) fatalIoError(IoDiskWriteError, "closing", dosName_, errno);
+}
+
+void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {
+  const std::string target = hostPath(dosPath);
+  const std::string temp = target + ".tmp" + std::to_string(::getpid());
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    const int err = errno;
+    fatalIoError(openErrorStatus(err), "creating", dosPath, err);
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int err = errno;
+  if (ok && std::fflush(f) != 0) ok = false, err = errno;
+  if (ok && ::fsync(::fileno(f)) != 0) ok = false, err = errno;
+  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    fatalIoError(IoDiskWriteError, "writing", dosPath, err);
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+    fatalIoError(IoDiskWriteError, "replacing", dosPath, err);
+  }
+}
+
+}  // namespace kavix

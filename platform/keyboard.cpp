@@ -1,0 +1,62 @@
+#include "platform/keyboard.h"
+
+#include <cstring>
+#include <deque>
+
+#include "platform/display.h"
+#include "platform/program_exit.h"
+
+namespace kavix {
+
+namespace {
+
+std::deque<std::uint16_t> script;
+
+bool scriptAvailable() { return !script.empty(); }
+
+bool scriptRead(std::uint16_t& key) {
+  if (script.empty()) return false;
+  key = script.front();
+  script.pop_front();
+  return true;
+}
+
+const KeySource scriptSource{scriptAvailable, scriptRead};
+const KeySource* source = &scriptSource;
+
+}  // namespace
+
+void setKeySource(const KeySource* s) { source = s ? s : &scriptSource; }
+
+std::uint16_t biosReadKey() {
+  displayBeforeWait();
+  std::uint16_t key = 0;
+  if (!source->read || !source->read(key)) endProgram(InputEndedStatus, "kavix: keyboard input ended");
+  return key;
+}
+
+bool biosKeyAvailable() {
+  displayBeforeWait();
+  return source->available && source->available();
+}
+
+void scriptKeys(std::initializer_list<std::uint16_t> keys) {
+  source = &scriptSource;
+  script.assign(keys.begin(), keys.end());
+}
+
+void scriptKeys(const std::vector<std::uint16_t>& keys) {
+  source = &scriptSource;
+  script.assign(keys.begin(), keys.end());
+}
+
+void scriptTextKeys(const char* text) {
+  source = &scriptSource;
+  script.clear();
+  for (std::size_t i = 0, n = std::strlen(text); i < n; ++i)
+    script.push_back(static_cast<std::uint8_t>(text[i]));
+}
+
+std::size_t scriptedKeysLeft() { return script.size(); }
+
+}  // namespace kavix

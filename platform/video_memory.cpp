@@ -1,0 +1,61 @@
+#include "platform/video_memory.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+
+namespace kavix {
+
+namespace {
+std::uint8_t screen[ScreenBytes];
+bool screenReady = [] {
+  resetVideoMemory();
+  return true;
+}();
+const Display* display = nullptr;
+std::uint64_t lastFlushMs = 0;
+constexpr std::uint64_t FlushIntervalMs = 30;
+}  // namespace
+
+std::uint8_t* videoBytes(std::uint16_t) { return screen; }
+
+std::uint8_t* videoMemory() { return screen; }
+
+std::uint8_t cellChar(int column, int row) { return screen[(row - 1) * 160 + (column - 1) * 2]; }
+
+std::uint8_t cellAttr(int column, int row) { return screen[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+
+std::string screenRowText(int row) {
+  std::string text(ScreenColumns, ' ');
+  for (int c = 1; c <= ScreenColumns; ++c) text[c - 1] = static_cast<char>(cellChar(c, row));
+  return text;
+}
+
+void resetVideoMemory() {
+  for (int i = 0; i < ScreenBytes; i += 2) {
+    screen[i] = ' ';
+    screen[i + 1] = 0x07;
+  }
+  (void)screenReady;
+}
+
+void videoChanged() {
+  if (!display || !display->flush) return;
+  const std::uint64_t now = monotonicMs();
+  if (now - lastFlushMs < FlushIntervalMs) return;
+  lastFlushMs = now;
+  display->flush(false);
+}
+
+void setDisplay(const Display* d) { display = d; }
+
+const Display* currentDisplay() { return display; }
+
+void displayBeforeWait() {
+  if (!display || !display->flush) return;
+  lastFlushMs = monotonicMs();
+  display->flush(true);
+}
+
+}  // namespace kavix
