@@ -1,0 +1,82 @@
+#include "screen/keyboard_cursor.h"
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+#include "screen/screen_output.h"
+
+namespace kavix {
+
+namespace {
+KeyboardCursorState state;
+constexpr std::uint16_t HiddenCursorShape = 0x2000;
+}  // namespace
+
+KeyboardCursorState& keyboardCursor() { return state; }
+
+void resetKeyboardCursor() { state = KeyboardCursorState{}; }
+
+int readKey() {
+  const std::uint16_t key = biosReadKey();
+  const int character = key & 0xFF;
+  if (character != 0) return character;
+  return (key >> 8) + 300;
+}
+
+bool keyPressed() { return biosKeyAvailable(); }
+
+void beep() {
+  sound(1000);
+  delayMs(20);
+  noSound();
+}
+
+bool equipmentSaysColour(std::uint16_t equipment) {
+  // Bits 7 and 6 (diskette count) are dropped; bits 5..4 hold the initial video mode.
+  return (equipment & 0x30) == 0x20;
+}
+
+bool isColorDisplay() { return equipmentSaysColour(equipmentList()) && !state.forceMono; }
+
+bool detectMultitasker() {
+  const std::uint16_t hardware = biosDataVideoMode() == 7 ? MonoSegment : ColourSegment;
+  Registers r;
+  r.ax = 0xFE00;  // get video buffer; a plain BIOS leaves ES and DI unchanged
+  r.es = hardware;
+  r.di = 0;
+  videoInterrupt(r);
+  // Direct writes start at offset 0 of the returned segment; the offset in DI is not used.
+  toolkit().videoSegment = r.es;
+  return r.di != 0 || r.es != hardware;
+}
+
+std::uint16_t getCursorShape() {
+  Registers r;
+  r.ax = 0x0300;
+  r.bx = 0;
+  videoInterrupt(r);
+  return r.cx;
+}
+
+void setCursorShape(std::uint16_t shape) {
+  Registers r;
+  r.ax = 0x0100;
+  r.cx = shape;
+  videoInterrupt(r);
+}
+
+void hideCursor() {
+  if (!state.cursorVisible) return;
+  state.savedCursorShape = getCursorShape();
+  setCursorShape(HiddenCursorShape);
+  state.cursorVisible = false;
+}
+
+void showCursor() {
+  if (state.cursorVisible) return;
+  state.cursorVisible = true;
+  setCursorShape(state.savedCursorShape);
+}
+
+}  // namespace kavix

@@ -1,0 +1,385 @@
+#include "screen/screen_output.h"
+
+#include <algorithm>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/video_memory.h"
+
+namespace kavix {
+
+namespace {
+
+ScreenToolkit state;
+
+constexpr int BytesPerRow = ScreenColumns * 2;
+
+struct SavedWindow {
+  CellPosition min;
+  CellPosition max;
+};
+
+SavedWindow saveWindow() { return {console().windowMin, console().windowMax}; }
+
+// Plain assignment: the cursor stays where it physically is.
+void putWindowBack(const SavedWindow& w) {
+  console().windowMin = w.min;
+  console().windowMax = w.max;
+}
+
+// Offset of the cell at 1-based (col, row) in the video segment, in 16-bit arithmetic as the PC
+// computes it: a position left of column 1 lands at the end of the row above.
+std::uint16_t cellOffset(int col, int row) {
+  return static_cast<std::uint16_t>((row - 1) * BytesPerRow + (col - 1) * 2);
+}
+
+// On a CGA the character would be stored during a horizontal or vertical retrace, with
+// interrupts off, to avoid snow. The emulated screen has no status port and shows no snow, so the
+// store is made at once; the path is kept so that snowCheck stays a meaningful setting.
+void storeAfterRetrace(std::uint8_t* cell, std::uint8_t ch, const std::uint8_t* attr) {
+  cell[0] = ch;
+  if (attr) cell[1] = *attr;
+}
+
+// The common loop of fastWrite and plainWrite; attr null keeps the attribute bytes. Video memory
+// beyond the 80 x 25 screen (later display pages on the PC) is not shown and not kept: stores
+// that fall outside the screen are dropped.
+void storeText(int col, int row, std::string_view text, const std::uint8_t* attr) {
+  if (text.empty()) return;
+  std::uint8_t* video = videoBytes(state.videoSegment);
+  std::uint16_t offset = cellOffset(col, row);
+  for (char c : text) {
+    if (offset + 1 < ScreenBytes) {
+      std::uint8_t* cell = video + offset;
+      const auto ch = static_cast<std::uint8_t>(c);
+      if (state.snowCheck) {
+        storeAfterRetrace(cell, ch, attr);
+      } else {
+        cell[0] = ch;
+        if (attr) cell[1] = *attr;
+      }
+    }
+    offset = static_cast<std::uint16_t>(offset + 2);
+  }
+  videoChanged();
+}
+
+void clearRowDirect(int row, std::uint8_t attr) {
+  const auto& con = console();
+  const int width = con.windowMax.col - con.windowMin.col + 1;
+  fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
+}
+
+void writeAtDirect(int x, int y, std::uint8_t attr, std::string_view text) {
+  fastWrite(console().windowMin.col + x, console().windowMin.row + y, attr, text);
+}
+
+// Frame characters of styles 0..5: upper-left, upper-right, lower-left, lower-right,
+// horizontal, vertical (CP437).
+struct FrameChars {
+  std::uint8_t upperLeft, upperRight, lowerLeft, lowerRight, horizontal, vertical;
+};
+constexpr FrameChars frameStyles[6] = {
+    {'+', '+', '+', '+', '-', '|'},
+    {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},  // ┌ ┐ └ ┘ ─ │
+    {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},  // ╔ ╗ ╚ ╝ ═ ║
+    {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},  // ╒ ╕ ╘ ╛ ═ │
+    {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},  // ╓ ╖ ╙ ╜ ─ ║
+    {0xDC, 0xDC, 0xDB, 0xDB, 0xDC, 0xDB},  // ▄ ▄ █ █ ▄ █
+};
+constexpr std::uint8_t UpperHalfBlock = 0xDF;  // ▀
+
+std::string one(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
+
+}  // namespace
+
+ScreenToolkit& toolkit() { return state; }
+
+void resetScreenToolkit() { state = ScreenToolkit{}; }
+
+std::uint8_t makeAttr(std::uint8_t fg, std::uint8_t bg) {
+  return static_cast<std::uint8_t>((bg << 4) | fg);
+}
+
+std::string repeatChar(std::uint8_t ch, int n) {
+  if (n < 1 || n > ScreenColumns) n = 1;
+  return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+}
+
+void fastWrite(int col, int row, std::uint8_t attr, std::string_view text) {
+  storeText(col, row, text, &attr);
+}
+
+void plainWrite(int col, int row, std::string_view text) { storeText(col, row, text, nullptr); }
+
+void writeAt(int x, int y, std::uint8_t fg, std::uint8_t bg, std::string_view text) {
+  if (state.directVideo) {
+    writeAtDirect(x, y, makeAttr(fg, bg), text);
+    return;
+  }
+  gotoXY(x, y);
+  console().textAttr = makeAttr(fg, bg);
+  consoleWrite(text);
+}
+
+void writeCentered(int row, std::uint8_t fg, std::uint8_t bg, std::string_view text) {
+  const int col = 40 - static_cast<int>(text.size()) / 2;
+  if (state.directVideo) {
+    fastWrite(col, row, makeAttr(fg, bg), text);
+    return;
+  }
+  const SavedWindow saved = saveWindow();
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  gotoXY(col, row);
+  console().textAttr = makeAttr(fg, bg);
+  consoleWrite(text);
+  putWindowBack(saved);
+}
+
+void writeCenteredLine(std::string_view text) {
+  const auto& con = console();
+  const int w = con.windowMax.col - con.windowMin.col;
+  // Byte arithmetic: a text longer than w gives a large pad (callers keep texts to w).
+  const int pad = static_cast<std::uint8_t>(w - static_cast<int>(text.size())) / 2;
+  if (state.directVideo) {
+    fastWrite(con.windowMin.col + pad + 1, whereY() + con.windowMin.row, con.textAttr, text);
+  } else {
+    gotoXY(pad + 1, whereY());
+    consoleWrite(text);
+  }
+  gotoXY(1, whereY() + 1);
+}
+
+void writeText(std::string_view text) {
+  auto& con = console();
+  const int length = static_cast<int>(text.size());
+  if (state.directVideo) {
+    const int x = whereX();
+    const int y = whereY();
+    writeAtDirect(x, y, con.textAttr, text);
+    if (x + length > con.windowMax.col + 1)
+      scrollWindowUp2();
+    else
+      gotoXY(x + length, y);
+    return;
+  }
+  // A text that may reach the window's last column is written with the window one column wider,
+  // so that the console does not wrap the cursor to the next row (and scroll at the bottom).
+  const bool widen = length + 3 >= con.windowMax.col;
+  const std::uint8_t rightEdge = con.windowMax.col;
+  if (widen) con.windowMax.col = static_cast<std::uint8_t>(rightEdge + 1);
+  consoleWrite(text);
+  if (widen) con.windowMax.col = rightEdge;
+}
+
+void writeLine(std::string_view text) {
+  if (!state.directVideo) {
+    consoleWriteLine(text);
+    return;
+  }
+  const auto& con = console();
+  const int x = whereX();
+  int y = whereY();
+  writeAtDirect(x, y, con.textAttr, text);
+  y = whereY();
+  // The window-relative row is compared with the 0-based bottom row: in a window that starts at
+  // screen row 1 this scrolls whenever a line is written on one of the window's two bottom rows.
+  if (y >= con.windowMax.row) {
+    scrollWindowUp2();
+    y -= 2;
+  }
+  gotoXY(1, y + 1);
+}
+
+void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
+  if (state.directVideo) {
+    x2 = std::min(x2, ScreenColumns);
+    const std::uint8_t attr = makeAttr(fg, bg);
+    const std::string spaces = repeatChar(' ', x2 - x1 + 1);
+    for (int y = y1; y <= y2; ++y) fastWrite(x1, y, attr, spaces);
+    return;
+  }
+  // The console cannot take a window beyond the screen or with crossed corners (it would keep
+  // the current one and clear all of it): the far corner is cut to the screen as on the direct
+  // path, and a rectangle that is still not a window clears nothing.
+  x2 = std::min(x2, ScreenColumns);
+  y2 = std::min(y2, ScreenRows);
+  if (x1 < 1 || y1 < 1 || x2 < x1 || y2 < y1) return;
+  const SavedWindow saved = saveWindow();
+  setWindow(x1, y1, x2, y2);
+  clearScreen();
+  putWindowBack(saved);
+}
+
+void fillWindow(std::uint8_t ch, std::uint8_t attr) {
+  const auto& con = console();
+  const int first = con.windowMin.col + 1;
+  const int last = std::min(con.windowMax.col + 1, ScreenColumns);
+  const std::string run = repeatChar(ch, last - first + 1);
+  for (int row = con.windowMin.row + 1; row <= con.windowMax.row + 1; ++row)
+    fastWrite(first, row, attr, run);
+}
+
+void clearWindowRow(int row, std::uint8_t fg, std::uint8_t bg) {
+  if (state.directVideo)
+    clearRowDirect(row, makeAttr(fg, bg));
+  else
+    clearToEndOfLine();
+}
+
+void clearWindow() {
+  if (!state.directVideo) {
+    clearScreen();
+    return;
+  }
+  const auto& con = console();
+  clearArea(con.windowMin.col + 1, con.windowMin.row + 1, con.windowMax.col + 1,
+            con.windowMax.row + 1, con.textAttr, 0);
+}
+
+void clearToLineEnd() {
+  if (!state.directVideo) {
+    clearToEndOfLine();
+    return;
+  }
+  const auto& con = console();
+  const int c = whereX() + con.windowMin.col;
+  const int row = whereY() + con.windowMin.row;
+  // windowMax.col is 0-based and c 1-based: one cell short of the window's right edge.
+  fastWrite(c, row, con.textAttr, repeatChar(' ', con.windowMax.col - c));
+}
+
+void drawBox(int style, int x1, int y1, int x2, int y2) {
+  if (style < 0 || style > Rule) return;
+  auto& con = console();
+  const bool direct = state.directVideo;
+  const std::uint8_t attr = con.textAttr;
+  const SavedWindow saved = saveWindow();
+  if (!direct) setWindow(1, 1, ScreenColumns, ScreenRows);
+  auto put = [&](int col, int row, const std::string& text) {
+    if (direct) {
+      fastWrite(col, row, attr, text);
+    } else {
+      gotoXY(col, row);
+      con.textAttr = attr;
+      consoleWrite(text);
+    }
+  };
+  if (style == Rule) {
+    const int n = x2 - x1 + 1;
+    put(x1, y1, repeatChar(UpperHalfBlock, n));
+    put(x1, y1 + state.underlineOffset, repeatChar('_', n));
+  } else {
+    const FrameChars& f = frameStyles[style];
+    put(x1, y1, one(f.upperLeft));
+    put(x1 + 1, y1, repeatChar(f.horizontal, x2 - x1 - 1));
+    put(x2, y1, one(f.upperRight));
+    for (int row = y1 + 1; row <= y2 - 1; ++row) {
+      put(x1, row, one(f.vertical));
+      put(x2, row, one(f.vertical));
+    }
+    put(x1, y2, one(f.lowerLeft));
+    put(x1 + 1, y2, repeatChar(f.horizontal, x2 - x1 - 1));
+    put(x2, y2, one(f.lowerRight));
+  }
+  if (!direct) putWindowBack(saved);
+}
+
+void drawFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
+  drawBox(style, x1, y1, x2, y2);
+  clearArea(x1 + 1, y1 + 1, x2 - 1, y2 - 1, fg, bg);
+}
+
+void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
+  console().textAttr = makeAttr(fg, bg);
+  // The first frame is 4 rows high: a lower rectangle could never be reached row-wise, so it is
+  // drawn at once.
+  if (y2 - y1 >= 3) {
+    const int step = 2 * (y2 - y1 + 1) > (x2 - x1 + 1) ? 2 : 1;
+    int right = x1 + (x2 - x1) / 2 + 2;
+    int left = right - 3;
+    int bottom = y1 + (y2 - y1) / 2 + 2;
+    int top = bottom - 3;
+    do {
+      drawFilledBox(style, left, top, right, bottom, fg, bg);
+      left = x1 + step > left ? x1 : left - step;
+      if (y1 < top) --top;
+      right = right + step <= x2 ? right + step : x2;
+      if (bottom + 1 <= y2) ++bottom;
+      delayMs(state.growDelayMs);
+    } while (left != x1 || top != y1 || right != x2 || bottom != y2);
+  }
+  drawFilledBox(style, x1, y1, x2, y2, fg, bg);
+}
+
+void scrollWindowUp2() {
+  const auto& con = console();
+  std::uint8_t* video = videoBytes(state.videoSegment);
+  for (int r = con.windowMin.row + 2; r <= con.windowMax.row; ++r)
+    for (int c = con.windowMin.col; c <= con.windowMax.col; ++c) {
+      const int from = r * BytesPerRow + c * 2;
+      const int to = (r - 2) * BytesPerRow + c * 2;
+      video[to] = video[from];
+      video[to + 1] = video[from + 1];
+    }
+  // The go-tos take window-relative positions from the window's absolute corners; in a window
+  // away from the screen's top left they may fall outside it and be ignored.
+  gotoXY(con.windowMin.col + 1, con.windowMax.row + 1);
+  clearRowDirect(con.windowMax.row + 1, con.textAttr);
+  gotoXY(con.windowMin.col + 1, con.windowMax.row - 1);
+  clearRowDirect(con.windowMax.row, con.textAttr);
+}
+
+void initVideo() {
+  state.videoSegment = getVideoMode() == 7 ? MonoSegment : ColourSegment;
+  state.snowCheck = detectAdapter() == Cga;
+}
+
+void initScreen() {
+  initVideo();
+  state.growDelayMs = 15;
+}
+
+std::uint8_t getVideoMode() {
+  Registers r;
+  r.ax = 0x0F00;
+  videoInterrupt(r);
+  state.videoMode = r.al();
+  return state.videoMode;
+}
+
+AdapterType detectAdapter() {
+  const std::uint8_t mode = getVideoMode();
+  AdapterType answer;
+  Registers r;
+  r.ax = 0x1C00;  // video state buffer size: VGA only
+  r.cx = 0xFFFF;
+  videoInterrupt(r);
+  if (r.al() == 0x1C) {
+    answer = Vga;
+  } else {
+    r = Registers{};
+    r.ax = 0x1200;  // video refresh control: MCGA and VGA
+    r.bx = 0x0032;
+    videoInterrupt(r);
+    if (r.al() == 0x12) {
+      answer = Mcga;
+    } else {
+      r = Registers{};
+      r.ax = 0x1200;  // EGA information
+      r.bx = 0xFF10;
+      r.cx = 0xFFFF;
+      videoInterrupt(r);
+      const bool answered = r.cx != 0xFFFF && r.bh() <= 1;
+      const bool monitorAgrees = (r.bh() == 1 && mode == 7) || (r.bh() == 0 && mode != 7);
+      if (answered && monitorAgrees)
+        answer = Ega;
+      else
+        answer = mode == 7 ? Mono : Cga;
+    }
+  }
+  state.adapterType = answer;
+  return answer;
+}
+
+}  // namespace kavix

@@ -1,0 +1,179 @@
+#include "screen/screen_save.h"
+
+#include <algorithm>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/video_memory.h"
+#include "screen/screen_output.h"
+
+namespace kavix {
+
+namespace {
+
+bool emptyRect(int x1, int y1, int x2, int y2) { return x2 < x1 || y2 < y1; }
+
+// Offset of the cell at 1-based (col, row), in 16-bit arithmetic as the PC computes it.
+std::uint16_t cellOffset(int col, int row) {
+  return static_cast<std::uint16_t>((row - 1) * ScreenColumns * 2 + (col - 1) * 2);
+}
+
+bool onScreen(std::uint16_t offset) { return offset + 1 < ScreenBytes; }
+
+// Calls visit(col, row, index) for every cell of the rectangle in buffer order, index counting
+// cells from 0, stopping after `cells` cells.
+template <typename Visit>
+void forEachCell(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit) {
+  std::size_t index = 0;
+  for (int row = y1; row <= y2; ++row)
+    for (int col = x1; col <= x2; ++col) {
+      if (index == cells) return;
+      visit(col, row, index++);
+    }
+}
+
+// The BIOS path's frame: the full-screen window while the cursor visits the cells, the caller's
+// window put back afterwards (plain assignment: the cursor stays on the last cell).
+template <typename Visit>
+void forEachCellThroughBios(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit) {
+  ConsoleState& con = console();
+  const CellPosition savedMin = con.windowMin;
+  const CellPosition savedMax = con.windowMax;
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  const std::uint8_t page = getActivePage();
+  forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
+    Registers r;
+    r.ax = 0x0200;  // set cursor position
+    r.setBh(page);
+    r.dx = static_cast<std::uint16_t>(((row - 1) << 8) | ((col - 1) & 0xFF));
+    videoInterrupt(r);
+    visit(page, index);
+  });
+  con.windowMin = savedMin;
+  con.windowMax = savedMax;
+}
+
+// Character (AL) and attribute (AH) at the cursor, service 08h.
+Registers readAtCursor(std::uint8_t page) {
+  Registers r;
+  r.ax = 0x0800;
+  r.setBh(page);
+  videoInterrupt(r);
+  return r;
+}
+
+// One character with its attribute at the cursor, service 09h.
+void writeAtCursor(std::uint8_t page, std::uint8_t ch, std::uint8_t attr) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x0900 | ch);
+  r.bx = attr;
+  r.setBh(page);
+  r.cx = 1;
+  videoInterrupt(r);
+}
+
+std::size_t cellCount(int x1, int y1, int x2, int y2) {
+  if (emptyRect(x1, y1, x2, y2)) return 0;
+  return static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
+}
+
+void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
+  const std::size_t cells = cellCount(x1, y1, x2, y2);
+  if (cells == 0) return;
+  if (toolkit().directVideo) {
+    toolkit().videoSegment = getVideoBuffer();
+    const std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
+      const std::uint16_t offset = cellOffset(col, row);
+      // Off the screen there is nothing kept: such a cell reads as a blank.
+      buffer[index * 2] = onScreen(offset) ? video[offset] : ' ';
+      buffer[index * 2 + 1] = onScreen(offset) ? video[offset + 1] : 0x07;
+    });
+    return;
+  }
+  forEachCellThroughBios(x1, y1, x2, y2, cells, [&](std::uint8_t page, std::size_t index) {
+    const Registers r = readAtCursor(page);
+    buffer[index * 2] = r.al();
+    buffer[index * 2 + 1] = r.ah();
+  });
+}
+
+// Puts back the first `cells` cells of the rectangle.
+void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, std::size_t cells) {
+  if (cells == 0) return;
+  if (toolkit().directVideo) {
+    toolkit().videoSegment = getVideoBuffer();
+    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
+      const std::uint16_t offset = cellOffset(col, row);
+      if (!onScreen(offset)) return;
+      video[offset] = buffer[index * 2];
+      video[offset + 1] = buffer[index * 2 + 1];
+    });
+    videoChanged();
+    return;
+  }
+  forEachCellThroughBios(x1, y1, x2, y2, cells, [&](std::uint8_t page, std::size_t index) {
+    writeAtCursor(page, buffer[index * 2], buffer[index * 2 + 1]);
+  });
+}
+
+}  // namespace
+
+std::size_t rectBufferSize(int x1, int y1, int x2, int y2) { return cellCount(x1, y1, x2, y2) * 2; }
+
+std::uint16_t getVideoBuffer() {
+  const std::uint16_t hardware = biosDataVideoMode() == 7 ? MonoSegment : ColourSegment;
+  Registers r;
+  r.ax = 0xFE00;  // get video buffer: a multitasker answers with its own; a plain BIOS does not
+  r.es = hardware;
+  r.di = 0;
+  videoInterrupt(r);
+  return r.es;
+}
+
+std::uint8_t getActivePage() {
+  Registers r;
+  r.ax = 0x0F00;
+  videoInterrupt(r);
+  return r.bh();
+}
+
+void saveRect(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
+  saveCells(x1, y1, x2, y2, buffer);
+}
+
+void restoreRect(int x1, int y1, int x2, int y2, const std::uint8_t* buffer) {
+  restoreCells(x1, y1, x2, y2, buffer, cellCount(x1, y1, x2, y2));
+}
+
+void saveRect(int x1, int y1, int x2, int y2, std::vector<std::uint8_t>& buffer) {
+  const std::size_t size = rectBufferSize(x1, y1, x2, y2);
+  if (buffer.size() < size) buffer.resize(size);
+  saveCells(x1, y1, x2, y2, buffer.data());
+}
+
+void restoreRect(int x1, int y1, int x2, int y2, const std::vector<std::uint8_t>& buffer) {
+  const std::size_t cells = std::min(cellCount(x1, y1, x2, y2), buffer.size() / 2);
+  restoreCells(x1, y1, x2, y2, buffer.data(), cells);
+}
+
+void setRectAttr(int x1, int y1, int x2, int y2, std::uint8_t attr) {
+  const std::size_t cells = cellCount(x1, y1, x2, y2);
+  if (cells == 0) return;
+  if (toolkit().directVideo) {
+    toolkit().videoSegment = getVideoBuffer();
+    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t) {
+      const std::uint16_t offset = cellOffset(col, row);
+      if (onScreen(offset)) video[offset + 1] = attr;
+    });
+    videoChanged();
+    return;
+  }
+  forEachCellThroughBios(x1, y1, x2, y2, cells, [&](std::uint8_t page, std::size_t) {
+    writeAtCursor(page, readAtCursor(page).al(), attr);
+  });
+}
+
+}  // namespace kavix
