@@ -1,0 +1,137 @@
+// The destination list: what a call to each system costs.
+//
+// The list lives in a plain CP437 text file (default "KAVIX.CFG", in the directory named by the
+// environment variable FD) that the user edits with any editor. The file is a sequence of
+// tokens separated by spaces, CR and LF (a tab is NOT a separator); ";" starts a comment that
+// runs to the end of its line and also ends a token it follows; "_" in a token reads as a space;
+// the data ends at the end of the file or at the first Ctrl-Z. An entry is a token "%Name"
+// followed by the initial call charge and then one charge frequency (seconds per charge step)
+// for each tariff in use (tariffCount of the settings):
+//
+//   %Some_BBS   1.50   30   60      ; name "Some BBS", charge 1.5, tariff 1: 30 s, tariff 2: 60 s
+//
+// Destination number d (1..count) is slot d of the tables; slot 0 stands for a system that is not
+// in the list and is always 0. The tables hold 140 entries; entries past the 140th are not held
+// (the reader says so once on the screen). Every accessor here checks its index, so a number
+// from anywhere never reaches outside the tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavix {
+
+inline constexpr int MaxDestinations = 140;           // slots 1..140
+inline constexpr int ChargeRows = 10;                 // row 0 initial charge, rows 1..9 tariffs
+inline constexpr int MaxDestinationNameLength = 30;   // longer names are cut
+inline constexpr char DefaultDestinationListName[] = "KAVIX.CFG";
+
+struct DestinationList {
+  // Entries 1..count are in use. Invariant: 0 <= count <= MaxDestinations.
+  int count = 0;
+  // names[d], d = 1..140, at most 30 characters; names[0] stays empty. A read overwrites the
+  // names slot by slot and does not clear the others.
+  std::array<std::string, MaxDestinations + 1> names{};
+  // charges[row][d]: row 0 the initial call charge of slot d (money, like the step price),
+  // rows 1..9 the charge frequency under tariff row (seconds per charge step; 0 charges no steps).
+  double charges[ChargeRows][MaxDestinations + 1] = {};
+  // The file named in the list's own settings (applyDefaults sets "KAVIX.CFG").
+  std::string fileName = DefaultDestinationListName;
+  // The message about entries past the 140th has been shown (once per run).
+  bool overflowReported = false;
+};
+
+// One slot seen as a record (a copy).
+struct DestinationEntry {
+  std::string name;
+  double initialCharge = 0;
+  std::array<double, ChargeRows> chargeFrequency{};  // [1..9]; [0] unused, 0
+};
+
+// The one destination list.
+DestinationList& destinationList();
+
+// Back to the start-up state: no entries, empty names, all charges 0, file name "KAVIX.CFG",
+// no overflow message shown.
+void resetDestinationList();
+
+// What applyDefaults does to the list: number of destinations := 0 and the list file name :=
+// "KAVIX.CFG". Names and charges are left as they are (the next read rebuilds them).
+void applyDestinationListDefaults();
+
+// Slot d as a record; a number outside 1..count gives the empty record of slot 0.
+DestinationEntry destinationEntry(int d);
+
+// Checked reads of the tables: 0 for a slot outside 0..140 or a row outside 0..9.
+double destinationCharge(int row, int d);
+double initialCharge(int d);
+double chargeFrequency(int d, int tariff);
+
+// The list file's path: the value of FD, a "\" added when it is not empty and does not end in
+// one, then the list file name. FD unset or empty: the bare file name (current directory).
+std::string destinationListPath();
+
+// ---- Reading ----
+
+// The list file's bytes, read one token at a time. The data ends at the first Ctrl-Z.
+struct ListTokenSource {
+  std::string_view data;
+  std::size_t pos = 0;
+  bool atEnd() const { return pos >= data.size(); }
+};
+
+// Makes a source over `bytes`, cut at the first Ctrl-Z (26).
+ListTokenSource listTokenSource(std::string_view bytes);
+
+// The next token ("_" read as a space); empty at the end of the data.
+std::string readListToken(ListTokenSource& source);
+
+// A number token's value: leading spaces skipped, then an optional sign, digits, optionally "."
+// and digits, optionally an exponent ("E" or "e", optional sign, digits). Anything else, anything
+// after the number, or a value too large for a real counts as 0.
+double listNumberValue(std::string_view token);
+
+// Rebuilds the list in memory from the file's bytes with `tariffCount` frequencies per entry
+// (0..9; a larger count is taken as 9). Rows 0..9 of slots 1..140 are set to 0 first; names
+// of slots past the new count keep their old text. Reading stops at the 141st entry; returns
+// true when the file held entries past the 140th.
+bool readDestinationListFrom(std::string_view bytes, int tariffCount);
+
+// Reads the list file (path above, tariffCount and the language of the settings) into the list.
+// A missing file is first created by createDestinationList. Entries past the 140th are ignored
+// and a line on the screen says so, once per run. A file that cannot be opened or read is the
+// fatal I/O error.
+void readDestinationList();
+
+// ---- Looking up ----
+
+// The first destination number d in 1..count whose name equals `name` with a..z upper-cased
+// in both; 0 when none.
+int findDestination(std::string_view name);
+
+// ---- Adding an entry (the unknown-destination dialog) ----
+
+// The text with every space replaced by "_".
+std::string spacesToUnderscores(std::string_view text);
+
+// The list is full: no further entry can be added.
+bool destinationListFull();
+
+// The slot the next entry goes to (count + 1), or 0 when the list is full.
+int nextDestinationSlot();
+
+// The line that adds slot d to the list file: "%", the name (spaces as "_") padded to 35, the
+// initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
+// the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.
+std::string destinationLine(int d, int tariffCount);
+
+// Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
+// end of the list file and counts it: count := count + 1. Returns the new destination number,
+// or 0 when the list is full (nothing is written). The line always starts on a line of its own
+// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The caller reads the list
+// again afterwards. Failures to open or write the file are the fatal I/O error.
+int appendNextDestination(int tariffCount);
+
+}  // namespace kavix
