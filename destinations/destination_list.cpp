@@ -1,0 +1,256 @@
+#include "destinations/destination_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_files.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr char CtrlZ = 26;
+
+DestinationList theList;
+
+bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
+
+std::string upperAsciiLocal(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// Money with two decimals in the layout of the list file's columns.
+std::string moneyText(double v, int width) {
+  long i = 0;
+  long c = 0;
+  if (v > 0) {
+    i = static_cast<long>(v);
+    c = std::lround(std::fabs(v - static_cast<double>(i)) * 100.0);
+    if (c >= 95) {
+      ++i;
+      c = 0;
+    }
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld.%02ld", i, c);
+  std::string text(buffer);
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string rightAligned(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string leftAligned(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+int clampTariffCount(int tariffCount) {
+  if (tariffCount < 0) return 0;
+  if (tariffCount > ChargeRows - 1) return ChargeRows - 1;
+  return tariffCount;
+}
+
+}  // namespace
+
+DestinationList& destinationList() { return theList; }
+
+void resetDestinationList() { theList = DestinationList{}; }
+
+void applyDestinationListDefaults() {
+  theList.count = 0;
+  theList.fileName = DefaultDestinationListName;
+}
+
+DestinationEntry destinationEntry(int d) {
+  DestinationEntry entry;
+  if (d < 1 || d > theList.count || d > MaxDestinations) return entry;
+  entry.name = theList.names[d];
+  entry.initialCharge = theList.charges[0][d];
+  for (int t = 1; t < ChargeRows; ++t) entry.chargeFrequency[t] = theList.charges[t][d];
+  return entry;
+}
+
+double destinationCharge(int row, int d) {
+  if (row < 0 || row >= ChargeRows || d < 1 || d > MaxDestinations) return 0;
+  return theList.charges[row][d];
+}
+
+double initialCharge(int d) { return destinationCharge(0, d); }
+
+double chargeFrequency(int d, int tariff) {
+  if (tariff < 1) return 0;
+  return destinationCharge(tariff, d);
+}
+
+std::string destinationListPath() {
+  const char* fd = std::getenv("FD");
+  std::string path = fd ? fd : "";
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + theList.fileName;
+}
+
+ListTokenSource listTokenSource(std::string_view bytes) {
+  const std::size_t end = bytes.find(CtrlZ);
+  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+  return ListTokenSource{bytes, 0};
+}
+
+// Reads one character at a time; `pending` counts the characters read since the token started,
+// leading separators and comments not counted.
+std::string readListToken(ListTokenSource& source) {
+  std::string token;
+  int pending = 0;
+  bool complete = false;
+  while (!source.atEnd() && !complete) {
+    const char c = source.data[source.pos++];
+    ++pending;
+    if (c == ';') {
+      // A comment runs to its line end (LF, CR or CR LF), which it takes with it.
+      while (!source.atEnd()) {
+        const char s = source.data[source.pos++];
+        if (s == '\n') break;
+        if (s == '\r') {
+          if (!source.atEnd() && source.data[source.pos] == '\n') ++source.pos;
+          break;
+        }
+      }
+      --pending;
+      if (pending > 0) complete = true;
+    } else if (c == ' ' || c == '\r' || c == '\n') {
+      if (pending > 1) complete = true;
+      else --pending;
+    } else {
+      token += (c == '_') ? ' ' : c;
+    }
+  }
+  return token;
+}
+
+double listNumberValue(std::string_view token) {
+  std::size_t i = 0;
+  while (i < token.size() && token[i] == ' ') ++i;
+  const std::size_t start = i;
+  auto isDigit = [&](std::size_t k) { return k < token.size() && token[k] >= '0' && token[k] <= '9'; };
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  if (!isDigit(i)) return 0;
+  while (isDigit(i)) ++i;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (!isDigit(i)) return 0;
+    while (isDigit(i)) ++i;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (!isDigit(i)) return 0;
+    while (isDigit(i)) ++i;
+  }
+  if (i != token.size()) return 0;
+  const std::string number(token.substr(start));
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
+  tariffCount = clampTariffCount(tariffCount);
+  for (int row = 0; row < ChargeRows; ++row)
+    for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
+  theList.count = 0;
+
+  ListTokenSource source = listTokenSource(bytes);
+  for (;;) {
+    const std::string token = readListToken(source);
+    if (token.empty()) return false;
+    if (token[0] != '%') continue;
+    if (theList.count == MaxDestinations) return true;  // no room: the rest is not held
+    const int d = ++theList.count;
+    theList.names[d] = token.substr(1, MaxDestinationNameLength);
+    theList.charges[0][d] = listNumberValue(readListToken(source));
+    for (int t = 1; t <= tariffCount; ++t) theList.charges[t][d] = listNumberValue(readListToken(source));
+  }
+}
+
+int findDestination(std::string_view name) {
+  const std::string key = upperAsciiLocal(name);
+  for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d)
+    if (upperAsciiLocal(theList.names[d]) == key) return d;
+  return 0;
+}
+
+std::string spacesToUnderscores(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == ' ') c = '_';
+  return out;
+}
+
+bool destinationListFull() { return theList.count >= MaxDestinations; }
+
+int nextDestinationSlot() { return destinationListFull() ? 0 : theList.count + 1; }
+
+std::string destinationLine(int d, int tariffCount) {
+  if (!validSlot(d)) d = 0;
+  tariffCount = clampTariffCount(tariffCount);
+  const std::string name = d == 0 ? std::string() : theList.names[d];
+  std::string line(1, '%');
+  line += leftAligned(spacesToUnderscores(name), 35);
+  line += rightAligned(moneyText(theList.charges[0][d], 4), 5);
+  for (int t = 1; t <= tariffCount; ++t) line += rightAligned(moneyText(theList.charges[t][d], 4), 12);
+  line += "\r\n";
+  return line;
+}
+
+namespace {
+
+// The whole file, or empty when it does not exist.
+std::string readWholeFile(const std::string& path) {
+  std::string bytes;
+  if (!dosFileExists(path)) return bytes;
+  DosFile file;
+  file.open(path, DosFile::Mode::Read);
+  char buffer[4096];
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  file.close();
+  return bytes;
+}
+
+}  // namespace
+
+int appendNextDestination(int tariffCount) {
+  const int d = nextDestinationSlot();
+  if (d == 0) return 0;
+  const std::string path = destinationListPath();
+  const std::string line = destinationLine(d, tariffCount);
+  const std::string old = readWholeFile(path);
+  const std::size_t dataEnd = std::min(old.find(CtrlZ), old.size());
+  // A last line without its line end would run into the new one and spoil both entries.
+  const bool needsLineEnd = dataEnd > 0 && old[dataEnd - 1] != '\n' && old[dataEnd - 1] != '\r';
+  const std::string entry = (needsLineEnd ? std::string("\r\n") : std::string()) + line;
+  if (dataEnd < old.size()) {
+    // Text after an end-of-file mark is never read: the entry goes in front of the mark, and
+    // everything from the mark on is kept as it was.
+    replaceFileAtomically(path, old.substr(0, dataEnd) + entry + old.substr(dataEnd));
+  } else {
+    DosFile file;
+    file.open(path, DosFile::Mode::Append);
+    file.write(entry);
+    file.close();
+  }
+  theList.count = d;
+  return d;
+}
+
+}  // namespace kavix
