@@ -1,0 +1,126 @@
+// Keys, cursor, beep, colour display and multitasker detection on the emulated PC.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+#include "screen_expect.h"
+
+namespace kavix::screentest {
+namespace {
+
+TEST_F(ScreenTest, ReadKeyGivesTheCharacterOrThreeHundredPlusTheScanCode) {
+  struct Case {
+    const char* name;
+    std::uint16_t word;
+    int code;
+  };
+  const Case cases[] = {
+      {"a", bioskey::ch('a'), 97},
+      {"a with its scan code", bioskey::word(0x1E, 'a'), 97},
+      {"ñ", bioskey::word(0x27, 0xA4), 164},
+      {"Enter", bioskey::Enter, KeyEnter},
+      {"Esc", bioskey::Esc, KeyEsc},
+      {"F1", bioskey::F1, 359},
+      {"Alt+X", bioskey::AltX, 345},
+      {"Home", bioskey::Home, KeyHome},
+      {"Up", bioskey::Up, KeyUp},
+      {"Left", bioskey::Left, KeyLeft},
+      {"Right", bioskey::Right, KeyRight},
+      {"End", bioskey::End, KeyEnd},
+      {"Down", bioskey::Down, KeyDown},
+      {"Del", bioskey::Del, KeyDel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scriptKeys({c.word});
+    EXPECT_EQ(readKey(), c.code);
+  }
+}
+
+TEST_F(ScreenTest, KeyPressedTellsWhetherAKeyIsWaitingWithoutTakingIt) {
+  EXPECT_FALSE(keyPressed());
+  scriptKeys({bioskey::ch('x'), bioskey::Esc});
+  EXPECT_TRUE(keyPressed());
+  EXPECT_TRUE(keyPressed());
+  EXPECT_EQ(readKey(), 'x');
+  EXPECT_EQ(readKey(), KeyEsc);
+  EXPECT_FALSE(keyPressed());
+}
+
+TEST_F(ScreenTest, ReadKeyEndsTheProgramWhenTheInputHasEnded) {
+  try {
+    readKey();
+    FAIL() << "readKey returned without a key";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, InputEndedStatus);
+  }
+}
+
+int bells = 0;
+void countBell() { ++bells; }
+const Display bellCounter{nullptr, nullptr, countBell};
+
+TEST_F(ScreenTest, BeepSoundsForTwentyMilliseconds) {
+  bells = 0;
+  setDisplay(&bellCounter);
+  const std::uint64_t start = monotonicMs();
+  beep();
+  EXPECT_EQ(monotonicMs() - start, 20u);
+  EXPECT_EQ(bells, 1);
+  beep();  // the speaker was turned off: a second beep sounds again
+  EXPECT_EQ(bells, 2);
+}
+
+TEST(ColourDisplay, EquipmentListSaysColourOnlyForEightyColumnColour) {
+  struct Case {
+    std::uint16_t equipment;
+    bool colour;
+  };
+  const Case cases[] = {
+      {0x0020, true},   // bits 5..4 = 10: 80 x 25 colour
+      {0x0030, false},  // 11: monochrome
+      {0x0000, false},  // 00: EGA/VGA own BIOS
+      {0x0010, false},  // 01: 40 x 25 colour
+      {0x00E1, true},   // other bits do not matter
+      {0x00F1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.equipment);
+    EXPECT_EQ(equipmentSaysColour(c.equipment), c.colour);
+  }
+}
+
+TEST_F(ScreenTest, IsColorDisplayOnThisMachineUnlessMonoIsForced) {
+  EXPECT_TRUE(isColorDisplay());
+  keyboardCursor().forceMono = true;
+  EXPECT_FALSE(isColorDisplay());
+}
+
+TEST_F(ScreenTest, WithoutAMultitaskerDirectWritesGoToTheHardwareSegment) {
+  toolkit().videoSegment = 0x1234;
+  EXPECT_FALSE(detectMultitasker());
+  EXPECT_EQ(toolkit().videoSegment, 0xB800);
+}
+
+TEST_F(ScreenTest, HideAndShowCursorKeepTheShapeTheCursorHadBeforeTheFirstHide) {
+  setCursorShape(0x0B0C);
+  EXPECT_EQ(getCursorShape(), 0x0B0C);
+
+  hideCursor();
+  EXPECT_FALSE(keyboardCursor().cursorVisible);
+  EXPECT_EQ(biosCursor().shape, 0x2000);
+  hideCursor();  // must not save the hidden shape
+  EXPECT_EQ(keyboardCursor().savedCursorShape, 0x0B0C);
+  EXPECT_EQ(biosCursor().shape, 0x2000);
+
+  showCursor();
+  EXPECT_TRUE(keyboardCursor().cursorVisible);
+  EXPECT_EQ(biosCursor().shape, 0x0B0C);
+
+  setCursorShape(0x0102);
+  showCursor();  // already visible: nothing
+  EXPECT_EQ(biosCursor().shape, 0x0102);
+}
+
+}  // namespace
+}  // namespace kavix::screentest
