@@ -1,0 +1,81 @@
+// The driver's run-time state: what one execution of the program decides and nothing stores in
+// KAVIX.SYS (mailer log name, run mode, output selection, report colours, desktop attribute), and
+// the three installation texts handed to the services at set-up.
+//
+// One instance, owned by the driver. Others read it freely and change it only where the program
+// says they do (the command line, the results and history menus, the settings load).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kavix {
+
+// The program's version text, in the mailer-log line of every scan and given to the services.
+inline constexpr char KavixVersion[] = "1.14";
+
+// Longest text held in a long text field (mailer log name, installation texts); a longer value
+// is cut to it.
+inline constexpr std::size_t MaxLongTextLength = 255;
+
+// What the results menu asked for (scanRequest); the main menu returns when it is not NoScan.
+enum ScanRequest : std::uint8_t { NoScan = 0, ScanToScreen = 1, ScanToPrinter = 2, ScanToFile = 3 };
+
+struct RunOptions {
+  // Mailer log to read and to append the status lines to. Option /L.
+  std::string mailerLogName = "FD.LOG";
+  // One unattended scan, no menus, then the end. Option /A.
+  bool automaticMode = false;
+  // The next scan starts the history files afresh. applyDefaults sets it true, the start-up
+  // false; option /R and the history menu switch it.
+  bool rescanLog = false;
+  // Output selection of the results menu.
+  bool outputToFile = true;
+  bool outputToPrinter = false;
+  // True after applyDefaults; the scan preparation ANDs it with outputToPrinter.
+  bool printerEnabled = true;
+  // The costs report output is written (set on load from costsReportName, then by the menus and
+  // the scan preparation).
+  bool costsReportEnabled = false;
+  // The call lists (outbound and inbound calls reports) are produced after the scan.
+  bool callListsEnabled = false;
+  // The configuration menu asks the driver to store the settings.
+  bool saveRequested = false;
+  // ScanRequest, 0..3.
+  std::uint8_t scanRequest = NoScan;
+  // Colour presentation allowed; every command-line pass sets it true, /M clears it.
+  bool colourAllowed = true;
+  // Report colours: backgrounds 1 (blue) on a colour display, else 0; /M sets 0.
+  std::uint8_t reportBackground = 1;
+  std::uint8_t listBackground = 1;
+  std::uint8_t reportTextColour = 2;
+  std::uint8_t reportHighlightColour = 14;
+  // Attribute of the shaded desktop: 0x32 on a colour display with colour allowed, else 0x07.
+  // Recomputed at every cycle of the main loop.
+  std::uint8_t desktopAttribute = 0x32;
+  // Frame colours of the scan's work window.
+  std::uint8_t frameForeground = 15;
+  std::uint8_t frameBackground = 0;
+  // Installation texts (at most 255 characters each): the sysop's name and the node's address
+  // shown in every report header, and a third text nothing else uses. Empty at start; only the
+  // installation set-up of the services fills them.
+  std::string systemSysop;
+  std::string systemAddress;
+  std::string installationExtra;
+};
+
+// The one RunOptions.
+RunOptions& runOptions();
+
+// Back to the program-start values above (tests).
+void resetRunOptions();
+
+// The run-time half of applyDefaults, in its order: backgrounds from isColorDisplay, both report
+// flags false, log name "FD.LOG", text colour 2, highlight 14, frame 15 on 0, automaticMode
+// false, outputToFile true, outputToPrinter false, printerEnabled true, rescanLog true.
+// The installation texts, saveRequested, scanRequest, colourAllowed and desktopAttribute are
+// not touched.
+void applyRunOptionDefaults();
+
+}  // namespace kavix

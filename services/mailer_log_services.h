@@ -1,0 +1,109 @@
+// Date, time and mailer-log services: the date and time texts of the program's status lines,
+// appending lines to the mailer log, a new destination list file, and turning a call's
+// date/time text from the log into a DOS packed date-time (the call's stamp).
+//
+// The current date and time come from the host's local clock, or from a fixed moment that tests
+// set with setFixedNow.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavix {
+
+// A calendar moment. weekday: 1 = Monday .. 7 = Sunday (0 when not known).
+struct LocalMoment {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 0;
+};
+
+// The current local date and time (the fixed moment when one is set).
+LocalMoment currentMoment();
+
+// Makes currentMoment answer `moment` (its weekday is worked out from the date); nullopt goes back
+// to the host's clock.
+void setFixedNow(std::optional<LocalMoment> moment);
+
+// Back to the start-up state: the host's clock.
+void resetMailerLogServices();
+
+// Weekday of a date in the proleptic Gregorian calendar, 1 = Monday .. 7 = Sunday.
+int weekdayOf(int year, int month, int day);
+
+// The date is a real calendar date (Feb 29 only in leap years).
+bool isValidDate(int year, int month, int day);
+
+// ---- Texts and the mailer log ----
+
+// Today as the mailer writes it in a date header: "Mon 02 Jan 95" (weekday in characters 1-3, a
+// space, the day in two digits, a space, the month's English abbreviation: characters 5-10, then
+// a space and the year in two digits). Put after "----------  ", the line reads as a date header.
+std::string todayDateText();
+
+// The current time, "HH:MM:SS".
+std::string timeOfDayText();
+
+// Appends the line as the new last line of the log: if the file does not end in a line end, one
+// (CR LF) is added first, so the line stands on its own line; then the line and CR LF. Bytes are
+// written as given (CP437). The log is not created when it is missing (the scan then reports the
+// missing log itself): the answer is false and nothing is written. A failing open of an existing
+// file, or a failing write, is the fatal I/O error.
+bool appendLogLine(std::string_view logName, std::string_view line);
+
+// Writes a new destination list at the DOS path: a few comment lines in the chosen language
+// explaining the entry syntax, and no entry, so it reads back as an empty list. Failures are the
+// fatal I/O error.
+void createDestinationList(std::string_view path, bool english);
+
+// ---- Call times ----
+
+// The scan's work record for the call times. The scan sets `weekday` from the last date header
+// before each call (1..7, 0 when none was read); the parse fills the date-time part.
+struct CallTimeWork {
+  int size = 0;      // the number the scan passes to beginCallTimes
+  int weekday = 0;   // weekday of the date header the call belongs to, 0 when unknown
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// Starts a scan's call times: the work record back to its first state, `size` kept.
+void beginCallTimes(int size, CallTimeWork& work);
+
+// Together, in this order, they parse the call's date/time text "dd Mon HH:MM:SS" (15 characters;
+// the day may have a leading space instead of a zero) into the work record: 1 the day, 2 the
+// month, 3 the hour, 4 the minute, 5 the second and the year. Malformed parts never stop the
+// scan: a missing or impossible day gives 1, an unknown month 1, an hour, minute or second
+// outside its range 0.
+//
+// The log carries no year. The year chosen is the latest year Y, not after this year, in which
+// day/month/Y is a real date that falls on `weekday` and is not later than tomorrow, searching up
+// to 28 years back; so a log that runs across New Year gives growing stamps, and the same call
+// gets the same stamp in every later scan of a growing log. With no weekday, or when no year
+// matches it, the year is the latest one in which day/month is a real date not later than
+// tomorrow (this year when there is none).
+void parseCallTime1(std::string_view text, CallTimeWork& work);
+void parseCallTime2(std::string_view text, CallTimeWork& work);
+void parseCallTime3(std::string_view text, CallTimeWork& work);
+void parseCallTime4(std::string_view text, CallTimeWork& work);
+void parseCallTime5(std::string_view text, CallTimeWork& work);
+
+// The year rule above for a given "today" (pure).
+int callYear(int day, int month, int weekday, const LocalMoment& today);
+
+// DOS packed date-time of the work record: bits 31-25 year - 1980, 24-21 month, 20-16 day,
+// 15-11 hour, 10-5 minute, 4-0 seconds / 2. Each field is kept to its range first (years
+// 1980..2107).
+std::int32_t packDosDateTime(const CallTimeWork& work);
+
+}  // namespace kavix
