@@ -1,0 +1,137 @@
+#include "logscan/text_helpers.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace kavix {
+
+namespace {
+
+// CP437: ñ A4, á A0, é 82, í A1, ó A2, ú A3, ü 81, ç 87; Ñ A5, Ç 80.
+constexpr char lowerBytes[] =
+    "abcdefghijklmn\xA4opqrstuvwxyz\xA0\x82\xA1\xA2\xA3\x81\x87";
+constexpr char upperBytes[] =
+    "ABCDEFGHIJKLMN\xA5OPQRSTUVWXYZAEIOUU\x80";
+static_assert(sizeof(lowerBytes) == 35 && sizeof(upperBytes) == 35);
+
+// Byte -> its capital through the two tables; the first occurrence in the small letters wins.
+constexpr std::array<unsigned char, 256> spanishUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int i = 33; i >= 0; --i)
+    table[static_cast<unsigned char>(lowerBytes[i])] = static_cast<unsigned char>(upperBytes[i]);
+  return table;
+}
+constexpr std::array<unsigned char, 256> spanishUpper = spanishUpperTable();
+
+}  // namespace
+
+const std::string_view lowerCaseLetters(lowerBytes, 34);
+const std::string_view upperCaseLetters(upperBytes, 34);
+
+std::string cutText(std::string_view text, std::size_t maxLength) {
+  return std::string(text.substr(0, maxLength));
+}
+
+std::string padText(std::string_view text, std::uint8_t width, char pad, int side) {
+  const std::size_t n = text.size() < width ? width - text.size() : 0;
+  std::string result;
+  result.reserve(text.size() + n);
+  if (side == 0) {
+    result.append(n, pad);
+    result.append(text);
+  } else {
+    result.append(text);
+    result.append(n, pad);
+  }
+  if (result.size() > MaxTextLength) result.resize(MaxTextLength);
+  return result;
+}
+
+std::string padRight(std::string_view text, int width, char pad) {
+  std::string result(text);
+  if (width > 0 && result.size() < static_cast<std::size_t>(width)) result.append(width - result.size(), pad);
+  if (result.size() > MaxTextLength) result.resize(MaxTextLength);
+  return result;
+}
+
+std::string alignRight(std::string_view text, int width) {
+  std::string result;
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) result.assign(width - text.size(), ' ');
+  result.append(text);
+  if (result.size() > MaxTextLength) result.resize(MaxTextLength);
+  return result;
+}
+
+std::string decimalText(std::int32_t value) { return std::to_string(value); }
+
+std::int32_t parseDecimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return 0;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return 0;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > std::int64_t{1} << 31) return 0;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+std::string formatMoney(double value, std::uint8_t width) {
+  double whole = 0;
+  long cents = 0;
+  if (std::isfinite(value) && value > 0) {
+    whole = std::trunc(value);
+    cents = std::lround(std::fabs(value - whole) * 100.0);
+    if (cents >= 95) {
+      whole += 1;
+      cents = 0;
+    }
+  }
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f.%02ld", whole, cents);
+  return alignRight(buffer, width);
+}
+
+std::string formatThousandths(double value) {
+  if (!std::isfinite(value) || value > 3e10) return "0.000";
+  std::string sign;
+  if (value < 0) {
+    sign = "-";
+    value = -value;
+  }
+  const double whole = std::trunc(value);
+  long thousandths = static_cast<long>(std::trunc((value - whole) * 1000.0));
+  if (thousandths > 999) thousandths = 999;
+  char wholeText[64];
+  std::snprintf(wholeText, sizeof wholeText, "%.0f", whole);
+  char fraction[24];
+  std::snprintf(fraction, sizeof fraction, "%03ld", thousandths);
+  return cutText(sign + std::string(wholeText).substr(0, 5) + "." + fraction);
+}
+
+std::string upperAscii(std::string_view text) {
+  std::string result(text.substr(0, MaxTextLength));
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+std::string upperSpanish(std::string_view text) {
+  std::string result(text.substr(0, MaxTextLength));
+  for (char& c : result) c = static_cast<char>(spanishUpper[static_cast<unsigned char>(c)]);
+  return result;
+}
+
+}  // namespace kavix

@@ -1,0 +1,146 @@
+// Text and number helpers: padding, decimal texts, money and thousandths, case folding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logscan/text_helpers.h"
+#include "platform/cp437.h"
+
+namespace kavix {
+namespace {
+
+TEST(TextHelpers, PadTextAlignsOnTheChosenSideAndNeverCuts) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    char pad;
+    int side;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"zero-filled on the left", "7", 2, '0', 0, "07"},
+      {"space on the right", "7", 2, ' ', 1, "7 "},
+      {"too long stays", "123", 2, '0', 0, "123"},
+      {"exact width", "12", 2, '0', 1, "12"},
+      {"empty text", "", 3, '*', 0, "***"},
+      {"any side other than 0 is the right", "ab", 4, '.', 7, "ab.."},
+      {"width 255", "x", 255, '-', 1, "x" + std::string(254, '-')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(padText(c.text, static_cast<std::uint8_t>(c.width), c.pad, c.side), c.expected);
+  }
+}
+
+TEST(TextHelpers, PadRightAndAlignRightFillUpToTheWidthOnly) {
+  EXPECT_EQ(padRight("Net/Node", 25, ' '), "Net/Node" + std::string(17, ' '));
+  EXPECT_EQ(padRight("abc", 2, ' '), "abc");
+  EXPECT_EQ(padRight("", 3, '_'), "___");
+  EXPECT_EQ(padRight("abc", -4, ' '), "abc");
+  EXPECT_EQ(alignRight("123456789", 8), "123456789");
+  EXPECT_EQ(alignRight("0", 8), "       0");
+  EXPECT_EQ(alignRight("1:5", 7), "    1:5");
+  EXPECT_EQ(alignRight("x", 0), "x");
+  // Results are texts of at most 255 characters.
+  EXPECT_EQ(padRight("ab", 400, '.').size(), 255u);
+  EXPECT_EQ(alignRight(std::string(300, 'z'), 5).size(), 255u);
+}
+
+TEST(TextHelpers, DecimalTextHasNoPaddingAndASignOnlyWhenNegative) {
+  EXPECT_EQ(decimalText(0), "0");
+  EXPECT_EQ(decimalText(1992), "1992");
+  EXPECT_EQ(decimalText(-12), "-12");
+  EXPECT_EQ(decimalText(INT32_MAX), "2147483647");
+  EXPECT_EQ(decimalText(INT32_MIN), "-2147483648");
+}
+
+TEST(TextHelpers, ParseDecimalTakesOnlyAWholeNumberAfterLeadingSpaces) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {" 12345", 12345},       {"12345 ", 0},   {"#", 0},
+      {"-12", -12},            {"+7", 7},       {"", 0},
+      {"   ", 0},              {"-", 0},        {"12a", 0},
+      {"1 2", 0},              {"007", 7},      {"2147483647", 2147483647},
+      {"2147483648", 0},       {"-2147483648", INT32_MIN},
+      {"-2147483649", 0},      {"99999999999999999999", 0},
+      {"\t5", 0},              {"1.5", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    EXPECT_EQ(parseDecimal(c.text), c.value);
+  }
+}
+
+TEST(TextHelpers, FormatMoneyRoundsToHundredthsAndCarriesFromNinetyFive) {
+  struct Case {
+    double value;
+    int width;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {12.50, 0, "12.50"},     {12.94, 0, "12.94"},     {12.95, 0, "13.00"},
+      {12.96, 0, "13.00"},     {12.999, 0, "13.00"},    {0.949, 0, "1.00"},
+      {0, 0, "0.00"},          {-3, 0, "0.00"},         {1234.5, 8, " 1234.50"},
+      {0.955, 5, " 1.00"},     {250, 9, "   250.00"}, {40, 47, "                                          40.00"},
+      {0.004, 4, "0.00"},      {0.005, 4, "0.01"},      {7.5, 4, "7.50"},
+      {123456.78, 4, "123456.78"},
+      {3e9, 0, "3000000000.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in " << c.width);
+    EXPECT_EQ(formatMoney(c.value, static_cast<std::uint8_t>(c.width)), c.expected);
+  }
+}
+
+TEST(TextHelpers, FormatThousandthsTruncatesToThreeDecimals) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {7.5, "7.500"},       {12.25, "12.250"},       {2.0625, "2.062"},
+      {0, "0.000"},         {30, "30.000"},          {123456.5, "12345.500"},
+      {3e10 + 1, "0.000"},  {-1.5, "-1.500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value);
+    EXPECT_EQ(formatThousandths(c.value), c.expected);
+  }
+}
+
+TEST(TextHelpers, UpperAsciiTouchesOnlyAToZ) {
+  EXPECT_EQ(upperAscii("2:341/14"), "2:341/14");
+  EXPECT_EQ(upperAscii("fido"), "FIDO");
+  EXPECT_EQ(upperAscii("Some BBS"), "SOME BBS");
+  EXPECT_EQ(upperAscii("añejo"_cp), "AñEJO"_cp);
+  EXPECT_EQ(upperAscii("{`az~}"), "{`AZ~}");
+}
+
+TEST(TextHelpers, UpperSpanishUsesTheCaseTables) {
+  EXPECT_EQ(upperSpanish("añejo"_cp), "AÑEJO"_cp);
+  EXPECT_EQ(upperSpanish("útil"_cp), "UTIL"_cp);
+  EXPECT_EQ(upperSpanish("áéíóúüç"_cp), "AEIOUUÇ"_cp);
+  EXPECT_EQ(upperSpanish("Ñ 1/2 ÁÉ"_cp), "Ñ 1/2 ÁÉ"_cp);  // capitals and digits stay
+  EXPECT_EQ(lowerCaseLetters, "abcdefghijklmnñopqrstuvwxyzáéíóúüç"_cp);
+  EXPECT_EQ(upperCaseLetters, "ABCDEFGHIJKLMNÑOPQRSTUVWXYZAEIOUUÇ"_cp);
+  // Every small letter of the table goes to its capital, position by position.
+  for (std::size_t i = 0; i < lowerCaseLetters.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(upperSpanish(lowerCaseLetters.substr(i, 1)), upperCaseLetters.substr(i, 1));
+  }
+}
+
+TEST(TextHelpers, InvertByteIsTwoHundredFiftyFiveMinusTheValue) {
+  EXPECT_EQ(invertByte(0), 255);
+  EXPECT_EQ(invertByte(255), 0);
+  EXPECT_EQ(invertByte(0x1E), 0xE1);
+}
+
+}  // namespace
+}  // namespace kavix
