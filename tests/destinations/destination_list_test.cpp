@@ -1,0 +1,425 @@
+#include "destinations/destination_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "platform/video_memory.h"
+
+namespace kavix {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A fresh directory to work in; the test runs inside it and FD is unset.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("kavix-dest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    const char* fd = std::getenv("FD");
+    hadFd_ = fd != nullptr;
+    if (hadFd_) oldFd_ = fd;
+    unsetenv("FD");
+    resetDestinationList();
+    resetConsole();
+    resetVideoMemory();
+  }
+  void TearDown() override {
+    fs::current_path(oldDir_);
+    fs::remove_all(dir_);
+    if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
+    else unsetenv("FD");
+    resetDestinationList();
+  }
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string screenText() {
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row) text += screenRowText(row) + "\n";
+    return text;
+  }
+  fs::path dir_;
+
+ private:
+  fs::path oldDir_;
+  bool hadFd_ = false;
+  std::string oldFd_;
+};
+
+std::vector<std::string> allTokens(std::string_view bytes) {
+  ListTokenSource source = listTokenSource(bytes);
+  std::vector<std::string> tokens;
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::string token = readListToken(source);
+    if (token.empty()) break;
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+TEST(ListTokenizer, SplitsTheFileIntoTokens) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF lines", "%A 1 2\r\n%B 3 4\r\n", {"%A", "1", "2", "%B", "3", "4"}},
+      {"LF lines", "%A 1\n2\n", {"%A", "1", "2"}},
+      {"many separators", "  \r\n\r\n   %A    1\r\n\n  2  ", {"%A", "1", "2"}},
+      {"last token without line end", "%A 1 2", {"%A", "1", "2"}},
+      {"single character tokens", "a b c", {"a", "b", "c"}},
+      {"underscores read as spaces", "%Some_BBS _7 __", {"%Some BBS", " 7", "  "}},
+      {"tab is no separator", "%Name\t1 2", {"%Name\t1", "2"}},
+      {"comment ends the token before it", "%A_B;comment\r\n2 15", {"%A B", "2", "15"}},
+      {"comment after a separator", "%A ; 9 9 9\r\n1", {"%A", "1"}},
+      {"comment up to a lone LF", "a;x y\nb", {"a", "b"}},
+      {"comment at the end of the file", "a ;no line end", {"a"}},
+      {"only comments and blank lines", "; one\r\n\r\n;two\n   \r\n;three", {}},
+      {"Ctrl-Z ends the data", "%A 1\x1A%B 2\r\n", {"%A", "1"}},
+      {"Ctrl-Z inside a token", "%AB\x1A" "C 1", {"%AB"}},
+      {"Ctrl-Z first", "\x1A%A 1", {}},
+      {"NUL is an ordinary character", "a\0b c"s, {"a\0b"s, "c"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(allTokens(c.bytes), c.tokens);
+  }
+}
+
+TEST(ListTokenizer, ReturnsEmptyAgainAndAgainAtTheEnd) {
+  ListTokenSource source = listTokenSource("x");
+  EXPECT_EQ(readListToken(source), "x");
+  EXPECT_EQ(readListToken(source), "");
+  EXPECT_EQ(readListToken(source), "");
+}
+
+TEST(ListNumbers, InvalidNumbersCountAsZero) {
+  struct Case {
+    std::string token;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"1.50", 1.5},   {"30", 30},      {"-2", -2},       {"+3", 3},      {"1e2", 100},
+      {"1.5E-1", 0.15}, {"2e+1", 20},   {" 7", 7},        {"   0.25", 0.25},
+      {"1,50", 0},     {"7 ", 0},       {"", 0},          {" ", 0},       {"#", 0},
+      {".5", 0},       {"5.", 0},       {"1e", 0},        {"-", 0},       {"12abc", 0},
+      {"1e999", 0},    {"nan", 0},      {"inf", 0},       {"0x10", 0},    {"1.5.2", 0},
+      {"%A", 0},       {"\t1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("token \"" + c.token + "\"");
+    EXPECT_DOUBLE_EQ(listNumberValue(c.token), c.value);
+  }
+}
+
+struct ExpectedEntry {
+  std::string name;
+  std::vector<double> charges;  // row 0, then rows 1..tariffCount
+};
+
+TEST(DestinationReader, ReadsEntries) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int tariffCount;
+    std::vector<ExpectedEntry> entries;
+  };
+  const std::vector<Case> cases = {
+      {"two tariffs", "%Some_BBS 1.50 30 60\r\n", 2, {{"Some BBS", {1.5, 30, 60}}}},
+      {"one tariff ignores the extra number", "%Some_BBS 1.50 30 60\r\n", 1, {{"Some BBS", {1.5, 30}}}},
+      {"no tariffs", "%A 2 3\r\n%B 4\r\n", 0, {{"A", {2}}, {"B", {4}}}},
+      {"comment ends the name", "%A_B;comment\r\n2 15\r\n", 1, {{"A B", {2, 15}}}},
+      {"comma is no decimal point", "%X 1,50 30\r\n", 1, {{"X", {0, 30}}}},
+      {"numbers over several lines", "%A\r\n1\r\n\r\n2 3\r\n", 2, {{"A", {1, 2, 3}}}},
+      {"stray tokens are ignored", "junk 12 %A 1 2 more 3\r\n%B 4 5\r\n", 1, {{"A", {1, 2}}, {"B", {4, 5}}}},
+      {"too few numbers take the next entry", "%A 1\r\n%B 2 3\r\n", 1, {{"A", {1, 0}}}},
+      {"comments and blank lines only", "; list\r\n\r\n;  nothing\r\n", 2, {}},
+      {"last entry without line end is kept", "%W 5 6\r\n%X 1 2", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
+      {"last entry before a lone LF is kept", "%W 5 6\r\n%X 1 2\n", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
+      {"last entry with CR LF is kept", "%W 5 6\r\n%X 1 2\r\n", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
+      {"entry cut short by the end of file", "%X 1", 2, {{"X", {1, 0, 0}}}},
+      {"name alone at the end of file", "%X", 1, {{"X", {0, 0}}}},
+      {"last entry ends in a comment", "%X 1 2 ; end", 1, {{"X", {1, 2}}}},
+      {"long name is cut to 30",
+       "%ABCDEFGHIJKLMNOPQRSTUVWXYZ_12345 1 2\r\n", 1, {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ 123", {1, 2}}}},
+      {"tab joins the name and its number",
+       "%Name\t9 1 2 3\r\n", 1, {{"Name\t9", {1, 2}}}},
+      {"data ends at Ctrl-Z", "%A 1 2\r\n\x1A%B 3 4\r\n", 1, {{"A", {1, 2}}}},
+      {"NUL bytes do no harm", "%A\0B 1 \0 2\r\n"s, 1, {{"A\0B"s, {1, 0}}}},
+      {"nine tariffs", "%N 1 2 3 4 5 6 7 8 9 10\r\n", 9, {{"N", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}},
+      {"a tariff count past 9 reads 9", "%N 1 2 3 4 5 6 7 8 9 10 %M 1\r\n", 12,
+       {{"N", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"M", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDestinationList();
+    EXPECT_FALSE(readDestinationListFrom(c.bytes, c.tariffCount));
+    const DestinationList& list = destinationList();
+    ASSERT_EQ(list.count, static_cast<int>(c.entries.size()));
+    for (int d = 1; d <= list.count; ++d) {
+      const ExpectedEntry& want = c.entries[d - 1];
+      EXPECT_EQ(list.names[d], want.name) << "slot " << d;
+      for (int row = 0; row < ChargeRows; ++row) {
+        const double expected = row < static_cast<int>(want.charges.size()) ? want.charges[row] : 0;
+        EXPECT_DOUBLE_EQ(list.charges[row][d], expected) << "slot " << d << " row " << row;
+      }
+    }
+  }
+}
+
+TEST(DestinationReader, RereadClearsChargesButKeepsOldNamesPastTheCount) {
+  readDestinationListFrom("%A 1 2\r\n%B 3 4\r\n%C 5 6\r\n", 1);
+  ASSERT_EQ(destinationList().count, 3);
+  readDestinationListFrom("%Z 7 8\r\n", 1);
+  const DestinationList& list = destinationList();
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.names[1], "Z");
+  EXPECT_EQ(list.names[2], "B");  // names are overwritten slot by slot, not cleared
+  EXPECT_DOUBLE_EQ(list.charges[0][2], 0);
+  EXPECT_DOUBLE_EQ(list.charges[1][3], 0);
+  // A stale name past the count is never found.
+  EXPECT_EQ(findDestination("B"), 0);
+  EXPECT_EQ(destinationEntry(2).name, "");
+}
+
+std::string manyEntries(int n) {
+  std::string bytes = "; a long list\r\n";
+  for (int i = 1; i <= n; ++i) bytes += "%Node" + std::to_string(i) + " " + std::to_string(i) + " 30\r\n";
+  return bytes;
+}
+
+TEST(DestinationReader, HoldsAtMost140Entries) {
+  struct Case {
+    int entries;
+    int held;
+    bool overflow;
+  };
+  for (const Case c : {Case{127, 127, false}, Case{128, 128, false}, Case{140, 140, false},
+                       Case{141, 140, true}, Case{300, 140, true}}) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries");
+    resetDestinationList();
+    EXPECT_EQ(readDestinationListFrom(manyEntries(c.entries), 1), c.overflow);
+    const DestinationList& list = destinationList();
+    ASSERT_EQ(list.count, c.held);
+    EXPECT_EQ(list.names[c.held], "Node" + std::to_string(c.held));
+    EXPECT_DOUBLE_EQ(list.charges[0][c.held], c.held);
+    EXPECT_DOUBLE_EQ(list.charges[1][c.held], 30);
+    EXPECT_EQ(findDestination("node" + std::to_string(c.held)), c.held);
+    EXPECT_EQ(findDestination("Node" + std::to_string(c.held + 1)), 0);
+    EXPECT_EQ(destinationListFull(), c.held == MaxDestinations);
+    EXPECT_EQ(nextDestinationSlot(), c.held == MaxDestinations ? 0 : c.held + 1);
+  }
+}
+
+TEST(DestinationTables, AccessorsNeverReachOutsideTheTables) {
+  readDestinationListFrom("%A 1.5 30 60\r\n", 2);
+  EXPECT_DOUBLE_EQ(initialCharge(1), 1.5);
+  EXPECT_DOUBLE_EQ(chargeFrequency(1, 2), 60);
+  for (int d : {-1, 0, 141, 255, 1000}) {
+    SCOPED_TRACE(d);
+    EXPECT_DOUBLE_EQ(initialCharge(d), 0);
+    EXPECT_DOUBLE_EQ(chargeFrequency(d, 1), 0);
+    EXPECT_EQ(destinationEntry(d).name, "");
+    EXPECT_DOUBLE_EQ(destinationEntry(d).initialCharge, 0);
+  }
+  for (int t : {-1, 0, 10, 99}) EXPECT_DOUBLE_EQ(chargeFrequency(1, t), 0) << t;
+  const DestinationEntry entry = destinationEntry(1);
+  EXPECT_EQ(entry.name, "A");
+  EXPECT_DOUBLE_EQ(entry.chargeFrequency[1], 30);
+  EXPECT_DOUBLE_EQ(entry.chargeFrequency[2], 60);
+  EXPECT_DOUBLE_EQ(entry.chargeFrequency[3], 0);
+}
+
+TEST(FindDestination, MatchesNamesIgnoringTheCaseOfAToZOnly) {
+  readDestinationListFrom(cp437("%Fido_Net 1\r\n%añejo 2\r\n%FIDO_NET 3\r\n%2:341/14 4\r\n"), 0);
+  struct Case {
+    std::string name;
+    int slot;
+  };
+  const std::vector<Case> cases = {
+      {"Fido Net", 1},   {"fido net", 1},         {"FIDO NET", 1},  // first match wins
+      {"Fido_Net", 0},   {"Fido Net ", 0},        {"Fido", 0},      {"", 0},
+      {"AñEJO"_cp, 2},   {"AÑEJO"_cp, 0},         {"2:341/14", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8FromCp437(c.name));
+    EXPECT_EQ(findDestination(c.name), c.slot);
+  }
+}
+
+TEST(FindDestination, EmptyListFindsNothing) {
+  EXPECT_EQ(findDestination(""), 0);
+  EXPECT_EQ(findDestination("A"), 0);
+  readDestinationListFrom("%A 1\r\n", 0);
+  applyDestinationListDefaults();
+  EXPECT_EQ(destinationList().count, 0);
+  EXPECT_EQ(findDestination("A"), 0);
+}
+
+void fillSlot(int d, const std::string& name, std::vector<double> charges) {
+  DestinationList& list = destinationList();
+  list.names[d] = spacesToUnderscores(name).substr(0, MaxDestinationNameLength);
+  for (std::size_t row = 0; row < charges.size(); ++row) list.charges[row][d] = charges[row];
+}
+
+TEST(DestinationLine, HasTheFixedColumnLayout) {
+  struct Case {
+    const char* name;
+    std::string entryName;
+    std::vector<double> charges;
+    int tariffCount;
+    std::string line;
+  };
+  const std::string pad = std::string(35 - 9, ' ');  // after "Two_Words"
+  const std::vector<Case> cases = {
+      {"two tariffs", "Two Words", {1.5, 30, 60}, 2,
+       "%Two_Words" + pad + " 1.50" + "       30.00" + "       60.00" + "\r\n"},
+      {"no tariffs", "Two Words", {1.5, 30, 60}, 0, "%Two_Words" + pad + " 1.50\r\n"},
+      {"rounding and negatives", "Two Words", {0.949, -3, 12.999}, 2,
+       "%Two_Words" + pad + " 1.00" + "        0.00" + "       13.00" + "\r\n"},
+      {"wide values widen their column", "Two Words", {123.5, 123456.25}, 1,
+       "%Two_Words" + pad + "123.50" + "   123456.25" + "\r\n"},
+      {"name of 30 characters", std::string(30, 'N'), {0}, 0,
+       "%" + std::string(30, 'N') + std::string(5, ' ') + " 0.00\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDestinationList();
+    fillSlot(1, c.entryName, c.charges);
+    EXPECT_EQ(destinationLine(1, c.tariffCount), c.line);
+  }
+}
+
+TEST(DestinationLine, ReadsBackAsTheSameEntry) {
+  fillSlot(1, "My Board", {2.25, 45, 90, 180});
+  const std::string line = destinationLine(1, 3);
+  resetDestinationList();
+  readDestinationListFrom(line, 3);
+  ASSERT_EQ(destinationList().count, 1);
+  EXPECT_EQ(destinationList().names[1], "My Board");
+  EXPECT_DOUBLE_EQ(destinationList().charges[0][1], 2.25);
+  EXPECT_DOUBLE_EQ(destinationList().charges[3][1], 180);
+}
+
+TEST(SpacesToUnderscores, ReplacesEverySpace) {
+  EXPECT_EQ(spacesToUnderscores(" a  b "), "_a__b_");
+  EXPECT_EQ(spacesToUnderscores("ab"), "ab");
+}
+
+TEST_F(TempDirTest, ListPathComesFromFd) {
+  struct Case {
+    const char* fd;  // nullptr: unset
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "KAVIX.CFG"},
+      {"", "KAVIX.CFG"},
+      {"C:\\FD", "C:\\FD\\KAVIX.CFG"},
+      {"C:\\FD\\", "C:\\FD\\KAVIX.CFG"},
+      {"/srv/fd", "/srv/fd\\KAVIX.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fd ? c.fd : "(unset)");
+    if (c.fd) setenv("FD", c.fd, 1);
+    else unsetenv("FD");
+    EXPECT_EQ(destinationListPath(), c.path);
+  }
+  destinationList().fileName = "NODES.LST";
+  setenv("FD", "D:\\MAIL", 1);
+  EXPECT_EQ(destinationListPath(), "D:\\MAIL\\NODES.LST");
+  applyDestinationListDefaults();
+  EXPECT_EQ(destinationListPath(), "D:\\MAIL\\KAVIX.CFG");
+}
+
+TEST_F(TempDirTest, AppendedEntryIsReadBackInTheNextSlot) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // the file after appending "%New 1.50 30"
+  };
+  const std::string line = "%New" + std::string(32, ' ') + " 1.50       30.00\r\n";
+  const std::vector<Case> cases = {
+      {"ends in CR LF", "%Old 1 2\r\n", "%Old 1 2\r\n" + line},
+      {"ends in a lone LF", "%Old 1 2\n", "%Old 1 2\n" + line},
+      {"ends right after a token", "%Old 1 2", "%Old 1 2\r\n" + line},
+      {"ends in a comment", "%Old 1 2 ; old", "%Old 1 2 ; old\r\n" + line},
+      {"ends in Ctrl-Z", "%Old 1 2\r\n\x1A", "%Old 1 2\r\n" + line + "\x1A"},
+      {"Ctrl-Z right after a token", "%Old 1 2\x1A\x1A", "%Old 1 2\r\n" + line + "\x1A\x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDestinationList();
+    writeFile("KAVIX.CFG", c.before);
+    readDestinationListFrom(c.before, 1);
+    ASSERT_EQ(destinationList().count, 1);
+    const int slot = nextDestinationSlot();
+    ASSERT_EQ(slot, 2);
+    fillSlot(slot, "New", {1.5, 30});
+    EXPECT_EQ(appendNextDestination(1), 2);
+    EXPECT_EQ(destinationList().count, 2);
+    const std::string after = readFile("KAVIX.CFG");
+    EXPECT_EQ(after, c.after);
+    readDestinationListFrom(after, 1);
+    ASSERT_EQ(destinationList().count, 2);
+    EXPECT_EQ(destinationList().names[1], "Old");
+    EXPECT_DOUBLE_EQ(destinationList().charges[1][1], 2);
+    EXPECT_EQ(findDestination("new"), 2);
+    EXPECT_DOUBLE_EQ(destinationList().charges[1][2], 30);
+  }
+}
+
+TEST_F(TempDirTest, AppendGoesToTheListInFdAndCreatesAMissingFile) {
+  fs::create_directories("fdhome");
+  setenv("FD", (dir_ / "fdhome").c_str(), 1);
+  fillSlot(1, "First One", {0.5});
+  EXPECT_EQ(appendNextDestination(0), 1);
+  EXPECT_EQ(readFile(dir_ / "fdhome" / "KAVIX.CFG"), "%First_One" + std::string(26, ' ') + " 0.50\r\n");
+  EXPECT_FALSE(fs::exists("KAVIX.CFG"));
+}
+
+TEST_F(TempDirTest, FullListAppendsNothing) {
+  const std::string bytes = manyEntries(140);
+  writeFile("KAVIX.CFG", bytes);
+  readDestinationListFrom(bytes, 1);
+  ASSERT_TRUE(destinationListFull());
+  EXPECT_EQ(appendNextDestination(1), 0);
+  EXPECT_EQ(destinationList().count, 140);
+  EXPECT_EQ(readFile("KAVIX.CFG"), bytes);
+}
+
+TEST_F(TempDirTest, UnwritableListIsTheFatalIoError) {
+  fs::create_directories("KAVIX.CFG");  // a directory where the file should be
+  fillSlot(1, "X", {1});
+  try {
+    appendNextDestination(0);
+    FAIL() << "no fatal error";
+  } catch (const ProgramExit& e) {
+    EXPECT_NE(e.status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kavix
