@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "logscan/text_helpers.h"
 #include "platform/dos_files.h"
 
 namespace kavix {
@@ -16,42 +16,6 @@ constexpr char CtrlZ = 26;
 DestinationList theList;
 
 bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
-
-std::string upperAsciiLocal(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-// Money with two decimals in the layout of the list file's columns.
-std::string moneyText(double v, int width) {
-  long i = 0;
-  long c = 0;
-  if (v > 0) {
-    i = static_cast<long>(v);
-    c = std::lround(std::fabs(v - static_cast<double>(i)) * 100.0);
-    if (c >= 95) {
-      ++i;
-      c = 0;
-    }
-  }
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%ld.%02ld", i, c);
-  std::string text(buffer);
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-std::string rightAligned(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-std::string leftAligned(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 int clampTariffCount(int tariffCount) {
   if (tariffCount < 0) return 0;
@@ -180,9 +144,9 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
 }
 
 int findDestination(std::string_view name) {
-  const std::string key = upperAsciiLocal(name);
+  const std::string key = upperAscii(name);
   for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d)
-    if (upperAsciiLocal(theList.names[d]) == key) return d;
+    if (upperAscii(theList.names[d]) == key) return d;
   return 0;
 }
 
@@ -202,9 +166,9 @@ std::string destinationLine(int d, int tariffCount) {
   tariffCount = clampTariffCount(tariffCount);
   const std::string name = d == 0 ? std::string() : theList.names[d];
   std::string line(1, '%');
-  line += leftAligned(spacesToUnderscores(name), 35);
-  line += rightAligned(moneyText(theList.charges[0][d], 4), 5);
-  for (int t = 1; t <= tariffCount; ++t) line += rightAligned(moneyText(theList.charges[t][d], 4), 12);
+  line += padRight(spacesToUnderscores(name), 35, ' ');
+  line += padText(formatMoney(theList.charges[0][d], 4), 5, ' ', 0);
+  for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(theList.charges[t][d], 4), 12, ' ', 0);
   line += "\r\n";
   return line;
 }

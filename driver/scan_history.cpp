@@ -2,29 +2,13 @@
 
 #include <cstdio>
 
+#include "logscan/text_helpers.h"
+
 namespace kavix {
 
 namespace {
 
 ScanHistory theHistory;
-
-// Signed 32-bit decimal value; 0 when empty, not a number or out of range.
-std::int32_t decimalValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return 0;
-  long long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    value = value * 10 + (text[i] - '0');
-    if (value > 2147483648LL) return 0;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return 0;
-  return static_cast<std::int32_t>(value);
-}
 
 void writeSlot(DosFile& file, std::string_view slot) { file.write(slot); }
 
@@ -46,7 +30,7 @@ std::int32_t resumeValue(std::string_view text) {
   std::string digits;
   for (char c : text.substr(0, 10))
     if (c != ' ' && c != '\0') digits += c;
-  return decimalValue(digits);
+  return parseDecimal(digits);
 }
 
 std::string historySlot(std::string_view text) {
@@ -87,7 +71,7 @@ void closeScanHistory() {
 }
 
 bool writeResumeStamp(std::int32_t stamp) {
-  const std::string digits = std::to_string(stamp);
+  const std::string digits = decimalText(stamp);
   if (digits.size() > 10) return false;
   std::string slot = blankResumeSlot();
   slot.replace(1 + 10 - digits.size(), digits.size(), digits);
