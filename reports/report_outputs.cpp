@@ -1,0 +1,161 @@
+#include "reports/report_outputs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "driver/settings_file.h"
+#include "platform/console.h"
+
+namespace kavix {
+
+namespace {
+
+ReportOutput outputs[3];
+
+ReportTarget targetFor(std::string_view name) {
+  if (name.empty()) return ReportTarget::Console;
+  return isPrinterName(name) ? ReportTarget::Printer : ReportTarget::File;
+}
+
+int writeFailureStatus(const ReportOutput& out) {
+  return out.target == ReportTarget::Printer ? IoDeviceWriteFault : IoDiskWriteError;
+}
+
+[[noreturn]] void failWrite(const ReportOutput& out, int systemError) {
+  fatalIoError(writeFailureStatus(out), "writing", out.name, systemError);
+}
+
+// Hands `bytes` on without ending the program; errno of the failure, or 0.
+int handOn(ReportOutput& out, std::string_view bytes) {
+  if (out.target == ReportTarget::Console) {
+    consoleWrite(bytes);
+    return 0;
+  }
+  std::FILE* stream = out.file.stream();
+  if (!stream) return EBADF;
+  errno = 0;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
+  if (ok) return 0;
+  const int err = errno ? errno : EIO;
+  std::clearerr(stream);
+  return err;
+}
+
+// Writes out the buffer; a failure is fatal.
+void drain(ReportOutput& out) {
+  if (out.buffer.empty()) return;
+  const int err = handOn(out, out.buffer);
+  out.buffer.clear();
+  if (err != 0) failWrite(out, err);
+}
+
+void checkWritable(const ReportOutput& out) {
+  if (!out.open) fatalIoError(IoFileNotOpen, "writing", out.name, EBADF);
+  if (out.pendingError != 0) failWrite(out, out.pendingError);
+}
+
+}  // namespace
+
+ReportOutput& reportOutput(ReportId id) { return outputs[static_cast<int>(id)]; }
+
+void resetReportOutputs() {
+  for (ReportOutput& out : outputs) out = ReportOutput{};
+}
+
+bool isPrinterName(std::string_view name) {
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  std::string upper;
+  for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3";
+}
+
+void nameReportOutput(ReportOutput& out, std::string_view name) {
+  closeReportOutput(out);
+  out.name = std::string(name);
+  out.target = targetFor(name);
+}
+
+void nameReportOutputs() {
+  const SystemSettings& s = settings();
+  nameReportOutput(costsReportOutput(), s.costsReportName);
+  nameReportOutput(outboundReportOutput(), s.outboundReportName);
+  nameReportOutput(inboundReportOutput(), s.inboundReportName);
+}
+
+void createReportOutput(ReportOutput& out) {
+  closeReportOutput(out);
+  out.target = targetFor(out.name);
+  out.buffer.clear();
+  out.buffer.reserve(ReportBufferSize);
+  out.pendingError = 0;
+  if (out.target != ReportTarget::Console) {
+    // The printer is reached as the device name for now (a file of that name).
+    out.file.open(out.name, DosFile::Mode::Create);
+  }
+  out.open = true;
+}
+
+void writeReport(ReportOutput& out, std::string_view text) {
+  checkWritable(out);
+  out.buffer.append(text);
+  if (out.target != ReportTarget::File) {
+    drain(out);
+    return;
+  }
+  while (out.buffer.size() >= ReportBufferSize) {
+    const std::string full = out.buffer.substr(0, ReportBufferSize);
+    out.buffer.erase(0, ReportBufferSize);
+    const int err = handOn(out, full);
+    if (err != 0) {
+      out.buffer.clear();
+      failWrite(out, err);
+    }
+  }
+}
+
+void writeReportLine(ReportOutput& out, std::string_view text) {
+  writeReport(out, text);
+  writeReport(out, "\r\n");
+}
+
+bool tryWrite(ReportOutput& out, std::string_view text) {
+  if (!out.open) {
+    out.pendingError = EBADF;
+    return false;
+  }
+  if (out.pendingError != 0) return false;
+  out.buffer.append(text);
+  const int err = handOn(out, out.buffer);
+  out.buffer.clear();
+  if (err != 0) {
+    out.pendingError = err;
+    return false;
+  }
+  return true;
+}
+
+void clearPendingError(ReportOutput& out) { out.pendingError = 0; }
+
+void flushReportOutput(ReportOutput& out) {
+  checkWritable(out);
+  drain(out);
+}
+
+void closeReportOutput(ReportOutput& out) {
+  if (!out.open) return;
+  if (out.pendingError != 0) {
+    const int err = out.pendingError;
+    out.pendingError = 0;
+    out.open = false;
+    out.buffer.clear();
+    failWrite(out, err);
+  }
+  const int err = out.buffer.empty() ? 0 : handOn(out, out.buffer);
+  out.buffer.clear();
+  out.open = false;
+  if (err != 0) failWrite(out, err);
+  if (out.target != ReportTarget::Console) out.file.close();
+}
+
+}  // namespace kavix

@@ -1,0 +1,240 @@
+#include "services/mailer_log_services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+
+namespace kavix {
+
+namespace {
+
+std::optional<LocalMoment> fixedNow;
+
+constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* weekdayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// How far back the year of a call is looked for: the weekdays of a date repeat within 28 years.
+constexpr int YearSearchSpan = 28;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (negative before).
+long daysFromCivil(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int mp = (month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<long>(era) * 146097 + doe - 719468;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && isLeapYear(year)) return 29;
+  return days[month - 1];
+}
+
+std::string twoDigits(int n) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02d", ((n % 100) + 100) % 100);
+  return buffer;
+}
+
+// The number written in text[from, from + length): spaces are ignored; -1 when what remains is
+// empty or not all digits.
+int numberAt(std::string_view text, std::size_t from, std::size_t length) {
+  if (from >= text.size()) return -1;
+  const std::string_view field = text.substr(from, length);
+  int value = 0;
+  bool any = false;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+    any = true;
+  }
+  return any ? value : -1;
+}
+
+int inRangeOr(int value, int low, int high, int otherwise) {
+  return value >= low && value <= high ? value : otherwise;
+}
+
+}  // namespace
+
+int weekdayOf(int year, int month, int day) {
+  // 1970-01-01 was a Thursday (4).
+  const long days = daysFromCivil(year, month, day);
+  const long fromMonday = ((days + 3) % 7 + 7) % 7;
+  return static_cast<int>(fromMonday) + 1;
+}
+
+bool isValidDate(int year, int month, int day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
+LocalMoment currentMoment() {
+  if (fixedNow) return *fixedNow;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* t = std::localtime(&now)) local = *t;
+  LocalMoment m;
+  m.year = local.tm_year + 1900;
+  m.month = local.tm_mon + 1;
+  m.day = local.tm_mday;
+  m.hour = local.tm_hour;
+  m.minute = local.tm_min;
+  m.second = std::min(local.tm_sec, 59);
+  m.weekday = weekdayOf(m.year, m.month, m.day);
+  return m;
+}
+
+void setFixedNow(std::optional<LocalMoment> moment) {
+  if (moment) moment->weekday = weekdayOf(moment->year, moment->month, moment->day);
+  fixedNow = moment;
+}
+
+void resetMailerLogServices() { fixedNow.reset(); }
+
+// ---- Texts and the mailer log ----
+
+std::string todayDateText() {
+  const LocalMoment m = currentMoment();
+  return std::string(weekdayNames[m.weekday - 1]) + " " + twoDigits(m.day) + " " + monthNames[m.month - 1] + " " +
+         twoDigits(m.year);
+}
+
+std::string timeOfDayText() {
+  const LocalMoment m = currentMoment();
+  return twoDigits(m.hour) + ":" + twoDigits(m.minute) + ":" + twoDigits(m.second);
+}
+
+bool appendLogLine(std::string_view logName, std::string_view line) {
+  if (!dosFileExists(logName)) return false;
+  DosFile log;
+  log.open(logName, DosFile::Mode::ReadWrite);
+  const long size = log.size();
+  bool needsLineEnd = false;
+  if (size > 0) {
+    log.seek(size - 1, SEEK_SET);
+    char last = 0;
+    log.readExact(&last, 1);
+    needsLineEnd = last != '\n';
+  }
+  log.seek(0, SEEK_END);
+  std::string bytes;
+  if (needsLineEnd) bytes += "\r\n";
+  bytes.append(line);
+  bytes += "\r\n";
+  log.write(bytes);
+  log.close();
+  return true;
+}
+
+void createDestinationList(std::string_view path, bool english) {
+  static const char* const englishLines[] = {
+      "; Kavix destination list.",
+      ";",
+      "; One entry per destination: \"%\" and the system's name as the mailer log shows it",
+      "; (write \"_\" for each space), the initial charge of a call, then for each tariff",
+      "; in use the length of one charge step in seconds. A \";\" starts a comment.",
+      ";",
+      ";  %Some_BBS                          1.50          30          60",
+      ";",
+  };
+  static const char* const spanishLines[] = {
+      "; Lista de destinos de Kavix.",
+      ";",
+      "; Una entrada por destino: \"%\" y el nombre del sistema tal como sale en el log",
+      "; (escribe \"_\" por cada espacio), el coste inicial de la llamada y, para cada",
+      "; tarifa en uso, la duración de un paso en segundos. Un \";\" empieza un comentario.",
+      ";",
+      ";  %Alguna_BBS                        1.50          30          60",
+      ";",
+  };
+  std::string bytes;
+  if (english) {
+    for (const char* line : englishLines) bytes += cp437(line) + "\r\n";
+  } else {
+    for (const char* line : spanishLines) bytes += cp437(line) + "\r\n";
+  }
+  DosFile file;
+  file.open(path, DosFile::Mode::Create);
+  file.write(bytes);
+  file.close();
+}
+
+// ---- Call times ----
+
+void beginCallTimes(int size, CallTimeWork& work) {
+  work = CallTimeWork{};
+  work.size = size;
+}
+
+void parseCallTime1(std::string_view text, CallTimeWork& work) {
+  work.day = inRangeOr(numberAt(text, 0, 2), 1, 31, 1);
+}
+
+void parseCallTime2(std::string_view text, CallTimeWork& work) {
+  work.month = 1;
+  if (text.size() < 6) return;
+  for (int m = 0; m < 12; ++m) {
+    bool same = true;
+    for (int i = 0; i < 3; ++i) {
+      const auto a = static_cast<unsigned char>(text[3 + i]);
+      if (std::tolower(a) != std::tolower(static_cast<unsigned char>(monthNames[m][i]))) same = false;
+    }
+    if (same) {
+      work.month = m + 1;
+      return;
+    }
+  }
+}
+
+void parseCallTime3(std::string_view text, CallTimeWork& work) {
+  work.hour = inRangeOr(numberAt(text, 7, 2), 0, 23, 0);
+}
+
+void parseCallTime4(std::string_view text, CallTimeWork& work) {
+  work.minute = inRangeOr(numberAt(text, 10, 2), 0, 59, 0);
+}
+
+void parseCallTime5(std::string_view text, CallTimeWork& work) {
+  work.second = inRangeOr(numberAt(text, 13, 2), 0, 59, 0);
+  work.year = callYear(work.day, work.month, work.weekday, currentMoment());
+}
+
+int callYear(int day, int month, int weekday, const LocalMoment& today) {
+  // Tomorrow at the latest: the mailer's clock may run a little ahead of ours.
+  const long latest = daysFromCivil(today.year, today.month, today.day) + 1;
+  auto fits = [&](int year) { return isValidDate(year, month, day) && daysFromCivil(year, month, day) <= latest; };
+  if (weekday >= 1 && weekday <= 7) {
+    for (int year = today.year; year >= today.year - YearSearchSpan; --year) {
+      if (fits(year) && weekdayOf(year, month, day) == weekday) return year;
+    }
+  }
+  for (int year = today.year; year >= today.year - YearSearchSpan; --year) {
+    if (fits(year)) return year;
+  }
+  return today.year;
+}
+
+std::int32_t packDosDateTime(const CallTimeWork& work) {
+  const auto year = static_cast<std::uint32_t>(std::clamp(work.year, 1980, 2107) - 1980);
+  const auto month = static_cast<std::uint32_t>(std::clamp(work.month, 1, 12));
+  const auto day = static_cast<std::uint32_t>(std::clamp(work.day, 1, 31));
+  const auto hour = static_cast<std::uint32_t>(std::clamp(work.hour, 0, 23));
+  const auto minute = static_cast<std::uint32_t>(std::clamp(work.minute, 0, 59));
+  const auto second = static_cast<std::uint32_t>(std::clamp(work.second, 0, 59));
+  const std::uint32_t packed =
+      year << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second / 2;
+  return static_cast<std::int32_t>(packed);
+}
+
+}  // namespace kavix
