@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "driver/settings_file.h"
 #include "logscan/text_helpers.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "services/mailer_log_services.h"
 
 namespace kavix {
 
@@ -175,18 +179,23 @@ std::string destinationLine(int d, int tariffCount) {
 
 namespace {
 
-// The whole file, or empty when it does not exist.
-std::string readWholeFile(const std::string& path) {
+// The rest of an open file.
+std::string readAll(DosFile& file) {
   std::string bytes;
-  if (!dosFileExists(path)) return bytes;
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
   char buffer[4096];
   for (;;) {
     const std::size_t got = file.read(buffer, sizeof buffer);
     bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
+    if (got < sizeof buffer) return bytes;
   }
+}
+
+// The whole file, or empty when it does not exist.
+std::string readWholeFile(const std::string& path) {
+  if (!dosFileExists(path)) return {};
+  DosFile file;
+  file.open(path, DosFile::Mode::Read);
+  std::string bytes = readAll(file);
   file.close();
   return bytes;
 }
@@ -215,6 +224,23 @@ int appendNextDestination(int tariffCount) {
   }
   theList.count = d;
   return d;
+}
+
+void readDestinationList() {
+  const std::string path = destinationListPath();
+  if (!dosFileExists(path)) createDestinationList(path, settings().english);
+  DosFile file;
+  file.open(path, DosFile::Mode::Read);
+  const std::string bytes = readAll(file);
+  file.close();
+  const bool overflow = readDestinationListFrom(bytes, settings().tariffCount);
+  if (overflow && !theList.overflowReported) {
+    theList.overflowReported = true;
+    const std::string count = std::to_string(MaxDestinations);
+    consoleWriteLine(settings().english
+                         ? "Only the first " + count + " destinations of " + theList.fileName + " are used."
+                         : cp437("Sólo se usan los ") + count + " primeros destinos de " + theList.fileName + ".");
+  }
 }
 
 }  // namespace kavix

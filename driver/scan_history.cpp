@@ -1,8 +1,11 @@
 #include "driver/scan_history.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "driver/run_options.h"
 #include "logscan/text_helpers.h"
+#include "services/mailer_log_services.h"
 
 namespace kavix {
 
@@ -11,6 +14,31 @@ namespace {
 ScanHistory theHistory;
 
 void writeSlot(DosFile& file, std::string_view slot) { file.write(slot); }
+
+// The file exists and is long enough to give its resume record.
+bool holdsResumeRecord(const char* name) {
+  if (!dosFileExists(name)) return false;
+  DosFile file;
+  if (!file.tryOpen(name, DosFile::Mode::Read)) return false;
+  return file.size() >= HistorySlotSize;
+}
+
+// Created afresh (an existing file is emptied) with the blank resume record; stays open after it.
+void startAfresh(DosFile& file, const char* name) {
+  file.open(name, DosFile::Mode::Create);
+  writeSlot(file, blankResumeSlot());
+}
+
+// Opened for appending: reads the resume record, then goes after the last whole slot (a torn
+// slot at the end is written over). Returns the resume value.
+std::int32_t openForAppending(DosFile& file, const char* name) {
+  file.open(name, DosFile::Mode::ReadWrite);
+  std::string slot(HistorySlotSize, '\0');
+  file.readExact(slot.data(), slot.size());
+  const long wholeSlots = file.size() / HistorySlotSize;
+  file.seek(wholeSlots * HistorySlotSize, SEEK_SET);
+  return resumeValue(historySlotText(slot));
+}
 
 }  // namespace
 
@@ -52,6 +80,31 @@ std::string historySlotText(std::string_view slot) {
   std::size_t length = static_cast<unsigned char>(slot[0]);
   if (length > HistoryTextSize) length = HistoryTextSize;
   return std::string(slot.substr(1, length));
+}
+
+void openScanHistory() {
+  ScanHistory& h = theHistory;
+  // Files left open by an interrupted scan are let go unchecked.
+  h.inboundFile = DosFile{};
+  h.outboundFile = DosFile{};
+  h.newestRecordedStamp = 0;
+  h.recordedAny = false;
+  // Both tests always run.
+  const bool outboundUsable = holdsResumeRecord("KAVIXo.His");
+  const bool inboundUsable = holdsResumeRecord("KAVIXi.His");
+  std::string status;
+  if (!outboundUsable || !inboundUsable || runOptions().rescanLog) {
+    startAfresh(h.inboundFile, InboundHistoryName);
+    startAfresh(h.outboundFile, OutboundHistoryName);
+    h.scanStartStamp = 0;
+    status = "  ... re-scanning entire log file.";
+  } else {
+    const std::int32_t inboundResume = openForAppending(h.inboundFile, InboundHistoryName);
+    const std::int32_t outboundResume = openForAppending(h.outboundFile, OutboundHistoryName);
+    h.scanStartStamp = std::max(inboundResume, outboundResume);
+    status = "  ... scanning log file from:";
+  }
+  appendLogLine(runOptions().mailerLogName, "- " + timeOfDayText() + status);
 }
 
 bool isNewCall(std::int32_t callStamp) { return callStamp > theHistory.scanStartStamp; }

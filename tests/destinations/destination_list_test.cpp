@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings_file.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
@@ -36,6 +37,7 @@ class TempDirTest : public ::testing::Test {
     if (hadFd_) oldFd_ = fd;
     unsetenv("FD");
     resetDestinationList();
+    resetSettings();
     resetConsole();
     resetVideoMemory();
   }
@@ -45,6 +47,7 @@ class TempDirTest : public ::testing::Test {
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
     resetDestinationList();
+    resetSettings();
   }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -419,6 +422,81 @@ TEST_F(TempDirTest, UnwritableListIsTheFatalIoError) {
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
   }
+}
+
+TEST_F(TempDirTest, ReadsTheListWithTheTariffCountOfTheSettings) {
+  fs::create_directories("fd");
+  setenv("FD", (dir_ / "fd").c_str(), 1);
+  writeFile(dir_ / "fd" / "kavix.cfg", "%Some_BBS 1.50 30 60\r\n%Other 2 45 90");
+  settings().tariffCount = 2;
+  readDestinationList();
+  const DestinationList& list = destinationList();
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.names[1], "Some BBS");
+  EXPECT_DOUBLE_EQ(list.charges[2][1], 60);
+  EXPECT_EQ(list.names[2], "Other");
+  EXPECT_DOUBLE_EQ(list.charges[2][2], 90);
+  settings().tariffCount = 1;
+  readDestinationList();
+  EXPECT_DOUBLE_EQ(destinationList().charges[1][1], 30);
+  EXPECT_DOUBLE_EQ(destinationList().charges[2][1], 0);
+  EXPECT_DOUBLE_EQ(destinationList().charges[1][2], 45);  // "60" and "90" are ignored
+}
+
+TEST_F(TempDirTest, MissingListIsCreatedAndReadsEmpty) {
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    fs::remove("KAVIX.CFG");
+    settings().english = english;
+    readDestinationListFrom("%Stale 1\r\n", 0);
+    readDestinationList();
+    EXPECT_TRUE(fs::exists("KAVIX.CFG"));
+    EXPECT_EQ(destinationList().count, 0);
+  }
+}
+
+TEST_F(TempDirTest, UnreadableListIsTheFatalIoError) {
+  fs::create_directories("KAVIX.CFG");  // cannot be read, and cannot be created either
+  try {
+    readDestinationList();
+    FAIL() << "no fatal error";
+  } catch (const ProgramExit& e) {
+    EXPECT_NE(e.status, 0);
+  }
+}
+
+TEST_F(TempDirTest, EntriesPast140AreReportedOnceOnTheScreen) {
+  struct Case {
+    bool english;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {true, "Only the first 140 destinations of KAVIX.CFG are used."},
+      {false, "Sólo se usan los 140 primeros destinos de KAVIX.CFG."_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english ? "English" : "Spanish");
+    resetDestinationList();
+    resetConsole();
+    resetVideoMemory();
+    settings().english = c.english;
+    settings().tariffCount = 1;
+    writeFile("KAVIX.CFG", manyEntries(145));
+    readDestinationList();
+    EXPECT_EQ(destinationList().count, 140);
+    EXPECT_EQ(screenRowText(1).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(screenRowText(2), std::string(80, ' '));
+    readDestinationList();  // the re-read after an appended entry says nothing more
+    EXPECT_EQ(screenRowText(2), std::string(80, ' '));
+    EXPECT_EQ(destinationList().count, 140);
+  }
+  // A list within the limit says nothing.
+  resetDestinationList();
+  resetConsole();
+  resetVideoMemory();
+  writeFile("KAVIX.CFG", manyEntries(140));
+  readDestinationList();
+  EXPECT_EQ(screenRowText(1), std::string(80, ' '));
 }
 
 }  // namespace

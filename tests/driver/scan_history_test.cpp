@@ -1,0 +1,303 @@
+#include "driver/scan_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/run_options.h"
+#include "platform/program_exit.h"
+#include "services/mailer_log_services.h"
+
+namespace kavix {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string RescanLine = "- 12:34:56  ... re-scanning entire log file.\r\n";
+const std::string ResumeLine = "- 12:34:56  ... scanning log file from:\r\n";
+
+// A 45-character transfer record: destination 3, sent, "  README.TXT", date/time, bytes, CPS.
+std::string record(char direction = '>', const std::string& name = "  README") {
+  std::string r(1, '\x03');
+  r += direction;
+  r += name + ".TXT" + "12 Mar 10:20:30" + "   12345" + "    1500";
+  return r;
+}
+
+// The test runs in a fresh directory holding FD.LOG; the clock reads 12:34:56.
+class ScanHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("kavix-his-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    resetScanHistory();
+    resetRunOptions();
+    resetMailerLogServices();
+    LocalMoment now;
+    now.year = 2024;
+    now.month = 3;
+    now.day = 15;
+    now.hour = 12;
+    now.minute = 34;
+    now.second = 56;
+    setFixedNow(now);
+    writeFile("FD.LOG", "log\r\n");
+  }
+  void TearDown() override {
+    resetScanHistory();  // lets go of open files before the directory goes
+    fs::current_path(oldDir_);
+    fs::remove_all(dir_);
+    resetRunOptions();
+    resetMailerLogServices();
+  }
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A history file: its resume text, then records.
+  static std::string historyBytes(const std::string& resume, const std::vector<std::string>& records = {}) {
+    std::string bytes = historySlot(resume);
+    for (const std::string& r : records) bytes += historySlot(r);
+    return bytes;
+  }
+  static int expectFatal(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+    ADD_FAILURE() << "no fatal error";
+    return 0;
+  }
+  fs::path dir_;
+
+ private:
+  fs::path oldDir_;
+};
+
+TEST(HistorySlots, HaveTheStoredLayoutByteForByte) {
+  const std::string blank = blankResumeSlot();
+  EXPECT_EQ(blank, std::string(45, ' ') + '\0');
+  EXPECT_EQ(historySlotText(blank), std::string(32, ' '));
+  EXPECT_EQ(resumeValue(historySlotText(blank)), 0);
+
+  const std::string r = record();
+  ASSERT_EQ(r.size(), 45u);
+  EXPECT_EQ(historySlot(r), "\x2D" + r);  // length byte 45, then the 45 characters
+
+  EXPECT_EQ(historySlot("1234"), "\x04" "1234" + std::string(41, ' '));
+  EXPECT_EQ(historySlot(""), "\0"s + std::string(45, ' '));
+  EXPECT_EQ(historySlot(r + "XYZ"), "\x2D" + r);  // cut to 45
+
+  // The text of a slot follows its length byte; a length past 45 reads 45.
+  EXPECT_EQ(historySlotText("\x03" "abcdefg" + std::string(38, 'x')), "abc");
+  EXPECT_EQ(historySlotText("\xFF" + r), r);
+}
+
+TEST(ResumeValue, ReadsTheFirstTenCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"spaces among the digits", "  12 34", 1234},
+      {"eleven digits: the eleventh is ignored", "12345678901", 1234567890},
+      {"ten digits then more text", "0000000042 and more", 42},
+      {"digit past the tenth character", "         7", 7},
+      {"eleventh character ignored", "         75", 7},
+      {"zero bytes are ignored", "1\0" "2\0\0" "3"s, 123},
+      {"shorter text", "99", 99},
+      {"blank record", std::string(32, ' '), 0},
+      {"empty", "", 0},
+      {"negative", "-1500", -1500},
+      {"not a number", "abc", 0},
+      {"letter among digits", "12a4", 0},
+      {"out of range", "2147483648", 0},
+      {"largest stamp", "2147483647", 2147483647},
+      {"typical stamp", "1483952395", 1483952395},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(resumeValue(c.text), c.value);
+  }
+}
+
+TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> inbound;   // file contents before, or none
+    std::optional<std::string> outbound;
+    bool rescan;
+    bool afresh;
+    std::int32_t startStamp;
+  };
+  const std::string oldIn = historyBytes("200", {record('<')});
+  const std::string oldOut = historyBytes("300", {record(), record()});
+  const std::vector<Case> cases = {
+      {"first run", std::nullopt, std::nullopt, false, true, 0},
+      {"only the inbound file", oldIn, std::nullopt, false, true, 0},
+      {"only the outbound file", std::nullopt, oldOut, false, true, 0},
+      {"re-scan switch with both files", oldIn, oldOut, true, true, 0},
+      {"resume values 200 and 300", oldIn, oldOut, false, false, 300},
+      {"resume values 300 and 200", historyBytes("300"), historyBytes("200"), false, false, 300},
+      {"blank resume records", historyBytes(std::string(32, ' '), {record()}), historyBytes(""), false, false, 0},
+      {"empty inbound file", "", oldOut, false, true, 0},
+      {"outbound file shorter than a slot", oldIn, oldOut.substr(0, 45), false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("KAVIXi.HIS");
+    fs::remove("KAVIXo.HIS");
+    if (c.inbound) writeFile("KAVIXi.HIS", *c.inbound);
+    if (c.outbound) writeFile("KAVIXo.HIS", *c.outbound);
+    writeFile("FD.LOG", "log\r\n");
+    runOptions().rescanLog = c.rescan;
+
+    openScanHistory();
+    EXPECT_EQ(scanStartStamp(), c.startStamp);
+    EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (c.afresh ? RescanLine : ResumeLine));
+    EXPECT_TRUE(appendTransferRecord(true, record('<', "  NEW_IN"), 400));
+    EXPECT_TRUE(appendTransferRecord(false, record('>', "  NEWOUT"), 401));
+    closeScanHistory();
+
+    const std::string addedIn = historySlot(record('<', "  NEW_IN"));
+    const std::string addedOut = historySlot(record('>', "  NEWOUT"));
+    if (c.afresh) {
+      EXPECT_EQ(readFile("KAVIXi.HIS"), blankResumeSlot() + addedIn);
+      EXPECT_EQ(readFile("KAVIXo.HIS"), blankResumeSlot() + addedOut);
+    } else {
+      EXPECT_EQ(readFile("KAVIXi.HIS"), *c.inbound + addedIn);
+      EXPECT_EQ(readFile("KAVIXo.HIS"), *c.outbound + addedOut);
+    }
+    EXPECT_EQ(scanHistory().newestRecordedStamp, 401);
+  }
+}
+
+TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
+  writeFile("kavixi.his", historyBytes("200"));
+  writeFile("KAVIXO.his", historyBytes("300"));
+  openScanHistory();
+  EXPECT_EQ(scanStartStamp(), 300);
+  closeScanHistory();
+  writeFile("FD.LOG", "log\r\n");
+  runOptions().rescanLog = true;
+  openScanHistory();
+  closeScanHistory();
+  // Started afresh under the names that were there; no second pair appears.
+  EXPECT_EQ(readFile("kavixi.his"), blankResumeSlot());
+  EXPECT_EQ(readFile("KAVIXO.his"), blankResumeSlot());
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+TEST_F(ScanHistoryTest, OnlyNewerCallsAreNew) {
+  writeFile("KAVIXi.HIS", historyBytes("200"));
+  writeFile("KAVIXo.HIS", historyBytes("300"));
+  openScanHistory();
+  EXPECT_FALSE(isNewCall(300));
+  EXPECT_TRUE(isNewCall(301));
+  EXPECT_FALSE(isNewCall(-5));
+  closeScanHistory();
+
+  runOptions().rescanLog = true;
+  openScanHistory();
+  EXPECT_FALSE(isNewCall(0));
+  EXPECT_TRUE(isNewCall(1));
+  EXPECT_FALSE(isNewCall(-2000000000));
+  closeScanHistory();
+}
+
+TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
+  // A torn slot at the end (an interrupted write) is written over.
+  writeFile("KAVIXi.HIS", historyBytes("") + "\x2D" "partial");
+  writeFile("KAVIXo.HIS", historyBytes(""));
+  openScanHistory();
+  EXPECT_FALSE(appendTransferRecord(true, record().substr(0, 44), 10));
+  EXPECT_FALSE(appendTransferRecord(true, record() + "X", 10));
+  EXPECT_FALSE(scanHistory().recordedAny);
+  EXPECT_TRUE(appendTransferRecord(true, record('<'), 10));
+  closeScanHistory();
+  EXPECT_EQ(readFile("KAVIXi.HIS"), historyBytes("", {record('<')}));
+  EXPECT_EQ(readFile("KAVIXo.HIS"), historyBytes(""));
+}
+
+TEST_F(ScanHistoryTest, ResumeStampMovesTheStartOfTheNextScan) {
+  runOptions().rescanLog = true;
+  openScanHistory();
+  EXPECT_FALSE(writeNewestResumeStamp());  // nothing recorded yet
+  appendTransferRecord(false, record(), 1500);
+  appendTransferRecord(true, record('<'), 2500);
+  appendTransferRecord(false, record(), 2000);  // older calls do not move the newest stamp back
+  closeScanHistory();
+  EXPECT_EQ(scanHistory().newestRecordedStamp, 2500);
+  EXPECT_TRUE(writeNewestResumeStamp());
+
+  const std::string resume = "\x20" "      2500" + std::string(34, ' ') + '\0';
+  EXPECT_EQ(readFile("KAVIXi.HIS"), resume + historySlot(record('<')));
+  EXPECT_EQ(readFile("KAVIXo.HIS"), resume + historySlot(record()) + historySlot(record()));
+
+  runOptions().rescanLog = false;
+  openScanHistory();
+  EXPECT_EQ(scanStartStamp(), 2500);
+  EXPECT_FALSE(scanHistory().recordedAny);
+  closeScanHistory();
+  // A scan that records nothing leaves the resume point where it was.
+  EXPECT_FALSE(writeNewestResumeStamp());
+  EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, 46), resume);
+}
+
+TEST_F(ScanHistoryTest, ResumeStampTooLongForItsTenCharactersIsNotWritten) {
+  writeFile("KAVIXi.HIS", historyBytes("77"));
+  writeFile("KAVIXo.HIS", historyBytes("77"));
+  EXPECT_FALSE(writeResumeStamp(-2000000000));
+  EXPECT_EQ(readFile("KAVIXi.HIS"), historyBytes("77"));
+  EXPECT_TRUE(writeResumeStamp(-999999999));
+  EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "-999999999");
+  EXPECT_TRUE(writeResumeStamp(2147483647));
+  EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "2147483647");
+  openScanHistory();
+  EXPECT_EQ(scanStartStamp(), 2147483647);
+  closeScanHistory();
+}
+
+TEST_F(ScanHistoryTest, StatusLineGoesToTheMailerLogNamed) {
+  runOptions().mailerLogName = "other.log";
+  writeFile("other.log", "first line");  // no line end: the status line still stands alone
+  openScanHistory();
+  closeScanHistory();
+  EXPECT_EQ(readFile("other.log"), "first line\r\n" + RescanLine);
+  EXPECT_EQ(readFile("FD.LOG"), "log\r\n");
+}
+
+TEST_F(ScanHistoryTest, FailingFilesAreTheFatalIoError) {
+  // Appending before the files are open.
+  EXPECT_NE(expectFatal([] { appendTransferRecord(false, record(), 5); }), 0);
+
+  // A history file that cannot be created.
+  fs::create_directories("KAVIXo.HIS");
+  EXPECT_NE(expectFatal([] { openScanHistory(); }), 0);
+  resetScanHistory();
+  fs::remove_all("KAVIXo.HIS");
+
+  // Resume stamp on files that are not there.
+  EXPECT_NE(expectFatal([] { writeResumeStamp(5); }), 0);
+}
+
+}  // namespace
+}  // namespace kavix
