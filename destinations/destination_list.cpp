@@ -148,9 +148,15 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
 }
 
 int findDestination(std::string_view name) {
-  const std::string key = upperAscii(name);
-  for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d)
-    if (upperAscii(theList.names[d]) == key) return d;
+  // Equality after upperAscii of both, without building the upper-cased copies.
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d) {
+    const std::string& entry = theList.names[d];
+    if (entry.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < name.size(); ++i) same = upper(entry[i]) == upper(name[i]);
+    if (same) return d;
+  }
   return 0;
 }
 
@@ -164,6 +170,14 @@ std::string spacesToUnderscores(std::string_view text) {
 bool destinationListFull() { return theList.count >= MaxDestinations; }
 
 int nextDestinationSlot() { return destinationListFull() ? 0 : theList.count + 1; }
+
+int beginNextDestination(std::string_view name) {
+  const int d = nextDestinationSlot();
+  if (d == 0) return 0;
+  theList.names[d] = spacesToUnderscores(name.substr(0, MaxDestinationNameLength));
+  for (int row = 0; row < ChargeRows; ++row) theList.charges[row][d] = 0;
+  return d;
+}
 
 std::string destinationLine(int d, int tariffCount) {
   if (!validSlot(d)) d = 0;

@@ -122,6 +122,10 @@ bool destinationListFull();
 // The slot the next entry goes to (count + 1), or 0 when the list is full.
 int nextDestinationSlot();
 
+// Starts the next entry in memory: slot count + 1 gets the name (spaces as "_", cut to 30) and
+// all its charges 0; count is not changed yet. Returns the slot, or 0 when the list is full.
+int beginNextDestination(std::string_view name);
+
 // The line that adds slot d to the list file: "%", the name (spaces as "_") padded to 35, the
 // initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
 // the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.

@@ -139,6 +139,7 @@ bool writeResumeStamp(std::int32_t stamp) {
 }
 
 bool writeNewestResumeStamp() {
+  closeScanHistory();
   if (!theHistory.recordedAny) return false;
   return writeResumeStamp(theHistory.newestRecordedStamp);
 }

@@ -90,8 +90,8 @@ void closeScanHistory();
 // Pre: the files are closed and exist.
 bool writeResumeStamp(std::int32_t stamp);
 
-// After a scan: when any record was appended, writes the newest recorded stamp as above.
-// Returns whether it wrote.
+// After a scan: closes the files if they are still open, then, when any record was appended,
+// writes the newest recorded stamp as above. Returns whether it wrote.
 bool writeNewestResumeStamp();
 
 }  // namespace kavix

@@ -499,5 +499,35 @@ TEST_F(TempDirTest, EntriesPast140AreReportedOnceOnTheScreen) {
   EXPECT_EQ(screenRowText(1), std::string(80, ' '));
 }
 
+TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
+  settings().tariffCount = 2;
+  writeFile("KAVIX.CFG", "%First 1 10 20\r\n");
+  readDestinationList();
+  ASSERT_EQ(destinationList().count, 1);
+  destinationList().charges[0][2] = 9;  // whatever stood in the slot goes
+  const int slot = beginNextDestination("Two Words");
+  ASSERT_EQ(slot, 2);
+  EXPECT_EQ(destinationList().count, 1);
+  EXPECT_EQ(destinationList().names[2], "Two_Words");
+  EXPECT_DOUBLE_EQ(destinationList().charges[0][2], 0);
+  destinationList().charges[0][2] = 1.5;
+  destinationList().charges[1][2] = 30;
+  destinationList().charges[2][2] = 60;
+  EXPECT_EQ(appendNextDestination(settings().tariffCount), 2);
+  readDestinationList();
+  ASSERT_EQ(destinationList().count, 2);
+  EXPECT_EQ(findDestination("TWO WORDS"), 2);
+  EXPECT_EQ(destinationList().names[2], "Two Words");
+  EXPECT_DOUBLE_EQ(destinationList().charges[2][2], 60);
+  EXPECT_EQ(readFile("KAVIX.CFG"),
+            "%First 1 10 20\r\n%Two_Words" + std::string(26, ' ') + " 1.50       30.00       60.00\r\n");
+
+  EXPECT_EQ(beginNextDestination(std::string(40, 'L')), 3);
+  EXPECT_EQ(destinationList().names[3], std::string(30, 'L'));
+
+  readDestinationListFrom(manyEntries(140), 1);
+  EXPECT_EQ(beginNextDestination("More"), 0);
+}
+
 }  // namespace
 }  // namespace kavix

@@ -240,7 +240,6 @@ TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
 TEST_F(ScanHistoryTest, ResumeStampMovesTheStartOfTheNextScan) {
   runOptions().rescanLog = true;
   openScanHistory();
-  EXPECT_FALSE(writeNewestResumeStamp());  // nothing recorded yet
   appendTransferRecord(false, record(), 1500);
   appendTransferRecord(true, record('<'), 2500);
   appendTransferRecord(false, record(), 2000);  // older calls do not move the newest stamp back
