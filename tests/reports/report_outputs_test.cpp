@@ -1,0 +1,193 @@
+// The report outputs: files through a 1024-byte buffer, the console for an empty name, checked
+// writes and the test write that reports its failure.
+#include "reports/report_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/settings_file.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/program_exit.h"
+#include "platform/video_memory.h"
+#include "support/scratch_dir.h"
+
+namespace kavix {
+namespace {
+
+using testsupport::ScratchDir;
+
+// A device that takes nothing: every write fails (ENOSPC).
+constexpr char FullDevice[] = "/dev/full";
+
+class ReportOutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDisplay(nullptr);
+    resetVideoMemory();
+    resetBios();
+    resetConsole();
+    resetReportOutputs();
+    resetSettings();
+  }
+  void TearDown() override { resetReportOutputs(); }
+
+  template <typename F>
+  static int exitStatusOf(F body) {
+    try {
+      body();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  ScratchDir dir;
+};
+
+TEST_F(ReportOutputsTest, PrinterNamesAreKnownInAnyCase) {
+  struct Case {
+    const char* name;
+    bool printer;
+  };
+  const std::vector<Case> cases = {{"PRN", true},      {"prn", true},        {"Lpt1", true},  {"LPT2", true},
+                                   {"lpt3:", true},    {"LPT4", false},      {"LPT", false},  {"", false},
+                                   {"Costs.KVX", false}, {"C:\\PRN", false}, {"lpt1.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isPrinterName(c.name), c.printer);
+  }
+}
+
+TEST_F(ReportOutputsTest, OutputsAreNamedAfterTheSettings) {
+  settings().costsReportName = "C.KVX";
+  settings().outboundReportName = "";
+  settings().inboundReportName = "lpt2";
+  nameReportOutputs();
+  EXPECT_EQ(costsReportOutput().name, "C.KVX");
+  EXPECT_EQ(costsReportOutput().target, ReportTarget::File);
+  EXPECT_EQ(outboundReportOutput().name, "");
+  EXPECT_EQ(outboundReportOutput().target, ReportTarget::Console);
+  EXPECT_EQ(inboundReportOutput().name, "lpt2");
+  EXPECT_EQ(inboundReportOutput().target, ReportTarget::Printer);
+}
+
+TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughA1024ByteBuffer) {
+  dir.write("REPORT.KVX", "old contents that must go");
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "report.kvx");  // found without regard to case
+  createReportOutput(out);
+  EXPECT_EQ(dir.read("REPORT.KVX"), "");
+
+  writeReport(out, std::string(1000, 'a'));
+  EXPECT_EQ(dir.read("REPORT.KVX").size(), 0u);  // still in the buffer
+  writeReportLine(out, std::string(30, 'b'));
+  EXPECT_EQ(dir.read("REPORT.KVX").size(), 1024u);  // one full buffer handed on
+  writeReport(out, std::string(3000, 'c'));
+  EXPECT_EQ(dir.read("REPORT.KVX").size(), 3072u);  // 4032 bytes so far: three full buffers
+  closeReportOutput(out);
+
+  const std::string expected = std::string(1000, 'a') + std::string(30, 'b') + "\r\n" + std::string(3000, 'c');
+  EXPECT_EQ(dir.read("REPORT.KVX"), expected);
+  EXPECT_FALSE(out.open);
+  closeReportOutput(out);  // closing a closed output does nothing
+}
+
+TEST_F(ReportOutputsTest, AnOutputWithoutANameWritesToTheConsole) {
+  ReportOutput& out = inboundReportOutput();
+  nameReportOutput(out, "");
+  createReportOutput(out);
+  writeReportLine(out, "First line");
+  writeReport(out, "Second ");
+  EXPECT_TRUE(tryWrite(out, "line"));
+  closeReportOutput(out);
+  EXPECT_EQ(screenRowText(1).substr(0, 10), "First line");
+  EXPECT_EQ(screenRowText(2).substr(0, 11), "Second line");
+  EXPECT_EQ(dir.entryCount(), 0u);
+}
+
+TEST_F(ReportOutputsTest, TryWriteAnswersAFailureAndKeepsItPending) {
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, FullDevice);
+  createReportOutput(out);
+  EXPECT_FALSE(tryWrite(out, "\r\n"));
+  EXPECT_NE(out.pendingError, 0);
+  EXPECT_FALSE(tryWrite(out, "more"));  // nothing more is taken while the failure is pending
+  EXPECT_EQ(exitStatusOf([&] { writeReport(out, "x"); }), IoDiskWriteError);
+}
+
+TEST_F(ReportOutputsTest, AClearedFailureIsForgotten) {
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, FullDevice);
+  createReportOutput(out);
+  EXPECT_FALSE(tryWrite(out, " "));
+  clearPendingError(out);
+  EXPECT_EQ(out.pendingError, 0);
+  writeReport(out, "buffered");  // not handed on yet: no failure
+  // Closing hands the buffer on, which fails.
+  EXPECT_EQ(exitStatusOf([&] { closeReportOutput(out); }), IoDiskWriteError);
+}
+
+TEST_F(ReportOutputsTest, TryWriteToAWritableFileSucceedsAtOnce) {
+  ReportOutput& out = outboundReportOutput();
+  nameReportOutput(out, "FileO.KVX");
+  createReportOutput(out);
+  writeReport(out, "buffered ");
+  EXPECT_TRUE(tryWrite(out, "\r\n"));
+  EXPECT_EQ(dir.read("FileO.KVX"), "buffered \r\n");
+  closeReportOutput(out);
+}
+
+TEST_F(ReportOutputsTest, FailuresOfCheckedOperationsAreTheFatalIoError) {
+  struct Case {
+    const char* name;
+    void (*body)(ReportOutput&);
+  };
+  const std::vector<Case> cases = {
+      {"create in a missing directory",
+       [](ReportOutput& out) {
+         nameReportOutput(out, "no-such-dir\\R.KVX");
+         createReportOutput(out);
+       }},
+      {"write to an output never created", [](ReportOutput& out) { writeReport(out, "x"); }},
+      {"a full buffer on a full device",
+       [](ReportOutput& out) {
+         nameReportOutput(out, FullDevice);
+         createReportOutput(out);
+         writeReport(out, std::string(2000, 'x'));
+       }},
+      {"flush on a full device",
+       [](ReportOutput& out) {
+         nameReportOutput(out, FullDevice);
+         createReportOutput(out);
+         writeReport(out, "x");
+         flushReportOutput(out);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetReportOutputs();
+    const int status = exitStatusOf([&] { c.body(costsReportOutput()); });
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+  }
+  EXPECT_FALSE(dir.exists("no-such-dir"));
+}
+
+TEST_F(ReportOutputsTest, CreatingAgainStartsTheFileAfresh) {
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "Costs.KVX");
+  createReportOutput(out);
+  writeReport(out, "first scan");
+  createReportOutput(out);  // the open output is closed (its buffer written) and truncated
+  writeReport(out, "second");
+  closeReportOutput(out);
+  EXPECT_EQ(dir.read("Costs.KVX"), "second");
+}
+
+}  // namespace
+}  // namespace kavix
