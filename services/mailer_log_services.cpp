@@ -214,12 +214,13 @@ int callYear(int day, int month, int weekday, const LocalMoment& today) {
   // Tomorrow at the latest: the mailer's clock may run a little ahead of ours.
   const long latest = daysFromCivil(today.year, today.month, today.day) + 1;
   auto fits = [&](int year) { return isValidDate(year, month, day) && daysFromCivil(year, month, day) <= latest; };
+  // Next year counts only for 1 January seen on New Year's Eve.
   if (weekday >= 1 && weekday <= 7) {
-    for (int year = today.year; year >= today.year - YearSearchSpan; --year) {
+    for (int year = today.year + 1; year >= today.year - YearSearchSpan; --year) {
       if (fits(year) && weekdayOf(year, month, day) == weekday) return year;
     }
   }
-  for (int year = today.year; year >= today.year - YearSearchSpan; --year) {
+  for (int year = today.year + 1; year >= today.year - YearSearchSpan; --year) {
     if (fits(year)) return year;
   }
   return today.year;

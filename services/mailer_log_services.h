@@ -86,10 +86,11 @@ void beginCallTimes(int size, CallTimeWork& work);
 // scan: a missing or impossible day gives 1, an unknown month 1, an hour, minute or second
 // outside its range 0.
 //
-// The log carries no year. The year chosen is the latest year Y, not after this year, in which
-// day/month/Y is a real date that falls on `weekday` and is not later than tomorrow, searching up
-// to 28 years back; so a log that runs across New Year gives growing stamps, and the same call
-// gets the same stamp in every later scan of a growing log. With no weekday, or when no year
+// The log carries no year. The year chosen is the latest year Y in which day/month/Y is a real
+// date that falls on `weekday` and is not later than tomorrow (so next year only for 1 January
+// on New Year's Eve, when the mailer's clock ran ahead of ours), searching up to 28 years back.
+// So a log that runs across New Year gives growing stamps, and the same call gets the same stamp
+// in every later scan of a growing log. With no weekday, or when no year
 // matches it, the year is the latest one in which day/month is a real date not later than
 // tomorrow (this year when there is none).
 void parseCallTime1(std::string_view text, CallTimeWork& work);
