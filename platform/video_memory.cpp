@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/ctrl_break.h"
 #include "platform/display.h"
 
 namespace kavix {
@@ -41,11 +42,14 @@ void resetVideoMemory() {
 }
 
 void videoChanged() {
+  // Console output is where DOS noticed Ctrl-Break during long work.
+  checkForBreak();
   if (!display || !display->flush) return;
   const std::uint64_t now = monotonicMs();
   if (now - lastFlushMs < FlushIntervalMs) return;
   lastFlushMs = now;
   display->flush(false);
+  checkForBreak();
 }
 
 void setDisplay(const Display* d) { display = d; }
@@ -53,9 +57,11 @@ void setDisplay(const Display* d) { display = d; }
 const Display* currentDisplay() { return display; }
 
 void displayBeforeWait() {
+  checkForBreak();
   if (!display || !display->flush) return;
   lastFlushMs = monotonicMs();
   display->flush(true);
+  checkForBreak();
 }
 
 }  // namespace kavix

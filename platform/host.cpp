@@ -1,0 +1,102 @@
+#include "platform/host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/byte_keys.h"
+#include "platform/ctrl_break.h"
+#include "platform/host_signals.h"
+#include "platform/program_exit.h"
+#include "platform/screen_dump.h"
+#include "platform/terminal.h"
+
+namespace kavix {
+
+namespace {
+
+HostState state;
+
+void wake() {
+  drainWake();
+  terminalWake();
+}
+
+void writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;  // nowhere to write it (a closed pipe): nothing more to do
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+const HostState& host() { return state; }
+
+void startHost() {
+  if (state.started) return;
+  resetCtrlBreak();
+  installHostSignals(restoreTerminalFromSignal);
+  state = HostState{};
+  state.started = true;
+  const bool stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  if (::isatty(STDOUT_FILENO) == 1 && startTerminal(stdinIsTerminal)) {
+    state.terminal = true;
+    state.keysFromTerminal = stdinIsTerminal;
+  }
+  ByteKeyHooks hooks;
+  hooks.watchFds[0] = wakeFd();
+  hooks.wake = wake;
+  if (state.keysFromTerminal) {
+    useByteKeys(terminalFd(), hooks);
+    useTerminalKeys();
+  } else {
+    // Keys come from standard input; a Ctrl-C typed at the terminal still ends the program.
+    if (state.terminal) hooks.watchFds[1] = terminalFd();
+    useByteKeys(STDIN_FILENO, hooks);
+  }
+}
+
+void stopHost() {
+  if (!state.started) return;
+  const bool terminal = state.terminal;
+  stopTerminal();
+  removeHostSignals();
+  resetByteKeys();
+  setKeySource(nullptr);
+  state = HostState{};
+  if (!terminal) {
+    std::fflush(stdout);
+    writeAll(STDOUT_FILENO, screenDumpText());
+  }
+}
+
+int runHosted(int (*program)()) {
+  int status = 0;
+  std::string message;
+  try {
+    startHost();
+    status = program();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+    message = exit.message;
+  } catch (const std::exception& e) {
+    status = UnexpectedErrorStatus;
+    message = std::string("kavix: unexpected error: ") + e.what();
+  } catch (...) {
+    status = UnexpectedErrorStatus;
+    message = "kavix: unexpected error";
+  }
+  stopHost();
+  if (!message.empty()) {
+    std::fflush(stdout);
+    writeAll(STDERR_FILENO, message + "\n");
+  }
+  return status;
+}
+
+}  // namespace kavix

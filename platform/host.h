@@ -1,0 +1,39 @@
+// The host: what the emulated PC runs on, chosen when the program starts.
+//
+// - Standard output is a terminal: video memory is drawn there (platform/terminal.h). Keys come
+//   from the terminal, or from standard input when that is not a terminal (`printf 'iy' | kavix`
+//   in a terminal window).
+// - Standard output is not a terminal (cron, a pipe, CI): nothing is drawn while the program
+//   runs, keys come from standard input as a byte stream, and when the program ends the final
+//   screen is written to standard output as UTF-8 text (platform/screen_dump.h).
+// In both cases Ctrl-C ends the program while break checking is on (platform/ctrl_break.h), and
+// SIGTERM, SIGHUP and crash signals restore the terminal on the way out
+// (platform/host_signals.h).
+#pragma once
+
+namespace kavix {
+
+// Exit status when the program's code throws something other than ProgramExit.
+constexpr int UnexpectedErrorStatus = 70;
+
+struct HostState {
+  bool started = false;
+  bool terminal = false;          // the terminal renderer draws the screen
+  bool keysFromTerminal = false;  // else from standard input as a byte stream
+};
+
+const HostState& host();
+
+// Chooses and sets up the host as above. Calling it again while started does nothing.
+void startHost();
+
+// Restores the terminal (or, with no terminal, writes the final screen to standard output),
+// puts the signal handlers back and returns to scripted keys. Nothing when not started.
+void stopHost();
+
+// The whole life of the program: startHost, `program`, stopHost. ProgramExit ends it with its
+// status; its message goes to standard error after the terminal is restored. Anything else
+// thrown is reported the same way with UnexpectedErrorStatus. Returns the exit status.
+int runHosted(int (*program)());
+
+}  // namespace kavix
