@@ -1,0 +1,159 @@
+#include "logscan/call_cost.h"
+
+#include <cmath>
+
+#include "destinations/destination_list.h"
+#include "logscan/log_line.h"
+#include "logscan/log_scan.h"
+#include "logscan/report_body.h"
+#include "logscan/scan_state.h"
+#include "logscan/text_helpers.h"
+
+namespace kavix {
+
+namespace {
+
+HourGrid sharedGrid;
+
+bool validHour(int hour) { return hour >= 1 && hour <= HoursPerDay; }
+bool validWeekday(int weekday) { return weekday >= 1 && weekday <= DaysPerWeek; }
+
+// Where hour h (1..24) lives in a mask: byte (h - 1) / 8, bit value 128 >> (h - 1) % 8.
+int maskByte(int hour) { return (hour - 1) / 8; }
+std::uint8_t maskBit(int hour) { return static_cast<std::uint8_t>(0x80 >> ((hour - 1) % 8)); }
+
+// One-digit day: "3 Jan  09:05:00" prints as "03 Jan 09:05:00" (characters 1..5 move one place
+// right, over the space at 6, and position 1 becomes "0"). The length does not change.
+void padOneDigitDay(std::string& dateTime) {
+  if (dateTime.size() < 2 || dateTime[1] != ' ') return;
+  const std::size_t last = dateTime.size() < 6 ? dateTime.size() - 1 : 5;
+  for (std::size_t i = last; i >= 1; --i) dateTime[i] = dateTime[i - 1];
+  dateTime[0] = '0';
+}
+
+}  // namespace
+
+bool HourGrid::at(int hour, int weekday) const {
+  return validHour(hour) && validWeekday(weekday) && flags[hour][weekday];
+}
+
+void HourGrid::set(int hour, int weekday, bool on) {
+  if (validHour(hour) && validWeekday(weekday)) flags[hour][weekday] = on;
+}
+
+HourGrid& hourGrid() { return sharedGrid; }
+void resetHourGrid() { sharedGrid = HourGrid{}; }
+
+void expandTariffDay(HourGrid& grid, const TariffDayEntry& entry, int weekday) {
+  if (!validWeekday(weekday)) return;
+  for (int hour = 1; hour <= HoursPerDay; ++hour)
+    grid.flags[hour][weekday] = (entry.hourMask[maskByte(hour)] & maskBit(hour)) != 0;
+}
+
+void expandTariffDay(int tariff, int weekday) {
+  if (tariff < 1 || tariff > MaxTariffs) return;
+  expandTariffDay(sharedGrid, settings().tariffs.at(tariff, weekday), weekday);
+}
+
+TariffDayEntry packTariffDay(const HourGrid& grid, int weekday) {
+  TariffDayEntry entry;
+  if (!validWeekday(weekday)) return entry;
+  for (int hour = 1; hour <= HoursPerDay; ++hour)
+    if (grid.flags[hour][weekday]) entry.hourMask[maskByte(hour)] |= maskBit(hour);
+  const bool any = entry.hourMask[0] || entry.hourMask[1] || entry.hourMask[2];
+  entry.marker = any ? MarkerUsed : MarkerEmpty;
+  return entry;
+}
+
+int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour) {
+  if (!validWeekday(weekday) || !validHour(hour)) return NoTariff;
+  if (tariffCount > MaxTariffs) tariffCount = MaxTariffs;
+  int tariff = NoTariff;
+  HourGrid grid;
+  for (int t = 1; t <= tariffCount; ++t) {
+    expandTariffDay(grid, table.at(t, weekday), weekday);
+    if (grid.at(hour, weekday)) tariff = t;
+  }
+  return tariff;
+}
+
+int tariffFor(int weekday, int hour) {
+  return tariffFor(settings().tariffs, settings().tariffCount, weekday, hour);
+}
+
+double taxOf(double total) { return total * settings().taxPercent / 100; }
+
+int callHour(std::string_view dateTime) {
+  const std::string_view text = characters(dateTime, 8, 9);
+  char digits[2] = {0, 0};
+  for (std::size_t i = 0; i < text.size(); ++i) digits[i] = text[i];
+  if (!text.empty() && digits[0] == ' ') digits[0] = '0';
+  const int hour = parseDecimal(std::string_view(digits, text.size()));
+  return hour == 0 ? 24 : hour;
+}
+
+double callCharge(std::int32_t seconds, double initialCharge, double frequency, double stepPrice,
+                  double secondsToConnect) {
+  const double steps = std::fabs(frequency) == 0 ? 0 : (seconds + secondsToConnect) / frequency;
+  const double wholeSteps = std::trunc(steps);
+  double charge = initialCharge + wholeSteps * stepPrice;
+  if (steps - wholeSteps != 0) charge += stepPrice;
+  return charge < 0 ? 0 : charge;
+}
+
+double costCall() {
+  CallRecord& call = callRecord();
+  SessionState& session = sessionState();
+  ScanTotals& totals = scanTotals();
+  const SystemSettings& s = settings();
+
+  session.chargePending = false;
+  int destination = findDestination(call.remoteName);
+
+  const int minutes = clockFirst(call.duration);
+  const int seconds = clockSecond(call.duration);
+  totals.totalMinutes += static_cast<std::uint64_t>(minutes);
+  totals.totalSeconds += static_cast<std::uint64_t>(seconds);
+
+  if (destination == 0)
+    destination = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
+  destination = checkedDestination(destination);
+
+  session.weekday = weekdayNumber(session.weekdayText, session.weekday);
+  const int hour = callHour(call.dateTime);
+  padOneDigitDay(call.dateTime);
+  const int tariff = tariffFor(session.weekday, hour);
+
+  double charge = 0;
+  if (destination != 0) {
+    // With no tariff for the weekday and hour there is no charge frequency: the initial call
+    // charge alone, as for a frequency of 0.
+    const double frequency = tariff == NoTariff ? 0 : chargeFrequency(destination, tariff);
+    charge = callCharge(minutes * 60 + seconds, initialCharge(destination), frequency, s.stepPrice,
+                        s.secondsToConnect);
+    totals.grandTotal += charge;
+    DestinationTotals& slot = destinationSlot(destination);
+    countOne(slot.costedCalls);
+    slot.chargeTotal += charge;
+    if (slot.node == DefaultTotalsNode) assignText(slot.node, call.remoteNode, TotalsNodeLength);
+    assignText(slot.sysop, session.sysopName, TotalsSysopLength);
+    assignText(slot.mailer, session.mailerName, TotalsMailerLength);
+  }
+
+  // A direction with a transfer line but no size read counts 1992 bytes.
+  if (session.sentSeen && call.bytesSent == 0) call.bytesSent = 1992;
+  if (session.receivedSeen && call.bytesReceived == 0) call.bytesReceived = 1992;
+  addBytes(totals.totalBytesSent, call.bytesSent);
+  addBytes(totals.totalBytesReceived, call.bytesReceived);
+
+  writeCallLine(call, charge);
+
+  call.bytesSent = 0;
+  call.bytesReceived = 0;
+  session.inBlock = false;
+  session.sentSeen = false;
+  session.receivedSeen = false;
+  return charge;
+}
+
+}  // namespace kavix

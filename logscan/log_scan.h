@@ -1,0 +1,30 @@
+// The scan of the mailer log: reads the whole log, follows the mailer's sessions (outbound calls
+// that begin at a "Calling" line, inbound sessions that begin at a remote identification line),
+// costs every outbound call that reaches its end, builds a transfer record per transferred file
+// and appends it to the history files when the call is newer than the last scan, gathers the
+// per-destination figures, and writes the report body.
+#pragma once
+
+#include <string_view>
+
+#include "logscan/scan_state.h"
+
+namespace kavix {
+
+// Asked when a system missing from the destination list must be costed, or begins an inbound
+// session: the system's name, the number of destinations in the list and its net/node text. It
+// answers the destination number it defined, or 0 when none. The unknown-destination dialog
+// registers itself here; until it does, the answer is always 0 (as in automatic mode).
+using UnknownDestinationHandler = int (*)(std::string_view name, int count, std::string_view node);
+
+// Registers the handler; nullptr puts back the default (always 0).
+void setUnknownDestinationHandler(UnknownDestinationHandler handler);
+
+// Asks the handler. Its answer is taken only when it is a destination number 1..140; anything
+// else counts as 0.
+std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node);
+
+// The handler back to the default (tests).
+void resetLogScan();
+
+}  // namespace kavix

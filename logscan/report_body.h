@@ -1,0 +1,66 @@
+// The body of the costs report: the column heading written when the scan starts, one line per
+// costed call, and the totals section written when the whole log has been read; and the scan's
+// running totals, which costCall feeds.
+//
+// Every line goes to the screen (where the call lines are the scan's progress display) and, when
+// the run options' costsReportEnabled is set, to the costs report output. The screen variant of
+// each line is 76 characters wide, the report variant 77, ended by CR LF. The report's banner
+// above the heading belongs to the report header. Write failures on the report are the fatal I/O
+// error (the report output checks them).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "logscan/scan_state.h"
+
+namespace kavix {
+
+// Running totals of one scan; all zero at its start.
+struct ScanTotals {
+  // Minutes and seconds of every costed call's duration, summed apart; 64-bit so the total time
+  // is shown whole however many calls there are.
+  std::uint64_t totalMinutes = 0;
+  std::uint64_t totalSeconds = 0;
+  // Bytes of every costed call (after the 1992 rule of costCall); they stop at the 32-bit limits.
+  std::int32_t totalBytesSent = 0;
+  std::int32_t totalBytesReceived = 0;
+  // Charges of the costed calls to known destinations, unrounded.
+  double grandTotal = 0;
+};
+
+// The one ScanTotals.
+ScanTotals& scanTotals();
+
+// All zero (start of every scan; tests).
+void resetScanTotals();
+
+// The heading and its rule: the screen's in reportHighlightColour, the report's (when enabled)
+// after them; then the colours of the call lines, reportTextColour on reportBackground.
+void writeColumnHeading();
+
+// The call's line: date/time, system (padded to 25), bytes sent and received (right-aligned in
+// 8), duration (right-aligned in 7) and the charge (money, width 8), on the screen and, when
+// enabled, in the report.
+void writeCallLine(const CallRecord& call, double charge);
+
+// The totals section: minutes and seconds brought together (seconds below 60), the totals line,
+// the tax lines when taxPercent > 0 and taxApplies (taxApplies is cleared when taxPercent is not
+// above 0), or an empty line; report first (when enabled), then the screen in
+// reportHighlightColour, then the report's page end "\r\n\f" and a line end.
+void writeTotals();
+
+// The total time text: decimal minutes, ":" and decimal seconds without a leading zero ("12:5").
+std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds);
+
+// The pieces of the lines, for tests and the screen tests of other modules.
+const char* screenHeading(bool english);
+const char* reportHeading(bool english);
+inline constexpr char ScreenHeadingRule[] =
+    "---------------  -------------------        ------- -------- ------  -------";
+inline constexpr char ReportHeadingRule[] =
+    "---------------  -------------------        -------  --------  ------ -------";
+// The call's line without a line end (screen: 76 characters, report: 77).
+std::string callLineText(const CallRecord& call, double charge, bool report);
+
+}  // namespace kavix

@@ -1,0 +1,129 @@
+// The scan's records: the call or session being assembled (CallRecord), the scan's state between
+// log lines (SessionState) and the per-destination figures gathered while the log is read
+// (DestinationTotals, slots 0..140, kept in memory after the scan for the call lists).
+//
+// One instance of each, owned by the scan. costCall and the report body read and update them
+// through the operations named in their headers; everything else only reads them.
+//
+// Every text field has a maximum length; a longer value is cut to it silently. The text fields
+// keep their capacity from line to line, so assembling sessions allocates no memory per line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "destinations/destination_list.h"
+
+namespace kavix {
+
+inline constexpr int DestinationSlotCount = MaxDestinations + 1;  // slots 0..140
+
+// Maximum lengths of the records' texts.
+inline constexpr std::size_t DateTimeLength = 15;      // "02 Jan 10:00:05"
+inline constexpr std::size_t RemoteNodeLength = 25;
+inline constexpr std::size_t RemoteNameLength = 25;
+inline constexpr std::size_t DurationLength = 5;       // "01:15"
+inline constexpr std::size_t WeekdayTextLength = 3;
+inline constexpr std::size_t DateTextLength = 6;
+inline constexpr std::size_t SysopNameLength = 255;
+inline constexpr std::size_t MailerNameLength = 36;
+inline constexpr std::size_t TransferRecordLength = 45;
+inline constexpr std::size_t TotalsNodeLength = 30;
+inline constexpr std::size_t TotalsSysopLength = 19;
+inline constexpr std::size_t TotalsMailerLength = 36;
+
+// The call or session being assembled; overwritten by each new session.
+struct CallRecord {
+  // headerDate of the last date header followed by lineTime of the line that opened the session
+  // ("02 Jan 10:00:05"); a failure line replaces it by the date, a space and its own clock.
+  std::string dateTime;
+  std::string remoteNode;  // net/node text, printed in the report's System column
+  std::string remoteName;  // system name, the key of the destination lookup
+  // Destination number 1..140 in the destination list; 0 when unknown.
+  std::uint8_t destination = 0;
+  std::string duration;    // minutes ":" seconds
+  std::int32_t bytesSent = 0;
+  std::int32_t bytesReceived = 0;
+  // DOS packed date-time of dateTime, set when dateTime is set from a "Calling" or failure line;
+  // an inbound session leaves it as it is. 1 at program start and at the start of every scan.
+  std::int32_t callStamp = 1;
+};
+
+// What the current line of a detail block did; decides where the block ends.
+enum class LineMark { None, HandBack, KeepOpen, Closed, InboundEnd };
+
+struct SessionState {
+  std::string weekdayText;  // headerWeekday of the last date header ("Mon")
+  std::string dateText;     // headerDate of the last date header ("02 Jan")
+  // Weekday number of the last costed call (1..7; 0 before any): kept when the header's weekday
+  // text is not a weekday name.
+  int weekday = 0;
+  bool active = false;         // an outbound call has started and no detail block since
+  bool inbound = false;        // the current session is inbound (remote identification lines)
+  bool inBlock = false;        // reading a detail block; cleared at every top-level line
+  bool chargePending = false;  // a duration was taken and the call is not costed yet
+  bool sentSeen = false;       // a sent / received transfer line since the last costed call
+  bool receivedSeen = false;
+  bool lastSent = false;       // direction of the latest transfer line
+  bool lastReceived = false;
+  bool cpsForm = false;        // the latest transfer line carried its own size and speed
+  std::int32_t lastBytes = 0;  // byte figure read last from a transfer or efficiency line
+  std::string sysopName;       // remote sysop of the current block; "sysOp" until read
+  std::string mailerName;      // remote mailer; "Mailer" until read
+  std::string inboundRecord;   // transfer records being built (45 characters when complete)
+  std::string outboundRecord;
+  LineMark lineMark = LineMark::None;
+};
+
+// Per-destination figures of one scan.
+struct DestinationTotals {
+  std::string node;    // "Net/Node" until a call or session sets it (30)
+  std::string sysop;   // "Sysop" until a block sets it (19)
+  std::string mailer;  // "Mailer" until a block sets it (36)
+  std::uint8_t costedCalls = 0;      // costed calls to a known destination; stops at 255
+  std::uint8_t inboundSessions = 0;  // inbound sessions counted; stops at 255
+  double chargeTotal = 0;
+  double outBytesTimesCps = 0;  // outbound transfers: sum of bytes x CPS, and of bytes
+  double outBytes = 0;
+  double inBytesTimesCps = 0;   // inbound transfers: the same
+  double inBytes = 0;
+};
+
+inline constexpr char DefaultTotalsNode[] = "Net/Node";
+inline constexpr char DefaultTotalsSysop[] = "Sysop";
+inline constexpr char DefaultTotalsMailer[] = "Mailer";
+inline constexpr char DefaultSysopName[] = "sysOp";
+inline constexpr char DefaultMailerName[] = "Mailer";
+
+// The one instance of each.
+CallRecord& callRecord();
+SessionState& sessionState();
+std::array<DestinationTotals, DestinationSlotCount>& destinationTotals();
+
+// Slot d of DestinationTotals; a number outside 0..140 gives slot 0.
+DestinationTotals& destinationSlot(int d);
+
+// A destination number as the scan keeps it: d when it is 1..140, else 0 (unknown).
+std::uint8_t checkedDestination(int d);
+
+// `target` := `value` cut to `maxLength`, reusing the target's memory.
+void assignText(std::string& target, std::string_view value, std::size_t maxLength);
+
+// Adds to a 32-bit byte figure, stopping at the largest and smallest values instead of wrapping.
+void addBytes(std::int32_t& total, std::int32_t amount);
+
+// Adds one to an 8-bit count, which stops at 255.
+void countOne(std::uint8_t& count);
+
+// Start of a scan: the call record and the session state back to their first values (callStamp
+// 1, no date header read yet), every slot of DestinationTotals, slot 0 included, to its initial
+// values, and room reserved in every text so that the scan itself allocates nothing.
+void startScanRecords();
+
+// Program start-up state of all three records (tests).
+void resetScanRecords();
+
+}  // namespace kavix

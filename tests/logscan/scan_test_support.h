@@ -1,0 +1,138 @@
+// Logscan tests: a fixture that puts every module the scan touches back to its start-up state
+// and runs each test in a fresh directory (the history files live in the current directory, the
+// settings file and the destination list in the directory named by FD, here the same one).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "destinations/destination_list.h"
+#include "driver/run_options.h"
+#include "driver/scan_history.h"
+#include "driver/settings_file.h"
+#include "logscan/call_cost.h"
+#include "logscan/log_scan.h"
+#include "logscan/report_body.h"
+#include "logscan/scan_state.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/video_memory.h"
+#include "reports/report_outputs.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
+
+namespace kavix::scantest {
+
+namespace fs = std::filesystem;
+
+inline void resetEverything() {
+  resetVideoMemory();
+  resetBios();
+  resetConsole();
+  resetScreenToolkit();
+  resetKeyboardCursor();
+  resetSettings();
+  resetRunOptions();
+  resetDestinationList();
+  resetReportOutputs();
+  resetScanRecords();
+  resetScanTotals();
+  resetScanHistory();
+  resetHourGrid();
+  resetLogScan();
+  resetMailerLogServices();
+}
+
+inline void writeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The screen's rows as text (CP437 bytes, trailing blanks removed), rows first..last.
+inline std::string screenRows(int first = 1, int last = 25) {
+  std::string all;
+  for (int row = first; row <= last; ++row) {
+    std::string text = screenRowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    all += text + "\n";
+  }
+  return all;
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = fs::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("kavix-scan-" + std::to_string(::getpid()) + "-" +
+                                        info->test_suite_name() + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    const char* fd = std::getenv("FD");
+    hadFd_ = fd != nullptr;
+    if (hadFd_) oldFd_ = fd;
+    setenv("FD", dir_.c_str(), 1);
+    resetEverything();
+    // A fixed "today" so the call stamps do not depend on the day the tests run.
+    setFixedNow(LocalMoment{1995, 6, 1, 12, 0, 0, 0});
+  }
+
+  void TearDown() override {
+    resetEverything();
+    fs::current_path(oldDir_);
+    fs::remove_all(dir_);
+    if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
+    else unsetenv("FD");
+  }
+
+  // The destination list from list-file text, with the settings' tariff count.
+  void useDestinations(std::string_view listText) {
+    readDestinationListFrom(listText, settings().tariffCount);
+  }
+
+  // Tariff t covers every hour of every day.
+  static void tariffAllDay(int t) {
+    for (int day = 1; day <= DaysPerWeek; ++day) {
+      TariffDayEntry& e = settings().tariffs.at(t, day);
+      e.hourMask[0] = e.hourMask[1] = e.hourMask[2] = 0xFF;
+      e.marker = MarkerUsed;
+    }
+  }
+
+  // The costs report goes to the file "COSTS.TXT" of the test directory.
+  void reportToFile() {
+    runOptions().costsReportEnabled = true;
+    nameReportOutput(costsReportOutput(), "COSTS.TXT");
+    createReportOutput(costsReportOutput());
+  }
+
+  // Closes the costs report and gives its bytes.
+  std::string reportBytes() {
+    closeReportOutput(costsReportOutput());
+    return readFile(dir_ / "COSTS.TXT");
+  }
+
+  fs::path dir_;
+
+ private:
+  fs::path oldDir_;
+  bool hadFd_ = false;
+  std::string oldFd_;
+};
+
+}  // namespace kavix::scantest
