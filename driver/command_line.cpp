@@ -1,0 +1,96 @@
+#include "driver/command_line.h"
+
+#include <string_view>
+
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/text_helpers.h"
+#include "platform/console.h"
+#include "services/installation.h"
+
+namespace kavix {
+
+namespace {
+
+std::vector<std::string> theArguments;
+
+enum class Option { Log, Bios, Direct, Spanish, English, Snow, Rescan, Mono, Automatic, Update };
+
+struct OptionText {
+  std::string_view text;
+  Option option;
+};
+
+// Both forms of every option, as an argument in capitals must read to match.
+constexpr OptionText optionTable[] = {
+    {"/L", Option::Log},        {"-L", Option::Log},        {"/B", Option::Bios},
+    {"-B", Option::Bios},       {"/D", Option::Direct},     {"-D", Option::Direct},
+    {"/E", Option::Spanish},    {"-E", Option::Spanish},    {"/I", Option::English},
+    {"-I", Option::English},    {"/S", Option::Snow},       {"-S", Option::Snow},
+    {"/R", Option::Rescan},     {"-R", Option::Rescan},     {"/M", Option::Mono},
+    {"-M", Option::Mono},       {"/A", Option::Automatic},  {"-A", Option::Automatic},
+    {"/UPDATE", Option::Update}, {"-UPDATE", Option::Update},
+};
+
+// Brings KAVIX.SYS to the current format. The load shows the old-version warning once more; a
+// current file is only read.
+void updateSettingsFile() {
+  loadSettings();
+  SystemSettings& s = settings();
+  if (s.settingsVersion == CurrentSettingsVersion) return;
+  s.settingsVersion = CurrentSettingsVersion;
+  saveSettings();
+  RunOptions& r = runOptions();
+  setupInstallation(s.english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
+                    r.automaticMode);
+}
+
+void apply(Option option, std::size_t position) {
+  RunOptions& r = runOptions();
+  switch (option) {
+    case Option::Log: {
+      const std::size_t next = position + 1;
+      r.mailerLogName = next < theArguments.size() ? cutText(upperAscii(theArguments[next])) : std::string();
+      break;
+    }
+    case Option::Bios: setDirectVideo(false); break;
+    case Option::Direct: setDirectVideo(true); break;
+    case Option::Spanish: settings().english = false; break;
+    case Option::English: settings().english = true; break;
+    case Option::Snow: console().checkSnow = true; break;
+    case Option::Rescan: r.rescanLog = true; break;
+    case Option::Mono:
+      r.colourAllowed = false;
+      r.reportBackground = 0;
+      r.listBackground = 0;
+      break;
+    case Option::Automatic: r.automaticMode = true; break;
+    case Option::Update: updateSettingsFile(); break;
+  }
+}
+
+}  // namespace
+
+void setProgramArguments(std::vector<std::string> arguments) { theArguments = std::move(arguments); }
+
+void setProgramArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  setProgramArguments(std::move(arguments));
+}
+
+const std::vector<std::string>& programArguments() { return theArguments; }
+
+void resetCommandLine() { theArguments.clear(); }
+
+void applyCommandLine() {
+  runOptions().colourAllowed = true;
+  for (std::size_t i = 0; i < theArguments.size(); ++i) {
+    const std::string argument = upperAscii(theArguments[i]);
+    for (const OptionText& entry : optionTable) {
+      if (argument == entry.text) apply(entry.option, i);
+    }
+  }
+}
+
+}  // namespace kavix

@@ -1,0 +1,198 @@
+#include "reports/report_header.h"
+
+#include "destinations/destination_list.h"
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/text_helpers.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr std::uint8_t ShadeChar = 177;  // ▒
+constexpr std::uint8_t ShadowAttr = 0x08;
+constexpr int BannerWidth = 80;
+constexpr int LabelledFieldWidth = 51;
+
+constexpr char NoticeText[] = "Kavix for Linux  -  (c) 1992-2026 the Kavix developers";
+
+// "|", the text centred in 73 columns, "|".
+std::string framedLine(std::string_view text) {
+  const std::size_t inner = BannerFrameWidth - 2;
+  const std::size_t left = text.size() < inner ? (inner - text.size()) / 2 : 0;
+  std::string line = "|";
+  line.append(left, ' ');
+  line.append(text);
+  line = padRight(line, static_cast<int>(inner) + 1);
+  line += '|';
+  return line;
+}
+
+// 12 spaces, label and value padded together to 51, 12 spaces.
+std::string labelledLine(std::string_view label, std::string_view value) {
+  std::string field(label);
+  field.append(value);
+  std::string line(12, ' ');
+  line += padRight(field, LabelledFieldWidth);
+  line.append(12, ' ');
+  return line;
+}
+
+// The output test and its failure: nothing reaches the report, the user is told and the program
+// ends normally.
+void testReportOutput() {
+  ReportOutput& out = costsReportOutput();
+  if (tryWrite(out, "\r\n")) return;
+  clearPendingError(out);
+  // An empty line, then the message after six spaces.
+  writeLine();
+  writeLine(settings().english ? "      Device Write Fault"_cp : "      Error de escritura"_cp);
+  beep();
+  // Nobody is there to press a key in an unattended run.
+  if (!runOptions().automaticMode) readKey();
+  endProgram(0);
+}
+
+void writeBanner() {
+  ReportOutput& out = costsReportOutput();
+  const SystemSettings& s = settings();
+  const RunOptions& r = runOptions();
+  for (int i = 0; i < BannerLineCount; ++i)
+    writeCenteredToFile(out, bannerLine(i, s.english, s.systemName, r.systemSysop, r.systemAddress), BannerWidth);
+  // Checked: a failure still pending from the lines above is reported here.
+  writeReportLine(out);
+  writeReportLine(out);
+}
+
+void reportColours() {
+  textColor(runOptions().reportTextColour);
+  textBackground(runOptions().reportBackground);
+}
+
+}  // namespace
+
+std::string_view authorshipNotice() { return NoticeText; }
+
+std::string bannerLine(int index, bool english, std::string_view systemName, std::string_view sysop,
+                       std::string_view address) {
+  switch (index) {
+    case 0: return "+===========================| K a v i x  v1.14 |=========================+";
+    case 1:
+    case 4: return framedLine("");
+    case 2: return framedLine(NoticeText);
+    case 3:
+      return english ? "|                         COSTs report & Calls list.                      |"
+                     : "|                 Informe de COSTes. - Relación de LLamadas.              | "_cp;
+    case 5: return "+" + std::string(73, '=') + "+";
+    case 6: return labelledLine(english ? "       Report on  :" : "       Informe en :", systemName);
+    case 7: return labelledLine("       SysOp      :", sysop);
+    case 8: return labelledLine(english ? "       Address    :" : "       Dirección  :"_cp, address);
+    default: return {};
+  }
+}
+
+void writeCenteredToFile(ReportOutput& out, std::string_view text, std::uint8_t width) {
+  const int pad = static_cast<std::uint8_t>(width - text.size()) / 2;
+  if (pad > 0 && !tryWrite(out, std::string(pad, ' '))) {
+    clearPendingError(out);
+    return;
+  }
+  std::string line(text);
+  line += "\r\n";
+  tryWrite(out, line);
+}
+
+std::string readConsoleLine() {
+  std::string line;
+  for (;;) {
+    const int key = readKey();
+    if (key == KeyEnter) break;
+    if (key == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        consoleWrite("\b \b");
+      }
+      continue;
+    }
+    if (key < 32 || key > 255) continue;
+    line.push_back(static_cast<char>(key));
+    consoleWriteChar(static_cast<std::uint8_t>(key));
+  }
+  consoleWriteLine();
+  return line;
+}
+
+void writeReportHeader() {
+  const RunOptions& r = runOptions();
+  const bool english = settings().english;
+
+  // The frame's shadow on the left, the frame, its shadow below.
+  setWindow(1, 4, 2, 23);
+  fillWindow(ShadeChar, ShadowAttr);
+  setWindow(1, 1, 80, 25);
+  toolkit().growDelayMs = 0;
+  growFilledBox(Single, 2, 1, 80, 22, 15, 0);
+  writeAt(1, 23, 8, 0, repeatChar(ShadeChar, 72));
+
+  setWindow(3, 2, 79, 21);
+  reportColours();
+  clearWindow();
+  writeLine();
+  // The list's name in this message is fixed text, whatever the settings call it.
+  writeCenteredLine(english ? "- Step #1: Reading Configuration file Kavix.CFG:"_cp
+                            : "- Paso #1: Leyendo Configuración Kavix.CFG:"_cp);
+  writeLine();
+
+  if (r.costsReportEnabled) {
+    testReportOutput();
+    writeBanner();
+  }
+}
+
+void showStepOneSummary() {
+  writeReportHeader();
+  const RunOptions& r = runOptions();
+  const bool english = settings().english;
+  const DestinationList& list = destinationList();
+
+  for (int i = 1; i <= list.count; ++i) {
+    reportColours();
+    writeText((english ? "     * System  Nº"_cp : "     * Sistema Nº"_cp) + padText(decimalText(i), 3, ' ', 0) + ": ");
+    textColor(r.reportHighlightColour);
+    writeLine(list.names[i]);
+  }
+
+  writeLine();
+  reportColours();
+  writeCenteredLine(std::string(67, '-'));
+  writeLine();
+
+  console().textAttr = makeAttr(r.reportTextColour, r.reportBackground);
+  writeCenteredLine(english ? "Report created by K a v i x  v1.14" : "Informe creado por K a v i x  v1.14");
+  writeCenteredLine(NoticeText);
+
+  writeLine();
+  writeLine();
+  writeCenteredLine(english ? "- Step #2: Reading the FrontDoor LOG file..." : "- Paso #2: Leyendo el LOG del FrontDoor...");
+  writeLine();
+
+  reportColours();
+  // Results to the screen only: a pause before the scan fills the window (not when unattended).
+  if (!r.costsReportEnabled && !r.automaticMode) {
+    writeCenteredLine(english ? "Press ENTER" : "Pulse ENTER");
+    // Video memory: the answer goes on the prompt's row and the clearing below removes the
+    // prompt; the console: on the row below it, and the clearing removes the typed line.
+    gotoXY(50, toolkit().directVideo ? whereY() - 1 : whereY());
+    readConsoleLine();
+    gotoXY(1, whereY() - 1);
+    clearToLineEnd();
+  }
+  textColor(r.reportHighlightColour);
+}
+
+}  // namespace kavix

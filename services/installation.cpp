@@ -1,0 +1,133 @@
+#include "services/installation.h"
+
+#include <cstdlib>
+
+#include "logscan/text_helpers.h"
+#include "menus/data_entry.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr char SysopKey[] = "SYSOP=";
+constexpr char AddressKey[] = "ADDRESS=";
+
+// How long the start-up screen stays up with a terminal, in steps of 50 ms.
+constexpr int StartupWaitSteps = 30;
+
+// The directory FD names, as a DOS path prefix ("" or ending in "\").
+std::string fdPrefix() {
+  const char* fd = std::getenv("FD");
+  std::string prefix = fd ? fd : "";
+  if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+  return prefix;
+}
+
+// The line, when it starts with `key` (no regard to case): the rest of it.
+bool takeValue(std::string_view line, std::string_view key, std::string& value) {
+  if (line.size() < key.size() || upperAscii(line.substr(0, key.size())) != key) return false;
+  value = cutText(line.substr(key.size()));
+  return true;
+}
+
+// The FD line of the start-up screen, kept to the box's width (the end of a long path shows).
+std::string fdLine(bool english) {
+  const char* fd = std::getenv("FD");
+  if (!fd || !*fd)
+    return english ? "FD is not set: files in the current directory"
+                   : "FD sin definir: ficheros en el directorio actual";
+  std::string path = cp437(fd);
+  constexpr std::size_t Room = 44;
+  if (path.size() > Room) path = "..." + path.substr(path.size() - (Room - 3));
+  return (english ? "Files in FD = " : "Ficheros en FD = ") + path;
+}
+
+}  // namespace
+
+std::string installationInfoPath() { return fdPrefix() + InstallationInfoName; }
+
+std::string encodeInstallationInfo(std::string_view sysop, std::string_view address) {
+  std::string bytes = "SysOp=";
+  bytes += cutText(sysop);
+  bytes += "\r\nAddress=";
+  bytes += cutText(address);
+  bytes += "\r\n";
+  return bytes;
+}
+
+void decodeInstallationInfo(std::string_view bytes, std::string& sysop, std::string& address) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!takeValue(line, SysopKey, sysop)) takeValue(line, AddressKey, address);
+    start = end + 1;
+  }
+}
+
+bool loadInstallationInfo(std::string& sysop, std::string& address) {
+  const std::string path = installationInfoPath();
+  if (!dosFileExists(path)) return false;
+  DosFile file;
+  file.open(path, DosFile::Mode::Read);
+  std::string bytes;
+  char buffer[512];
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  file.close();
+  decodeInstallationInfo(bytes, sysop, address);
+  return true;
+}
+
+void saveInstallationInfo(std::string_view sysop, std::string_view address) {
+  replaceFileAtomically(installationInfoPath(), encodeInstallationInfo(sysop, address));
+}
+
+void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uint8_t background, bool english,
+                 bool unattended) {
+  setWindow(1, 1, 80, 25);
+  console().textAttr = 0x07;
+  clearScreen();
+  console().textAttr = makeAttr(highlightColour, background);
+  drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
+  writeCentered(8, highlightColour, background, "K a v i x  v1.14");
+  writeCentered(10, textColour, background,
+                english ? "The costs of a FrontDoor node's calls," : "Los costes de las llamadas de un nodo FrontDoor,");
+  writeCentered(11, textColour, background,
+                english ? "worked out from the mailer's log." : "calculados a partir del LOG del mailer.");
+  writeCentered(13, textColour, background, fdLine(english));
+  writeCentered(15, highlightColour, background, "Kavix for Linux  -  (c) 1992-2026 the Kavix developers");
+  console().textAttr = 0x07;
+
+  if (unattended || !currentDisplay()) return;
+  for (int i = 0; i < StartupWaitSteps && !keyPressed(); ++i) sleepMs(50);
+}
+
+void setupInstallation(bool english, std::string_view version, std::string& sysop, std::string& address,
+                       std::string& extra, bool unattended) {
+  (void)version;  // the texts do not depend on it
+  (void)extra;    // kept for the caller; nothing here uses it
+  if (unattended) return;
+  // The dialogs dim the screen behind them as the desktop would be dimmed.
+  const std::uint8_t desktop = isColorDisplay() ? 0x32 : 0x07;
+  bool changed = false;
+  editTextField(english ? "SysOp's name, for the reports" : "Nombre del SysOp, para los informes", sysop,
+                InstallationFieldWidth, desktop, changed);
+  editTextField(english ? "Node's address, for the reports" : "Dirección del nodo, para los informes"_cp, address,
+                InstallationFieldWidth, desktop, changed);
+  saveInstallationInfo(sysop, address);
+}
+
+}  // namespace kavix
