@@ -1,0 +1,184 @@
+#include "menus/main_menu.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "platform/video_memory.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+#include "services/menu_component.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr std::uint8_t ColourDesktop = 0x32;  // green on cyan
+constexpr std::uint8_t PlainDesktop = 0x07;   // light grey on black
+constexpr int DesktopBottomRow = 24;
+
+constexpr std::uint8_t Shade = 0xB1;      // ▒
+constexpr std::uint8_t UpperHalf = 0xDF;  // ▀
+constexpr std::uint8_t CreditsShadowAttr = 0x08;
+constexpr std::uint8_t CreditsFrameAttr = 15;
+constexpr std::uint8_t CreditsTextAttr = 3;
+constexpr std::uint8_t CreditsNoticeAttr = 11;
+constexpr std::size_t CreditsNoticeWidth = 35;
+
+enum MainChoice : std::uint8_t { ChooseResults = 1, ChooseConfigure = 2, ChooseHistory = 3, ChooseQuit = 4 };
+enum ResultsChoice : std::uint8_t { WriteOnFile = 1, PrintResults = 2, ViewResults = 3, BackToMain = 4 };
+
+std::vector<std::string> mainItems(bool english) {
+  if (english) return {"   Results   ", "  Configure  ", "  Historial  ", " Quit to DOS "};
+  return {" Resultados ", " Configurar ", " Historial  ", "   Quitar   "};
+}
+
+std::vector<std::string> resultsItems(bool english) {
+  if (english) return {"Write on File", "Print Results", "View Results ", "  Main Menu  "};
+  return {" Volcar a  Fichero ", "Imprimir Resultados", "  Ver  Resultados  ", "  Menú Principal   "_cp};
+}
+
+struct CreditsTexts {
+  std::string trademark;
+  std::string toolsIntro;
+  std::string tools1;
+  std::string tools2;
+};
+
+CreditsTexts creditsTexts(bool english) {
+  if (english)
+    return {"FrontDoor is a registered trademark of its owner.", "Kavix for Linux was built with:",
+            "the GNU C++ compiler, CMake and GoogleTest,", "and draws its screens with ncursesw."};
+  return {"FrontDoor es una marca registrada de su propietario.",
+          "Kavix para Linux se ha construido con:", "el compilador GNU C++, CMake y GoogleTest,",
+          "y dibuja sus pantallas con ncursesw."};
+}
+
+std::string centredIn(std::string_view text, std::size_t width) {
+  std::string line(text.substr(0, std::min(text.size(), width)));
+  const std::size_t left = (width - line.size()) / 2;
+  line.insert(0, left, ' ');
+  line.resize(width, ' ');
+  return line;
+}
+
+void dimDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+
+}  // namespace
+
+std::string noticeLine(bool english) {
+  return english ? "(c) 2026 the Kavix developers" : "(c) 2026 los autores de Kavix";
+}
+
+void mainMenu() {
+  RunOptions& run = runOptions();
+  run.desktopAttribute = isColorDisplay() && run.colourAllowed ? ColourDesktop : PlainDesktop;
+  const std::uint8_t dim = dimAttribute(run.desktopAttribute);
+  run.scanRequest = NoScan;
+  dimDesktop(dim);
+
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu, noticeLine(english), mainItems(english), MainMenuColumn, MainMenuRow);
+
+  std::uint8_t choice = 0;
+  do {
+    choice = runProgramMenu(menu);
+    switch (choice) {
+      case ChooseResults:
+        resultsMenu();
+        break;
+      case ChooseConfigure:
+        // Opens the configuration menu, which is still to come; until then the menu shows again.
+        break;
+      case ChooseHistory:
+        // Opens the history menu, which is still to come; until then the menu shows again.
+        break;
+      default:
+        break;
+    }
+  } while (choice != ChooseQuit && run.scanRequest == NoScan && !run.saveRequested);
+
+  if (choice == ChooseQuit) showCreditsAndEnd();
+}
+
+void resultsMenu() {
+  RunOptions& run = runOptions();
+  dimDesktop(dimAttribute(run.desktopAttribute));
+  run.scanRequest = NoScan;
+
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu, noticeLine(english), resultsItems(english), ResultsMenuColumn,
+                  ResultsMenuRow);
+
+  std::uint8_t choice = 0;
+  do choice = runProgramMenu(menu);
+  while (choice < WriteOnFile || choice > BackToMain);
+
+  if (choice != BackToMain) {
+    run.outputToFile = choice == WriteOnFile;
+    run.outputToPrinter = choice == PrintResults;
+    run.scanRequest = choice == WriteOnFile    ? ScanToFile
+                      : choice == PrintResults ? ScanToPrinter
+                                               : ScanToScreen;
+    run.callListsEnabled = choice != ViewResults;
+    run.saveRequested = false;
+    run.automaticMode = false;
+  }
+  dimDesktop(run.desktopAttribute);
+}
+
+void showCreditsAndEnd() {
+  const RunOptions& run = runOptions();
+  const bool english = settings().english;
+  const std::uint8_t dim = dimAttribute(run.desktopAttribute);
+  ConsoleState& con = console();
+
+  dimDesktop(dim);
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  gotoXY(1, 2);
+  con.textAttr = dim;
+  writeLine(repeatChar(Shade, 8) + repeatChar(UpperHalf, 34));
+  writeLine(repeatChar(Shade, 7) + "         K a v i x  v1.14         ");
+  writeLine(repeatChar(Shade, 7) + centredIn(noticeLine(english), CreditsNoticeWidth));
+  writeLine(repeatChar(Shade, 7) + " " + repeatChar('_', 34));
+
+  setWindow(8, 7, 76, 17);
+  fillWindow(Shade, CreditsShadowAttr);
+
+  con.textAttr = CreditsFrameAttr;
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  drawBox(Single, 5, 5, 75, 16);
+
+  setWindow(6, 6, 74, 15);
+  clearWindow();
+  con.textAttr = CreditsTextAttr;
+  writeLine();
+  const CreditsTexts texts = creditsTexts(english);
+  writeCenteredLine(texts.trademark);
+  con.textAttr = CreditsNoticeAttr;
+  writeCenteredLine(noticeLine(english));
+  writeLine();
+  con.textAttr = CreditsTextAttr;
+  writeCenteredLine(texts.toolsIntro);
+  writeLine();
+  writeCenteredLine(texts.tools1);
+  writeCenteredLine(texts.tools2);
+
+  setWindow(1, 19, ScreenColumns, ScreenRows);
+  con.textAttr = 7;
+  clearWindow();
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  gotoXY(1, 20);
+  endProgram(0);
+}
+
+}  // namespace kavix

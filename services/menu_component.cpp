@@ -1,0 +1,264 @@
+#include "services/menu_component.h"
+
+#include <algorithm>
+
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/text_helpers.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/video_memory.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr std::uint8_t ShadowAttr = 0x08;  // dark grey on black
+constexpr std::uint8_t RuleLeft = 0xC7;    // ╟
+constexpr std::uint8_t RuleLine = 0xC4;    // ─
+constexpr std::uint8_t RuleRight = 0xB6;   // ╢
+constexpr int LowestMenuRow = ScreenRows - 1;  // the frame stays off row 25
+// The last byte of the work area keeps the item chosen last; the saved cells never reach it
+// (a menu and its shadow cover at most 80 x 18 cells, 2880 bytes).
+constexpr std::size_t LastChoiceByte = MenuWorkAreaSize - 1;
+
+int titleCount(const MenuDefinition& def) {
+  return std::min<int>(def.titleCount, static_cast<int>(MenuTitleLines));
+}
+int itemCount(const MenuDefinition& def) {
+  return std::min<int>(def.itemCount, static_cast<int>(MenuItemSlots));
+}
+
+std::string_view cutView(std::string_view text, std::size_t width) {
+  return text.substr(0, std::min(text.size(), width));
+}
+std::string_view titleText(const MenuDefinition& def, int i) {
+  return cutView(def.titles[static_cast<std::size_t>(i)], MenuTitleWidth);
+}
+std::string_view itemText(const MenuDefinition& def, int i) {
+  return cutView(def.items[static_cast<std::size_t>(i)], MenuItemWidth);
+}
+
+// Columns between the frame's sides.
+int innerWidth(const MenuDefinition& def) {
+  std::size_t widest = 0;
+  for (int i = 0; i < titleCount(def); ++i) widest = std::max(widest, titleText(def, i).size());
+  for (int i = 0; i < itemCount(def); ++i) widest = std::max(widest, itemText(def, i).size() + 2);
+  return std::clamp(static_cast<int>(widest), 2, ScreenColumns - 2);
+}
+
+// Screen row of item i (0-based).
+int itemRow(const MenuFrame& f, const MenuDefinition& def, int i) {
+  const int titles = titleCount(def);
+  return f.top + 1 + titles + (titles > 0 ? 1 : 0) + i;
+}
+
+struct ShadowedArea {
+  int left, top, right, bottom;
+};
+
+ShadowedArea coveredArea(const MenuFrame& f) {
+  return {f.left, f.top, std::min(f.right + 2, ScreenColumns), std::min(f.bottom + 1, ScreenRows)};
+}
+
+void write(int col, int row, const MenuColourSlot& c, std::string_view text) {
+  writeAt(col, row, c.foreground, c.background, text);
+}
+
+void drawShadow(const MenuFrame& f) {
+  const ShadowedArea a = coveredArea(f);
+  if (a.right > f.right) setRectAttr(f.right + 1, f.top + 1, a.right, a.bottom, ShadowAttr);
+  if (a.bottom > f.bottom) setRectAttr(f.left + 2, a.bottom, f.right, a.bottom, ShadowAttr);
+}
+
+void drawItem(const MenuDefinition& def, const MenuFrame& f, int i, bool current) {
+  const int width = f.right - f.left - 1;
+  std::string line = " ";
+  line += cutView(itemText(def, i), static_cast<std::size_t>(width - 2));
+  line.resize(static_cast<std::size_t>(width), ' ');
+  write(f.left + 1, itemRow(f, def, i), def.colours[current ? 3 : 1], line);
+}
+
+void drawMenu(const MenuDefinition& def, const MenuFrame& f, int current) {
+  const MenuColourSlot& frame = def.colours[0];
+  const MenuColourSlot& body = def.colours[1];
+  console().textAttr = makeAttr(frame.foreground, frame.background);
+  drawBox(Double, f.left, f.top, f.right, f.bottom);
+  console().textAttr = makeAttr(body.foreground, body.background);
+  clearArea(f.left + 1, f.top + 1, f.right - 1, f.bottom - 1, body.foreground, body.background);
+  const int width = f.right - f.left - 1;
+  const int titles = titleCount(def);
+  for (int i = 0; i < titles; ++i) {
+    const std::string_view text = cutView(titleText(def, i), static_cast<std::size_t>(width));
+    const int col = f.left + 1 + (width - static_cast<int>(text.size())) / 2;
+    if (!text.empty()) write(col, f.top + 1 + i, def.colours[i == 0 ? 0 : 2], text);
+  }
+  if (titles > 0) {
+    std::string rule(1, static_cast<char>(RuleLeft));
+    rule += std::string(static_cast<std::size_t>(width), static_cast<char>(RuleLine));
+    rule += static_cast<char>(RuleRight);
+    write(f.left, f.top + 1 + titles, frame, rule);
+  }
+  for (int i = 0; i < itemCount(def); ++i) drawItem(def, f, i, i == current);
+  drawShadow(f);
+}
+
+// The first character of an item that is not a space, upper-cased; 0 for a blank item.
+char leadingLetter(std::string_view item) {
+  const std::size_t at = item.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  return upperSpanish(item.substr(at, 1))[0];
+}
+
+// Runs the keys; the chosen item (0-based), or -1 when the menu is left without a choice.
+int pickItem(MenuDefinition& def, const MenuFrame& f, int current) {
+  const int count = itemCount(def);
+  for (;;) {
+    const int key = readKey();
+    int next = current;
+    if (key == KeyEsc) return -1;
+    if (key == KeyEnter) return count > 0 ? current : -1;
+    if (count == 0) continue;
+    if (key == KeyUp) {
+      next = current == 0 ? count - 1 : current - 1;
+    } else if (key == KeyDown) {
+      next = current == count - 1 ? 0 : current + 1;
+    } else if (key == KeyHome) {
+      next = 0;
+    } else if (key == KeyEnd) {
+      next = count - 1;
+    } else if (key > 0 && key < 256 && key != ' ') {
+      const char letter = upperSpanish(std::string(1, static_cast<char>(key)))[0];
+      int matches = 0;
+      int first = -1;
+      for (int step = 1; step <= count; ++step) {
+        const int i = (current + step) % count;
+        if (leadingLetter(itemText(def, i)) != letter) continue;
+        if (first < 0) first = i;
+        ++matches;
+      }
+      if (matches == 1) {
+        drawItem(def, f, current, false);
+        drawItem(def, f, first, true);
+        return first;
+      }
+      if (matches > 1) next = first;
+    }
+    if (next != current) {
+      drawItem(def, f, current, false);
+      drawItem(def, f, next, true);
+      current = next;
+    }
+  }
+}
+
+}  // namespace
+
+void setMenuColour(std::uint8_t foreground, std::uint8_t background, std::uint8_t tag,
+                   MenuColourSlot& slot) {
+  slot.foreground = foreground;
+  slot.background = background;
+  slot.tag = tag;
+}
+
+void setMenuPosition(int column, int row, std::uint8_t tag, MenuPositionSlot& slot) {
+  slot.column = static_cast<std::uint8_t>(std::clamp(column, 1, ScreenColumns));
+  slot.row = static_cast<std::uint8_t>(std::clamp(row, 1, ScreenRows));
+  slot.tag = tag;
+}
+
+MenuFrame menuFrame(const MenuDefinition& def) {
+  const int width = innerWidth(def) + 2;
+  const int titles = titleCount(def);
+  const int height = 2 + titles + (titles > 0 ? 1 : 0) + itemCount(def);
+  MenuFrame f;
+  f.left = std::clamp<int>(def.position.column, 1, ScreenColumns - width + 1);
+  f.top = std::clamp<int>(def.position.row, 1, LowestMenuRow - height + 1);
+  f.right = f.left + width - 1;
+  f.bottom = f.top + height - 1;
+  return f;
+}
+
+void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def) {
+  toolkit().directVideo = !def.useVideoBios;
+
+  ConsoleState& con = console();
+  const CellPosition windowMin = con.windowMin;
+  const CellPosition windowMax = con.windowMax;
+  const std::uint8_t textAttr = con.textAttr;
+  const BiosCursor cursor = biosCursor();
+  const bool cursorWasVisible = keyboardCursor().cursorVisible;
+  hideCursor();
+
+  const MenuFrame f = menuFrame(def);
+  const ShadowedArea area = coveredArea(f);
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  saveRect(area.left, area.top, area.right, area.bottom, def.workArea.data());
+
+  const int count = itemCount(def);
+  int current = def.workArea[LastChoiceByte];
+  current = current >= 1 && current <= count ? current - 1 : 0;
+  drawMenu(def, f, current);
+  const int picked = pickItem(def, f, current);
+  choice = static_cast<std::uint8_t>(picked + 1);
+  if (picked >= 0) def.workArea[LastChoiceByte] = choice;
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  restoreRect(area.left, area.top, area.right, area.bottom, def.workArea.data());
+  con.windowMin = windowMin;
+  con.windowMax = windowMax;
+  con.textAttr = textAttr;
+  setBiosCursorPosition(cursor.col, cursor.row);
+  if (cursorWasVisible) showCursor();
+}
+
+std::uint8_t dimAttribute(std::uint8_t desktopAttribute) {
+  int a = desktopAttribute;
+  while (a > 8) a -= 8;
+  return static_cast<std::uint8_t>(a == 8 ? 7 : a);
+}
+
+void fillProgramMenu(MenuDefinition& def, std::string_view title,
+                     const std::vector<std::string>& items, int column, int row) {
+  def.titles = {};
+  def.titles[0] = ProgramMenuTitle;
+  def.titles[1] = std::string(cutView(title, MenuTitleWidth));
+  def.titleCount = 2;
+  def.items = {};
+  const std::size_t count = std::min(items.size(), MenuItemSlots);
+  for (std::size_t i = 0; i < count; ++i) def.items[i] = std::string(cutView(items[i], MenuItemWidth));
+  def.itemCount = static_cast<std::uint8_t>(count);
+  setMenuPosition(column, row, MenuPositionTag, def.position);
+  def.optionByte1 = 6;
+  def.optionByte2 = 1;
+  def.optionByte3 = 1;
+  def.useVideoBios = !settings().directVideo;
+  def.optionFlag1 = false;
+  def.optionFlag2 = false;
+  if (isColorDisplay() && runOptions().colourAllowed) {
+    setMenuColour(15, 1, MenuColourTag, def.colours[0]);
+    setMenuColour(10, 1, MenuColourTag, def.colours[1]);
+    setMenuColour(2, 1, MenuColourTag, def.colours[2]);
+    setMenuColour(14, 5, MenuColourTag, def.colours[3]);
+  } else {
+    setMenuColour(15, 7, MenuColourTag, def.colours[0]);
+    setMenuColour(0, 7, MenuColourTag, def.colours[1]);
+    setMenuColour(0, 7, MenuColourTag, def.colours[2]);
+    setMenuColour(15, 0, MenuColourTag, def.colours[3]);
+  }
+}
+
+std::uint8_t runProgramMenu(MenuDefinition& def) {
+  toolkit().videoSegment = getVideoBuffer();
+  const bool directVideo = toolkit().directVideo;
+  std::uint8_t spare = 0;
+  std::uint8_t choice = 0;
+  runMenu(spare, choice, def);
+  toolkit().directVideo = directVideo;
+  return choice;
+}
+
+}  // namespace kavix
