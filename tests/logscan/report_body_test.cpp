@@ -1,0 +1,214 @@
+// Report body: the column heading, the call line and the totals section, on the screen (text and
+// colours) and in the costs report (exact bytes), in both languages, with and without tax.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logscan/report_body.h"
+#include "scan_test_support.h"
+
+namespace kavix {
+namespace {
+
+using scantest::ScanTest;
+using scantest::screenRows;
+
+class ReportBodyTest : public ScanTest {};
+
+TEST_F(ReportBodyTest, HeadingIsSeventySixCharactersOnScreenAndSeventySevenInTheReport) {
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    EXPECT_EQ(std::string(screenHeading(english)).size(), 76u);
+    EXPECT_EQ(std::string(reportHeading(english)).size(), 77u);
+  }
+  EXPECT_EQ(std::string(ScreenHeadingRule).size(), 76u);
+  EXPECT_EQ(std::string(ReportHeadingRule).size(), 77u);
+}
+
+TEST_F(ReportBodyTest, HeadingGoesToTheScreenInHighlightAndToTheReport) {
+  struct Case {
+    bool english;
+    const char* report;
+  };
+  const std::vector<Case> cases = {
+      {true,
+       "   Date/Time          System                 Sent    Received  Time    Charge\r\n"
+       "---------------  -------------------        -------  --------  ------ -------\r\n"},
+      {false,
+       "   Fecha/Hora        Sistema                Enviado  Recibido Tiempo  Importe\r\n"
+       "---------------  -------------------        -------  --------  ------ -------\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english ? "English" : "Spanish");
+    scantest::resetEverything();
+    settings().english = c.english;
+    reportToFile();
+    writeColumnHeading();
+    EXPECT_EQ(reportBytes(), c.report);
+    EXPECT_EQ(screenRows(1, 3), std::string(screenHeading(c.english)) + "\n" + ScreenHeadingRule + "\n\n");
+    EXPECT_EQ(cellAttr(1, 1), 0x0E);  // highlight 14 on the start-up black
+    EXPECT_EQ(cellAttr(76, 2), 0x0E);
+    // The call lines that follow use text colour 2 on the report background 1.
+    EXPECT_EQ(console().textAttr, 0x12);
+  }
+}
+
+TEST_F(ReportBodyTest, WithoutTheReportOnlyTheScreenIsWritten) {
+  runOptions().costsReportEnabled = false;
+  nameReportOutput(costsReportOutput(), "COSTS.TXT");
+  CallRecord call;
+  call.dateTime = "02 Jan 10:00:05";
+  call.remoteNode = "2:341/14";
+  call.duration = "00:28";
+  writeColumnHeading();
+  writeCallLine(call, 7.5);
+  writeTotals();
+  EXPECT_FALSE(costsReportOutput().open);
+  EXPECT_FALSE(scantest::fs::exists(dir_ / "COSTS.TXT"));
+  EXPECT_NE(screenRows(3, 3).find("00:28     7.50"), std::string::npos);
+}
+
+TEST_F(ReportBodyTest, CallLineColumns) {
+  struct Case {
+    const char* name;
+    CallRecord call;
+    double charge;
+    const char* screen;
+    const char* report;
+  };
+  auto record = [](const char* dateTime, const char* node, std::int32_t sent, std::int32_t received,
+                   const char* duration) {
+    CallRecord c;
+    c.dateTime = dateTime;
+    c.remoteNode = node;
+    c.bytesSent = sent;
+    c.bytesReceived = received;
+    c.duration = duration;
+    return c;
+  };
+  const std::vector<Case> cases = {
+      {"usual", record("02 Jan 10:00:05", "2:341/14", 12345, 20480, "01:15"), 25,
+       "02 Jan 10:00:05  2:341/14                     12345   20480   01:15    25.00",
+       "02 Jan 10:00:05  2:341/14                     12345    20480   01:15    25.00"},
+      {"node of exactly 25 characters, failure duration",
+       record("05 Jan 11:31:40", "2:341/14.1234@fidonet.org", 0, 0, " 0:40"), 12.96,
+       "05 Jan 11:31:40  2:341/14.1234@fidonet.org        0       0    0:40    13.00",
+       "05 Jan 11:31:40  2:341/14.1234@fidonet.org        0        0    0:40    13.00"},
+      {"figures too wide widen the line", record("02 Jan 10:00:05", "2", 123456789, -5, "123:4"), 123456.5,
+       "02 Jan 10:00:05  2                         123456789      -5   123:4 123456.50",
+       "02 Jan 10:00:05  2                         123456789       -5   123:4 123456.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(callLineText(c.call, c.charge, false), c.screen);
+    EXPECT_EQ(callLineText(c.call, c.charge, true), c.report);
+  }
+  EXPECT_EQ(callLineText(cases[0].call, 25, false).size(), 76u);
+  EXPECT_EQ(callLineText(cases[0].call, 25, true).size(), 77u);
+}
+
+TEST_F(ReportBodyTest, TotalTimeBringsSecondsIntoMinutes) {
+  struct Case {
+    const char* name;
+    std::uint64_t minutes, seconds;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", 0, 0, "0:0"},
+      {"0:50 and 0:40", 0, 90, "1:30"},
+      {"1:05 and 2:02", 3, 7, "3:7"},
+      {"hours", 240, 331, "245:31"},
+      {"beyond 16 bits", 70000, 59 * 1000, "70983:20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scantest::resetEverything();
+    scanTotals().totalMinutes = c.minutes;
+    scanTotals().totalSeconds = c.seconds;
+    writeTotals();
+    EXPECT_EQ(totalTimeText(scanTotals().totalMinutes, scanTotals().totalSeconds), c.text);
+  }
+}
+
+TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
+  const std::string rule(77, '-');
+  struct Case {
+    const char* name;
+    bool english;
+    double taxPercent;
+    bool taxApplies;
+    std::int32_t sent, received;
+    std::uint64_t minutes, seconds;
+    double grandTotal;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"no calls", true, 0, false, 0, 0, 0, 0, 0,
+       rule + "\r\n" + "                 Total                            0        0     0:0     0.00\r\n" +
+           "\r\n" + "\r\n\f\r\n"},
+      {"tax 16 on 250", true, 16, true, 12345, 0, 1, 41, 250,
+       rule + "\r\n" + "                 Total                        12345        0    1:41   250.00\r\n" +
+           "                 +16.00% TAX                                            40.00\r\n" +
+           "                 Total Charge                                          290.00" + "\r\n\f\r\n"},
+      {"Spanish, tax 25 on 32.50", false, 25, true, 12345, 20480, 1, 43, 32.5,
+       rule + "\r\n" + "                 Totales                      12345    20480    1:43    32.50\r\n" +
+           "                 +25.00% IVA                                             8.13\r\n" +
+           "                 Total Factura                                          40.63" + "\r\n\f\r\n"},
+      {"tax 0 with taxApplies set: no tax lines", true, 0, true, 0, 0, 245, 31, 12,
+       rule + "\r\n" + "                 Total                            0        0  245:31    12.00\r\n" +
+           "\r\n" + "\r\n\f\r\n"},
+      {"taxApplies clear: no tax lines", true, 16, false, 0, 0, 0, 0, 0,
+       rule + "\r\n" + "                 Total                            0        0     0:0     0.00\r\n" +
+           "\r\n" + "\r\n\f\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scantest::resetEverything();
+    settings().english = c.english;
+    settings().taxPercent = c.taxPercent;
+    settings().taxApplies = c.taxApplies;
+    ScanTotals& t = scanTotals();
+    t.totalBytesSent = c.sent;
+    t.totalBytesReceived = c.received;
+    t.totalMinutes = c.minutes;
+    t.totalSeconds = c.seconds;
+    t.grandTotal = c.grandTotal;
+    reportToFile();
+    writeTotals();
+    EXPECT_EQ(reportBytes(), c.report);
+    if (c.taxPercent <= 0) {
+      EXPECT_FALSE(settings().taxApplies);
+    }
+  }
+}
+
+TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
+  settings().english = true;
+  settings().taxPercent = 16;
+  settings().taxApplies = true;
+  scanTotals().totalBytesSent = 12345;
+  scanTotals().totalMinutes = 3;
+  scanTotals().totalSeconds = 7;
+  scanTotals().grandTotal = 250;
+  writeTotals();
+  EXPECT_EQ(screenRows(1, 4), std::string(76, '-') + "\n" +
+                                  "                 Total                        12345        0    3:7   250.00\n" +
+                                  "                 +16.00% TAX                                           40.00\n" +
+                                  "                 Total Charge                                         290.00\n");
+  EXPECT_EQ(screenRowText(2).substr(0, 76).size(), 76u);
+  EXPECT_EQ(cellAttr(1, 1), 0x0E);
+  EXPECT_EQ(cellAttr(76, 4), 0x0E);
+  // The last line is not ended: the cursor stays after it.
+  EXPECT_EQ(whereY(), 4);
+
+  scantest::resetEverything();
+  settings().english = false;
+  writeTotals();
+  EXPECT_EQ(screenRows(1, 3), std::string(76, '-') + "\n" +
+                                  "                 Totales                          0        0    0:0     0.00\n\n");
+  EXPECT_EQ(whereY(), 4);
+}
+
+}  // namespace
+}  // namespace kavix
