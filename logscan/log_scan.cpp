@@ -1,5 +1,24 @@
 #include "logscan/log_scan.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "destinations/destination_list.h"
+#include "driver/run_options.h"
+#include "driver/scan_history.h"
+#include "driver/settings_file.h"
+#include "logscan/call_cost.h"
+#include "logscan/log_line.h"
+#include "logscan/log_reader.h"
+#include "logscan/report_body.h"
+#include "logscan/text_helpers.h"
+#include "platform/console.h"
+#include "platform/program_exit.h"
+#include "reports/report_outputs.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
+
 namespace kavix {
 
 namespace {
@@ -7,6 +26,346 @@ namespace {
 int noDestination(std::string_view, int, std::string_view) { return 0; }
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
+
+// The scan's date/time work record for the call stamps.
+CallTimeWork callTimes;
+
+// The log and the line being worked on. The line has a copy of its own, so that a line handed
+// back by a detail block can be processed again with its first character replaced by "+".
+LogReader reader;
+char currentLine[MaxTextLength];
+std::size_t currentLength = 0;
+
+constexpr std::string_view MissingFigure = "#";
+
+std::string_view current() { return std::string_view(currentLine, currentLength); }
+
+// Reads the next line of the log into the current line (empty at the end of the log).
+std::string_view nextLine() {
+  const std::string_view line = readLogLine(reader);
+  std::memcpy(currentLine, line.data(), line.size());
+  currentLength = line.size();
+  return current();
+}
+
+bool contains(std::string_view line, std::string_view what) {
+  return line.find(what) != std::string_view::npos;
+}
+
+// The slot of the call record's destination.
+DestinationTotals& slot() { return destinationSlot(callRecord().destination); }
+
+// dateText followed by `time`, cut to 15, as the call record's dateTime.
+void setDateTime(std::string_view separator, std::string_view time) {
+  std::string& dateTime = callRecord().dateTime;
+  dateTime.clear();
+  dateTime.append(sessionState().dateText);
+  dateTime.append(separator);
+  dateTime.append(time);
+  if (dateTime.size() > DateTimeLength) dateTime.resize(DateTimeLength);
+}
+
+// callStamp from dateTime through the date/time services, on the weekday of the last header.
+void stampCall() {
+  CallRecord& call = callRecord();
+  callTimes.weekday = weekdayNumber(sessionState().weekdayText, 0);
+  parseCallTime1(call.dateTime, callTimes);
+  parseCallTime2(call.dateTime, callTimes);
+  parseCallTime3(call.dateTime, callTimes);
+  parseCallTime4(call.dateTime, callTimes);
+  parseCallTime5(call.dateTime, callTimes);
+  call.callStamp = packDosDateTime(callTimes);
+}
+
+// Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
+// characters (a longer record is cut to 45).
+void appendToRecord(std::string& record, std::string_view text, std::size_t width) {
+  for (std::size_t i = text.size(); i < width && record.size() < TransferRecordLength; ++i) record.push_back(' ');
+  const std::size_t room = TransferRecordLength - record.size();
+  record.append(text.substr(0, room));
+}
+
+bool isComplete(const std::string& record) { return record.size() == TransferRecordLength; }
+
+std::string& currentRecord() {
+  SessionState& s = sessionState();
+  return s.inbound ? s.inboundRecord : s.outboundRecord;
+}
+
+// Adds bytes x CPS and bytes to the slot's sums of the session's direction.
+void addSpeed(std::int32_t bytes, std::int32_t cps) {
+  DestinationTotals& d = slot();
+  const double product = static_cast<double>(bytes) * static_cast<double>(cps);
+  if (sessionState().inbound) {
+    d.inBytesTimesCps += product;
+    d.inBytes += bytes;
+  } else {
+    d.outBytesTimesCps += product;
+    d.outBytes += bytes;
+  }
+}
+
+// One more inbound session for the system of the call record, when it is in the list.
+void countInboundSession() {
+  const int d = checkedDestination(findDestination(callRecord().remoteName));
+  if (d != 0) countOne(destinationSlot(d).inboundSessions);
+}
+
+// ---- Block lines ----
+
+void transferLine(std::string_view line) {
+  SessionState& s = sessionState();
+  CallRecord& call = callRecord();
+  s.lastSent = contains(line, "Sent");
+  if (s.lastSent) s.sentSeen = true;
+  s.lastReceived = contains(line, "Rcvd");
+  if (s.lastReceived) s.receivedSeen = true;
+  s.inboundRecord.clear();
+  s.outboundRecord.clear();
+  if (!s.lastSent && !s.lastReceived) return;
+
+  s.cpsForm = contains(line, "CPS");
+  std::string& record = currentRecord();
+  record.push_back(static_cast<char>(call.destination));
+  record.push_back(s.lastSent ? '>' : '<');
+  appendToRecord(record, transferFileName(line, s.lastSent, s.cpsForm), 0);
+  appendToRecord(record, call.dateTime, 0);
+  if (!s.cpsForm) return;
+
+  const std::string_view bytesText = transferBytes(line);
+  s.lastBytes = parseDecimal(bytesText);
+  if (!s.inbound) addBytes(s.lastReceived ? call.bytesReceived : call.bytesSent, s.lastBytes);
+  appendToRecord(record, bytesText, 8);
+  const std::string_view cpsText = transferCps(line);
+  if (cpsText != MissingFigure) {
+    addSpeed(s.lastBytes, parseDecimal(cpsText));
+    appendToRecord(record, cpsText, 8);
+  }
+}
+
+void efficiencyLine(std::string_view line) {
+  SessionState& s = sessionState();
+  CallRecord& call = callRecord();
+  const std::string_view bytesText = efficiencyBytes(line);
+  if (bytesText != MissingFigure) {
+    if (s.lastReceived) {
+      s.lastBytes = parseDecimal(bytesText);
+      if (!s.inbound) addBytes(call.bytesReceived, s.lastBytes);
+      appendToRecord(currentRecord(), bytesText, 8);
+    }
+    if (s.lastSent) {
+      s.lastBytes = parseDecimal(bytesText);
+      if (!s.inbound) addBytes(call.bytesSent, s.lastBytes);
+      appendToRecord(currentRecord(), bytesText, 8);
+    }
+  }
+  const std::string_view cpsText = efficiencyCps(line);
+  if (cpsText != MissingFigure) {
+    addSpeed(s.lastBytes, parseDecimal(cpsText));
+    appendToRecord(currentRecord(), cpsText, 8);
+  }
+}
+
+// A complete record of a call newer than the last scan goes to its history file; once either
+// record is complete, both start again.
+void historyStep() {
+  SessionState& s = sessionState();
+  if (isNewCall(callRecord().callStamp) && runOptions().callListsEnabled) {
+    if (s.inbound && isComplete(s.inboundRecord))
+      appendTransferRecord(true, s.inboundRecord, callRecord().callStamp);
+    if (!s.inbound && isComplete(s.outboundRecord))
+      appendTransferRecord(false, s.outboundRecord, callRecord().callStamp);
+  }
+  if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
+    s.inboundRecord.clear();
+    s.outboundRecord.clear();
+  }
+}
+
+// The block loop: reads the block's lines up to the one that ends it. Returns true when that
+// line is to be handed back to the top level.
+bool blockLoop(bool openedUnable) {
+  SessionState& s = sessionState();
+  CallRecord& call = callRecord();
+  for (;;) {
+    const std::string_view line = nextLine();
+    s.lineMark = LineMark::None;
+
+    if (isProgressLine(line)) {
+      call.duration = summaryDuration(line);
+      s.chargePending = true;
+      s.lineMark = LineMark::HandBack;
+      if (s.inbound) countInboundSession();
+    }
+    if (isQueryLine(line) || openedUnable) s.lineMark = LineMark::KeepOpen;
+    if (isCallStart(line)) {
+      s.active = true;
+      s.inBlock = false;
+      s.lineMark = LineMark::HandBack;
+    }
+    if (isSummaryTo(line, LineLevel::InBlock)) {
+      call.duration = summaryDuration(line);
+      s.chargePending = true;
+      s.lineMark = LineMark::Closed;
+    }
+    if (isSummaryFrom(line, LineLevel::InBlock)) {
+      countInboundSession();
+      s.lineMark = LineMark::InboundEnd;
+    }
+    if (isTransferLine(line)) transferLine(line);
+    if (isEfficiencyLine(line)) efficiencyLine(line);
+    historyStep();
+
+    // A line no test has marked takes its mark from its first character.
+    bool endsUnmarked = false;
+    if (s.lineMark == LineMark::None && !line.empty()) {
+      switch (static_cast<unsigned char>(line[0])) {
+        case '>': s.lineMark = LineMark::Closed; break;
+        case '?': s.lineMark = LineMark::InboundEnd; break;
+        case 164: s.lineMark = LineMark::HandBack; break;
+        case 135: endsUnmarked = true; break;
+        default: break;
+      }
+    }
+    if (line.empty() || isCallStart(line) || endsUnmarked || s.lineMark == LineMark::Closed ||
+        s.lineMark == LineMark::InboundEnd || s.lineMark == LineMark::HandBack)
+      return s.lineMark == LineMark::HandBack;
+  }
+}
+
+// A detail block that has just been opened by the current line: its opening lines (AKA, SysOp,
+// Using), the block loop and the closing rule. Returns true when a line is handed back.
+bool detailBlock() {
+  SessionState& s = sessionState();
+  CallRecord& call = callRecord();
+  const bool openedUnable = contains(current(), "Unable");
+  while (isAkaLine(current())) nextLine();
+  if (isSysopLine(current())) {
+    assignText(s.sysopName, detailValue(current()), SysopNameLength);
+    nextLine();
+  }
+  assignText(slot().sysop, s.sysopName, TotalsSysopLength);
+  if (isUsingLine(current())) assignText(s.mailerName, detailValue(current()), MailerNameLength);
+  assignText(slot().mailer, s.mailerName, TotalsMailerLength);
+  call.bytesSent = 0;
+  call.bytesReceived = 0;
+
+  const bool handBack = blockLoop(openedUnable);
+  if (!handBack && s.inBlock && s.chargePending) costCall();
+  return handBack;
+}
+
+// ---- Top-level lines ----
+
+// Steps of one top-level line, in order; a line can take part in several. Returns true when a
+// detail block handed a line back.
+bool topLevelLine() {
+  SessionState& s = sessionState();
+  CallRecord& call = callRecord();
+  const std::string_view line = current();
+
+  if (isSummaryTo(line, LineLevel::TopLevel)) {
+    call.duration = summaryDuration(line);
+    s.chargePending = true;
+    costCall();
+  }
+
+  if (isSummaryFrom(line, LineLevel::TopLevel)) countInboundSession();
+
+  if (isDateHeader(line)) {
+    s.active = false;
+    assignText(s.weekdayText, characters(line, 13, 15), WeekdayTextLength);
+    assignText(s.dateText, characters(line, 17, 22), DateTextLength);
+  }
+
+  if (isPlusLine(line) && !isCallStart(line)) {
+    if (isRemoteIdent(line)) {
+      // The name is compared as it would be stored, cut to its 25 characters.
+      const std::string_view key = commaName(line).substr(0, RemoteNameLength);
+      if (key != call.remoteName || !s.active) {
+        assignText(call.remoteNode, identNode(line), RemoteNodeLength);
+        assignText(call.remoteName, identName(line), RemoteNameLength);
+        int d = checkedDestination(findDestination(call.remoteName));
+        if (d == 0) d = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
+        call.destination = checkedDestination(d);
+        setDateTime("", lineTime(line));
+        s.inbound = true;
+        s.inBlock = true;
+        s.active = false;
+        assignText(slot().node, call.remoteNode, TotalsNodeLength);
+      } else {
+        s.inbound = false;  // the called system identifying itself
+      }
+    }
+    if (isShortPlusLine(line)) {
+      s.active = false;
+      s.inBlock = false;
+    }
+  }
+
+  if (isCallStart(line)) {
+    s.active = true;
+    s.lastBytes = 0;
+    call.duration.clear();
+    assignText(call.remoteNode, callingNode(line), RemoteNodeLength);
+    assignText(call.remoteName, commaName(line), RemoteNameLength);
+    call.destination = checkedDestination(findDestination(call.remoteName));
+    setDateTime("", lineTime(line));
+    stampCall();
+    assignText(slot().node, call.remoteNode, TotalsNodeLength);
+  }
+
+  if (isFailure(line) && s.active) {
+    const std::string_view started = characters(call.dateTime, 11, 15);
+    const int startMinute = clockFirst(started);
+    const int startSecond = clockSecond(started);
+    setDateTime(" ", lineClock(line));
+    stampCall();
+    const std::string_view ended = lineMinuteSecond(line);
+    int minutes = clockFirst(ended) - startMinute;
+    int seconds = clockSecond(ended) - startSecond;
+    if (seconds < 0) {
+      seconds += 60;
+      minutes -= 1;
+    }
+    if (minutes < 0) minutes += 60;
+    // Minutes right-aligned in 2 with spaces, seconds in 2 with zeros: " 5:07".
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
+    assignText(call.duration, text, DurationLength);
+    if (s.chargePending) costCall();
+  }
+
+  if (isDetailStart(line) && (s.active || s.inbound)) {
+    // An inbound session begun on this very line has set inBlock: the toggle clears it and no
+    // block is read.
+    s.inBlock = !s.inBlock;
+    s.active = false;
+    s.chargePending = false;
+    s.sysopName = DefaultSysopName;
+    s.mailerName = DefaultMailerName;
+    if (s.inBlock) return detailBlock();
+  }
+  return false;
+}
+
+// The message of a missing log, then the end of the program (exit status 0).
+[[noreturn]] void missingLog(std::string_view name) {
+  const bool english = settings().english;
+  setWindow(1, 1, 80, 25);
+  console().textAttr = 0x07;
+  clearScreen();
+  consoleWrite("\r\n\a");
+  textColor(runOptions().reportHighlightColour);
+  std::string message = english ? "The FD LOG file " : "El fichero de LOG del FD ";
+  message.append(name);
+  message.append(english ? " has not been found!!" : " no ha sido encontrado");
+  // A centred line holds at most 79 characters.
+  writeCenteredLine(cutText(message, 79));
+  writeCenteredLine(english ? "Program aborted!" : "Programa abortado.");
+  showCursor();
+  endProgram(0);
+}
 
 }  // namespace
 
@@ -18,6 +377,45 @@ std::uint8_t askUnknownDestination(std::string_view name, int count, std::string
   return checkedDestination(unknownDestinationHandler(name, count, node));
 }
 
-void resetLogScan() { unknownDestinationHandler = noDestination; }
+void resetLogScan() {
+  unknownDestinationHandler = noDestination;
+  reader.file = DosFile{};
+  reader.position = reader.filled = 0;
+  reader.exhausted = false;
+  currentLength = 0;
+  callTimes = CallTimeWork{};
+}
+
+void scanMailerLog() {
+  const RunOptions& options = runOptions();
+  reloadTariffs();
+  beginCallTimes(16, callTimes);
+  startScanRecords();
+
+  if (!dosFileExists(options.mailerLogName)) missingLog(options.mailerLogName);
+  openLogReader(reader, options.mailerLogName);
+  resetScanTotals();
+  writeColumnHeading();
+
+  SessionState& s = sessionState();
+  bool handBack = false;
+  do {
+    s.inBlock = false;
+    s.inboundRecord.clear();
+    s.outboundRecord.clear();
+    if (handBack && currentLength > 0) {
+      currentLine[0] = '+';
+    } else {
+      do nextLine();
+      while (isSkippedLine(current()) && !logAtEnd(reader));
+    }
+    handBack = topLevelLine();
+  } while (!logAtEnd(reader));
+
+  closeLogReader(reader);
+  writeTotals();
+  if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
+  closeScanHistory();
+}
 
 }  // namespace kavix

@@ -11,6 +11,19 @@
 
 namespace kavix {
 
+// The scan, the second step of every scan the driver runs (after the report header and the
+// opening of the history files):
+// - re-reads the tariffs from the settings file (a missing file ends the program there);
+// - when the log named by mailerLogName is missing, says so in the interface language and ends
+//   the program with exit status 0;
+// - writes the column heading, reads the whole log, costs the calls (their lines are written as
+//   they are costed), appends the transfer records of calls newer than scanStartStamp to the
+//   history files when call lists are enabled, and fills DestinationTotals;
+// - writes the totals section, closes the costs report (when enabled) and both history files.
+// Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
+// failing write of the report or a history file, is the fatal I/O error.
+void scanMailerLog();
+
 // Asked when a system missing from the destination list must be costed, or begins an inbound
 // session: the system's name, the number of destinations in the list and its net/node text. It
 // answers the destination number it defined, or 0 when none. The unknown-destination dialog

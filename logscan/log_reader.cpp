@@ -1,0 +1,49 @@
+#include "logscan/log_reader.h"
+
+namespace kavix {
+
+namespace {
+
+// Makes sure a byte is waiting in the buffer; false at the end of the file.
+bool fill(LogReader& r) {
+  if (r.position < r.filled) return true;
+  if (r.exhausted || !r.file.isOpen()) return false;
+  r.filled = r.file.read(r.buffer, LogBufferSize);
+  r.position = 0;
+  if (r.filled == 0) r.exhausted = true;
+  return r.filled > 0;
+}
+
+}  // namespace
+
+void openLogReader(LogReader& reader, std::string_view dosPath) {
+  reader.file.open(dosPath, DosFile::Mode::Read);
+  reader.position = 0;
+  reader.filled = 0;
+  reader.exhausted = false;
+  reader.lineLength = 0;
+}
+
+std::string_view readLogLine(LogReader& r) {
+  std::size_t physical = 0;  // characters of the line before its LF, cut ones included
+  bool lastWasCr = false;
+  r.lineLength = 0;
+  while (fill(r)) {
+    const char c = r.buffer[r.position++];
+    if (c == '\n') {
+      // The CR of a CR LF belongs to the line end; it was kept only if the line was not cut.
+      if (lastWasCr && physical <= MaxTextLength) --r.lineLength;
+      break;
+    }
+    if (r.lineLength < MaxTextLength) r.line[r.lineLength++] = c;
+    ++physical;
+    lastWasCr = c == '\r';
+  }
+  return std::string_view(r.line, r.lineLength);
+}
+
+bool logAtEnd(LogReader& reader) { return !fill(reader); }
+
+void closeLogReader(LogReader& reader) { reader.file.close(); }
+
+}  // namespace kavix

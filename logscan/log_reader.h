@@ -1,0 +1,44 @@
+// Reading the mailer log one line at a time, in constant memory.
+//
+// The log is read through a buffer of 2048 bytes into a line buffer of 255 characters: a line
+// longer than 255 characters is cut to 255 and the rest of it is skipped. CR LF and LF end a
+// line (the CR before an LF is not part of the line); a last line without a line end is a line
+// like any other. Every other byte, NUL, a lone CR and Ctrl-Z included, is an ordinary character
+// of its line. Reading past the end gives empty lines. A failing read is the fatal I/O error.
+// Nothing here allocates memory once the reader is open.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "logscan/text_helpers.h"
+#include "platform/dos_files.h"
+
+namespace kavix {
+
+inline constexpr std::size_t LogBufferSize = 2048;
+
+struct LogReader {
+  DosFile file;
+  char buffer[LogBufferSize];
+  std::size_t position = 0;  // next byte of buffer to use
+  std::size_t filled = 0;    // bytes of buffer holding data
+  bool exhausted = false;    // the file has no more bytes to give
+  char line[MaxTextLength];
+  std::size_t lineLength = 0;
+};
+
+// Opens the log for reading (a failure is the fatal I/O error) and starts before its first line.
+void openLogReader(LogReader& reader, std::string_view dosPath);
+
+// Reads the next line into reader.line and returns it (valid until the next read). At the end
+// of the log the line is empty.
+std::string_view readLogLine(LogReader& reader);
+
+// No byte of the log is left to read.
+bool logAtEnd(LogReader& reader);
+
+// Closes the log (checked).
+void closeLogReader(LogReader& reader);
+
+}  // namespace kavix
