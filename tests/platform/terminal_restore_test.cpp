@@ -130,8 +130,14 @@ ChildRun runOnTerminal(int (*program)(), const std::string& input = {}, int sign
     if (::poll(&p, 1, 100) > 0) {
       char buffer[4096];
       const ssize_t got = ::read(master, buffer, sizeof buffer);
-      if (got > 0) run.output.append(buffer, static_cast<std::size_t>(got));
-      else if (exited) break;  // EIO: the child's side is closed and everything is read
+      if (got > 0) {
+        run.output.append(buffer, static_cast<std::size_t>(got));
+      } else {
+        // EIO: the child's side is closed, so it is ending; everything it wrote has been read.
+        if (!exited) ::waitpid(pid, &status, 0);
+        exited = true;
+        break;
+      }
     } else if (exited) {
       break;
     }
