@@ -1,0 +1,226 @@
+// Main menu and results menu: the flags each results choice sets, the ways back to the main menu,
+// the dimmed desktop, the item texts in both languages, and Quit through the credits screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_test_support.h"
+#include "menus/main_menu.h"
+#include "platform/bios.h"
+#include "screen/keyboard_cursor.h"
+
+namespace kavix::screentest {
+namespace {
+
+using namespace bioskey;
+using Keys = std::vector<std::uint16_t>;
+
+class MainMenuTest : public MenuScreenTest {
+ protected:
+  void SetUp() override {
+    MenuScreenTest::SetUp();
+    drawShadedDesktop();
+    desktop = ExpectedScreen::current();
+  }
+  ExpectedScreen desktop;
+};
+
+// Column of the text in the row, 0 when it is not there.
+int columnOf(int row, std::string_view utf8) {
+  const std::size_t at = screenRowText(row).find(cp437(utf8));
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    bool outputToFile, outputToPrinter;
+    int scanRequest;
+    bool callListsEnabled;
+  };
+  const std::vector<Case> cases = {
+      {"Write on File", {Enter, Enter}, true, false, 3, true},
+      {"Print Results", {Enter, Down, Enter}, false, true, 2, true},
+      {"View Results", {ch('r'), ch('v')}, false, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    settings().english = true;
+    RunOptions& run = runOptions();
+    run.outputToFile = !c.outputToFile;
+    run.outputToPrinter = !c.outputToPrinter;
+    run.callListsEnabled = !c.callListsEnabled;
+    run.automaticMode = true;
+    scriptKeys(c.keys);
+    mainMenu();
+    EXPECT_EQ(run.outputToFile, c.outputToFile);
+    EXPECT_EQ(run.outputToPrinter, c.outputToPrinter);
+    EXPECT_EQ(run.scanRequest, c.scanRequest);
+    EXPECT_EQ(run.callListsEnabled, c.callListsEnabled);
+    EXPECT_FALSE(run.saveRequested);
+    EXPECT_FALSE(run.automaticMode);
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_TRUE(screenIs(desktop)) << "the results menu gives the desktop its own colours back";
+  }
+}
+
+TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
+  settings().english = true;
+  RunOptions& run = runOptions();
+  run.automaticMode = true;
+  run.callListsEnabled = true;
+  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(); });
+  EXPECT_EQ(run.scanRequest, 0);
+  EXPECT_TRUE(run.outputToFile);
+  EXPECT_FALSE(run.outputToPrinter);
+  EXPECT_TRUE(run.callListsEnabled);
+  EXPECT_TRUE(run.automaticMode);
+  EXPECT_GT(columnOf(10, "Quit to DOS"), 0) << "the main menu shows again";
+  EXPECT_EQ(cellAttr(1, 1), 0x32) << "over the desktop in its own colours";
+}
+
+TEST_F(MainMenuTest, NoChoiceShowsTheSameMenuAgain) {
+  settings().english = true;
+  scriptKeys({Esc, Enter, Esc, Esc, ch('v')});
+  mainMenu();
+  EXPECT_EQ(runOptions().scanRequest, 1);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+}
+
+TEST_F(MainMenuTest, ConfigureAndHistoryShowTheMainMenuAgainForNow) {
+  settings().english = true;
+  scriptKeys({Down, Enter, Down, Enter, ch('r'), ch('w')});
+  mainMenu();
+  EXPECT_EQ(runOptions().scanRequest, 3);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+}
+
+TEST_F(MainMenuTest, ReturnsOnceSettingsAreToBeStored) {
+  runOptions().saveRequested = true;
+  runOptions().scanRequest = 3;
+  scriptKeys({Down, Enter});
+  mainMenu();
+  EXPECT_EQ(runOptions().scanRequest, 0);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+}
+
+TEST_F(MainMenuTest, DimsTheDesktopBehindTheMenu) {
+  struct Case {
+    const char* name;
+    bool mono, colourAllowed;
+    std::uint8_t desktopAttribute, dim;
+  };
+  const Case cases[] = {
+      {"colour display", false, true, 0x32, 2},
+      {"colours not allowed", false, false, 0x07, 7},
+      {"monochrome display", true, true, 0x07, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    keyboardCursor().forceMono = c.mono;
+    runOptions().colourAllowed = c.colourAllowed;
+    runOptions().desktopAttribute = 0x55;
+    runUntilWaiting({}, [] { mainMenu(); });
+    EXPECT_EQ(runOptions().desktopAttribute, c.desktopAttribute);
+    for (auto [col, row] : {std::pair{1, 1}, {80, 1}, {1, 24}, {80, 24}, {9, 3}, {45, 12}}) {
+      EXPECT_EQ(cellChar(col, row), 0xB1) << col << "," << row;
+      EXPECT_EQ(cellAttr(col, row), c.dim) << col << "," << row;
+    }
+    EXPECT_EQ(cellAttr(1, 25), 0x00) << "the bottom row is not part of the desktop";
+    EXPECT_EQ(cellChar(10, 3), 0xC9) << "the menu's corner at column 10, row 3";
+  }
+}
+
+TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
+  struct Case {
+    bool english;
+    std::vector<std::string> main, results;
+  };
+  const Case cases[] = {
+      {true,
+       {"   Results   ", "  Configure  ", "  Historial  ", " Quit to DOS "},
+       {"Write on File", "Print Results", "View Results ", "  Main Menu  "}},
+      {false,
+       {" Resultados ", " Configurar ", " Historial  ", "   Quitar   "},
+       {" Volcar a  Fichero ", "Imprimir Resultados", "  Ver  Resultados  ", "  Menú Principal   "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english ? "English" : "Spanish");
+    SetUp();
+    settings().english = c.english;
+    runUntilWaiting({}, [] { mainMenu(); });
+    EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 17);
+    EXPECT_EQ(columnOf(5, noticeLine(c.english)), 11);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 11) << c.main[i];
+
+    SetUp();
+    settings().english = c.english;
+    runUntilWaiting({Enter}, [] { mainMenu(); });
+    EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 27);
+    EXPECT_EQ(columnOf(7, noticeLine(c.english)), 21);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(columnOf(9 + i, " " + c.results[i] + " "), 21) << c.results[i];
+  }
+}
+
+TEST_F(MainMenuTest, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
+  struct Case {
+    bool english;
+    std::vector<const char*> lines;  // rows 7, 10, 12 and 13 of the box
+  };
+  const Case cases[] = {
+      {true,
+       {"FrontDoor is a registered trademark of its owner.", "Kavix for Linux was built with:",
+        "the GNU C++ compiler, CMake and GoogleTest,", "and draws its screens with ncursesw."}},
+      {false,
+       {"FrontDoor es una marca registrada de su propietario.",
+        "Kavix para Linux se ha construido con:", "el compilador GNU C++, CMake y GoogleTest,",
+        "y dibuja sus pantallas con ncursesw."}},
+  };
+  for (bool direct : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << pathName(direct));
+      SetUp();
+      usePath(direct);
+      settings().english = c.english;
+      scriptKeys({End, Enter});
+      EXPECT_EQ(exitStatusOf([] { mainMenu(); }), 0);
+      EXPECT_FALSE(runOptions().saveRequested);
+      EXPECT_EQ(runOptions().scanRequest, 0);
+
+      const std::string notice = noticeLine(c.english);
+      std::string rule;
+      for (int i = 0; i < 69; ++i) rule += "─";
+      ExpectedScreen expected = desktop;
+      expected.attrs(1, 1, 80, 24, 0x02)
+          .text(1, 2, "▒▒▒▒▒▒▒▒▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀", 0x02)
+          .text(1, 3, "▒▒▒▒▒▒▒         K a v i x  v1.14         ", 0x02)
+          .text(1, 4, "▒▒▒▒▒▒▒   " + notice + "   ", 0x02)
+          .text(1, 5, "▒▒▒▒▒▒▒ __________________________________", 0x02)
+          .fill(8, 7, 76, 17, 0xB1, 0x08)
+          .text(5, 5, "┌" + rule + "┐", 0x0F)
+          .text(5, 16, "└" + rule + "┘", 0x0F)
+          .column(5, 6, "││││││││││", 0x0F)
+          .column(75, 6, "││││││││││", 0x0F)
+          .fill(6, 6, 74, 15, ' ', 0x0F)
+          .fill(1, 19, 80, 25, ' ', 0x07);
+      auto centred = [&](int row, std::string_view utf8, std::uint8_t attr) {
+        const int length = static_cast<int>(cp437(utf8).size());
+        expected.text(6 + (68 - length) / 2, row, utf8, attr);
+      };
+      centred(7, c.lines[0], 0x03);
+      centred(8, notice, 0x0B);
+      centred(10, c.lines[1], 0x03);
+      centred(12, c.lines[2], 0x03);
+      centred(13, c.lines[3], 0x03);
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_EQ(cursorAt(), std::make_pair(1, 20));
+    }
+}
+
+}  // namespace
+}  // namespace kavix::screentest
