@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Without a terminal (standard output a pipe or a file): keys come from standard input as bytes,
+# nothing is drawn while the program runs, and the final screen is written as UTF-8 text, one
+# line per row without trailing blanks. When the keys run out the program ends with status 3.
+set -u
+
+program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
+if [ ! -x "$program" ]; then
+  echo "FAIL: $program has not been built"
+  exit 1
+fi
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"
+  cat "$work/out"
+  echo "--- errors:"
+  cat "$work/err"
+  echo "---"
+  failures=$((failures + 1))
+}
+
+# Up (xterm form), Alt+X, then any key to end.
+printf '\033[A\033xq' | "$program" > "$work/out" 2> "$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "status $status, expected 0"
+[ "$(wc -l < "$work/out")" -eq 25 ] || fail "not 25 lines"
+grep -qF '┌─┐│└┘╔═╗' "$work/out" || fail "box characters missing"
+grep -qF '▒▒▒ ¡ñáéü ☺ √' "$work/out" || fail "shade, accented letters or pictures missing"
+grep -qx '  Keys: 372 345' "$work/out" || fail "the codes of Up and Alt+X are not 372 and 345"
+grep -q ' $' "$work/out" && fail "trailing blanks"
+grep -q $'\033' "$work/out" && fail "escape sequences in the text"
+[ -s "$work/err" ] && fail "unexpected messages"
+
+# The application-mode arrow form, then the input ends while a key is awaited.
+printf '\033OA' | "$program" > "$work/out" 2> "$work/err"
+status=$?
+[ "$status" -eq 3 ] || fail "status $status when the keys ran out, expected 3"
+grep -qF 'keyboard input ended' "$work/err" || fail "no message when the keys ran out"
+grep -qF '┌─┐│└┘╔═╗' "$work/out" || fail "the final screen is not written when the keys run out"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: keys from standard input and the final screen as text"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The terminal renderer in a real terminal (tmux), with TERM screen, tmux-256color and
+# xterm-256color: CP437 box characters, shades and accented letters arrive as the right Unicode
+# characters, the Up arrow and Alt+X arrive as readKey codes 372 and 345, and when the program
+# ends the terminal is as it was (same stty modes, the shell prompt usable).
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
+if [ ! -x "$program" ]; then
+  echo "FAIL: $program has not been built"
+  exit 1
+fi
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+socket="kavix-glyphs-$$"
+printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+term=""
+capture() { tm capture-pane -p -t glyphs > "$work/screen" 2>/dev/null; }
+fail() {
+  echo "FAIL [$term]: $*"
+  echo "--- screen:"
+  cat "$work/screen"
+  echo "---"
+  failures=$((failures + 1))
+}
+# Waits (up to about 10 seconds) until the pane shows a line for which `grep "$@"` succeeds.
+wait_for() {
+  for _ in $(seq 1 100); do
+    capture
+    grep -q "$@" "$work/screen" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+for term in screen tmux-256color xterm-256color; do
+  if ! infocmp "$term" >/dev/null 2>&1; then
+    echo "FAIL [$term]: no terminfo entry (install ncurses-term)"
+    failures=$((failures + 1))
+    continue
+  fi
+  rm -f "$work/before" "$work/after"
+  tm new-session -d -s glyphs -x 80 -y 25 "env TERM=$term PS1='$ ' bash --norc --noprofile"
+  if ! wait_for -F '$'; then
+    fail "the shell did not start"
+    tm kill-session -t glyphs
+    continue
+  fi
+  size=$(tm display-message -p -t glyphs '#{pane_width}x#{pane_height}')
+  [ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
+
+  tm send-keys -t glyphs "stty -g > '$work/before'; '$program'; echo \"status=\$?\"; stty -g > '$work/after'" Enter
+  if wait_for -F '┌─┐│└┘╔═╗'; then
+    grep -qF '▒▒▒ ¡ñáéü ☺ √' "$work/screen" || fail "shade, accented letters or pictures missing"
+    sed -n 25p "$work/screen" | grep -q '√$' || fail "the bottom-right cell is not √"
+    grep -q '[[:cntrl:]]' "$work/screen" && fail "control characters on the screen"
+  else
+    fail "the box characters never showed"
+  fi
+
+  tm send-keys -t glyphs Up
+  tm send-keys -t glyphs M-x
+  wait_for -F 'Keys: 372 345' || fail "the codes of Up and Alt+X are not 372 and 345"
+
+  tm send-keys -t glyphs Enter
+  wait_for -x 'status=0' || fail "the program did not end with status 0"
+  tm send-keys -t glyphs "echo o''k" Enter
+  wait_for -x 'ok' || fail "the shell prompt is not usable after the program"
+  if [ -s "$work/before" ] && [ -s "$work/after" ]; then
+    cmp -s "$work/before" "$work/after" || fail "terminal modes not restored: $(cat "$work/before") -> $(cat "$work/after")"
+  else
+    fail "stty could not record the terminal modes"
+  fi
+  tm kill-session -t glyphs
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"
