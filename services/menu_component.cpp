@@ -42,12 +42,18 @@ std::string_view itemText(const MenuDefinition& def, int i) {
   return cutView(def.items[static_cast<std::size_t>(i)], MenuItemWidth);
 }
 
-// Columns between the frame's sides.
-int innerWidth(const MenuDefinition& def) {
+// The longest item.
+int itemsWidth(const MenuDefinition& def) {
   std::size_t widest = 0;
+  for (int i = 0; i < itemCount(def); ++i) widest = std::max(widest, itemText(def, i).size());
+  return static_cast<int>(widest);
+}
+
+// Columns between the frame's sides: the longest title or item with a space either side.
+int innerWidth(const MenuDefinition& def) {
+  std::size_t widest = static_cast<std::size_t>(itemsWidth(def));
   for (int i = 0; i < titleCount(def); ++i) widest = std::max(widest, titleText(def, i).size());
-  for (int i = 0; i < itemCount(def); ++i) widest = std::max(widest, itemText(def, i).size() + 2);
-  return std::clamp(static_cast<int>(widest), 2, ScreenColumns - 2);
+  return std::clamp(static_cast<int>(widest) + 2, 2, ScreenColumns - 2);
 }
 
 // Screen row of item i (0-based).
@@ -74,10 +80,13 @@ void drawShadow(const MenuFrame& f) {
   if (a.bottom > f.bottom) setRectAttr(f.left + 2, a.bottom, f.right, a.bottom, ShadowAttr);
 }
 
+// An item's row across the menu's width; the items keep their own spacing and stand as one
+// block, centred under the titles.
 void drawItem(const MenuDefinition& def, const MenuFrame& f, int i, bool current) {
   const int width = f.right - f.left - 1;
-  std::string line = " ";
-  line += cutView(itemText(def, i), static_cast<std::size_t>(width - 2));
+  const int indent = std::max(0, (width - 2 - itemsWidth(def)) / 2) + 1;
+  std::string line(static_cast<std::size_t>(indent), ' ');
+  line += cutView(itemText(def, i), static_cast<std::size_t>(std::max(0, width - indent - 1)));
   line.resize(static_cast<std::size_t>(width), ' ');
   write(f.left + 1, itemRow(f, def, i), def.colours[current ? 3 : 1], line);
 }

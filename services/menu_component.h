@@ -5,10 +5,11 @@
 // so a caller never clears a menu itself.
 //
 // Layout: the frame's top-left corner at the position slot; the title lines centred at the top,
-// a rule under them, then the items, one a row, with one space either side. The frame is as wide
-// as the longest title or item allows; a menu that would leave the screen is moved back onto it
-// (it never covers row 25, so console writes never scroll the screen). A shadow two columns wide
-// and one row deep (attribute 08h over the characters beneath) falls to its right and below.
+// a rule under them, then the items, one a row, as a block centred under the titles. The frame
+// is as wide as the longest title or item with a space either side; a menu that would leave the
+// screen is moved back onto it (it never covers row 25, so console writes never scroll the
+// screen). A shadow two columns wide and one row deep (attribute 08h over the characters beneath)
+// falls to its right and below.
 //
 // Colour slots: 1 the frame, the rule and the first title line, 2 the items and the menu's
 // background, 3 the other title lines, 4 the current item.

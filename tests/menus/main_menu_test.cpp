@@ -139,31 +139,34 @@ TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
   struct Case {
     bool english;
     std::vector<std::string> main, results;
+    int resultsColumn;  // the item block is centred
   };
   const Case cases[] = {
       {true,
        {"   Results   ", "  Configure  ", "  Historial  ", " Quit to DOS "},
-       {"Write on File", "Print Results", "View Results ", "  Main Menu  "}},
+       {"Write on File", "Print Results", "View Results ", "  Main Menu  "},
+       29},
       {false,
        {" Resultados ", " Configurar ", " Historial  ", "   Quitar   "},
-       {" Volcar a  Fichero ", "Imprimir Resultados", "  Ver  Resultados  ", "  Menú Principal   "}},
+       {" Volcar a  Fichero ", "Imprimir Resultados", "  Ver  Resultados  ", "  Menú Principal   "},
+       26},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     SetUp();
     settings().english = c.english;
     runUntilWaiting({}, [] { mainMenu(); });
-    EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 17);
-    EXPECT_EQ(columnOf(5, noticeLine(c.english)), 11);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 11) << c.main[i];
+    EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 18);
+    EXPECT_EQ(columnOf(5, noticeLine(c.english)), 12);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 19) << c.main[i];
 
     SetUp();
     settings().english = c.english;
     runUntilWaiting({Enter}, [] { mainMenu(); });
-    EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 27);
-    EXPECT_EQ(columnOf(7, noticeLine(c.english)), 21);
+    EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 28);
+    EXPECT_EQ(columnOf(7, noticeLine(c.english)), 22);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(columnOf(9 + i, " " + c.results[i] + " "), 21) << c.results[i];
+      EXPECT_EQ(columnOf(9 + i, " " + c.results[i] + " "), c.resultsColumn) << c.results[i];
   }
 }
 

@@ -38,19 +38,19 @@ TEST_F(MenuComponentTest, DrawsFrameTitlesRuleItemsAndShadowWithTheCurrentItemHi
   runUntilWaiting({}, [&] { runProgramMenu(def); });
 
   // Slots: frame 15 on 1, items 10 on 1, other titles 2 on 1, current item 14 on 5.
-  expected.fill(11, 4, 26, 9, ' ', 0x1A)
-      .text(10, 3, "╔════════════════╗", 0x1F)
+  expected.fill(11, 4, 28, 9, ' ', 0x1A)
+      .text(10, 3, "╔══════════════════╗", 0x1F)
       .column(10, 4, "║║║║║║", 0x1F)
-      .column(27, 4, "║║║║║║", 0x1F)
-      .text(10, 10, "╚════════════════╝", 0x1F)
-      .text(11, 4, "K a v i x  v1.14", 0x1F)
-      .text(17, 5, "Test", 0x12)
-      .text(10, 6, "╟────────────────╢", 0x1F)
-      .text(11, 7, " One            ", 0x5E)
-      .text(11, 8, " Two            ", 0x1A)
-      .text(11, 9, " Three          ", 0x1A)
-      .attrs(28, 4, 29, 11, 0x08)
-      .attrs(12, 11, 27, 11, 0x08);
+      .column(29, 4, "║║║║║║", 0x1F)
+      .text(10, 10, "╚══════════════════╝", 0x1F)
+      .text(12, 4, "K a v i x  v1.14", 0x1F)
+      .text(18, 5, "Test", 0x12)
+      .text(10, 6, "╟──────────────────╢", 0x1F)
+      .text(11, 7, "      One         ", 0x5E)
+      .text(11, 8, "      Two         ", 0x1A)
+      .text(11, 9, "      Three       ", 0x1A)
+      .attrs(30, 4, 31, 11, 0x08)
+      .attrs(12, 11, 29, 11, 0x08);
   EXPECT_TRUE(screenIs(expected));
 }
 
@@ -156,7 +156,7 @@ TEST_F(MenuComponentTest, MenuThatWouldLeaveTheScreenIsMovedOntoItClearOfTheBott
   MenuDefinition def;
   fillProgramMenu(def, std::string(70, 'T'), {"1", "2", "3", "4", "5", "6"}, 40, 20);
   const MenuFrame f = menuFrame(def);
-  EXPECT_EQ(f.right - f.left + 1, 72);
+  EXPECT_EQ(f.right - f.left + 1, 74);
   EXPECT_EQ(f.right, 80);
   EXPECT_EQ(f.bottom, 24);
   EXPECT_EQ(f.bottom - f.top + 1, 11);
