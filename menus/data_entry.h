@@ -59,6 +59,7 @@ void editByteValue(std::uint8_t& value, int width);
 
 // What a real field shows: the integer part right-aligned in 5 characters (longer when it has
 // more digits), ".", the hundredths as two digits. 7 gives "    7.00", 12.5 "   12.50".
+// Pre: 0 <= value <= 3e10 (what editRealValue lets through).
 std::string realFieldText(double value);
 
 // A real number as typed: leading spaces, an optional sign, digits with an optional decimal point
