@@ -92,6 +92,13 @@ class ScanTest : public ::testing::Test {
     setFixedNow(LocalMoment{1995, 6, 1, 12, 0, 0, 0});
   }
 
+  // Back to a fresh node in the same directory, for tests that loop over cases.
+  void restart() {
+    resetEverything();
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    setFixedNow(LocalMoment{1995, 6, 1, 12, 0, 0, 0});
+  }
+
   void TearDown() override {
     resetEverything();
     fs::current_path(oldDir_);

@@ -1,0 +1,725 @@
+// The scan of a whole mailer log: the courses through the session state machine, the costed
+// call lines in the costs report, the call record, the per-destination figures, the transfer
+// records appended to the history files, the unknown-destination hook, the missing log, and
+// logs that are malformed, truncated or binary.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "logscan/log_line.h"
+#include "platform/program_exit.h"
+#include "scan_test_support.h"
+
+namespace kavix {
+namespace {
+
+using scantest::readFile;
+using scantest::ScanTest;
+using scantest::writeFile;
+
+// Log lines joined with CR LF, the last one ended too.
+std::string logOf(std::initializer_list<const char*> lines) {
+  std::string bytes;
+  for (const char* line : lines) bytes += std::string(line) + "\r\n";
+  return bytes;
+}
+
+// A transfer record written readably: destination number, "|", the other 44 characters.
+std::string record(const std::string& readable) {
+  const std::size_t bar = readable.find('|');
+  return std::string(1, static_cast<char>(std::stoi(readable.substr(0, bar)))) + readable.substr(bar + 1);
+}
+
+class LogScanTest : public ScanTest {
+ protected:
+  void SetUp() override {
+    ScanTest::SetUp();
+    configure();
+  }
+
+  void restartNode() {
+    restart();
+    configure();
+  }
+
+  // The node of every test: English, one tariff all day, step price 5, 7 seconds to connect,
+  // four destinations, costs report and call lists on.
+  void configure() {
+    settings().english = true;
+    settings().tariffCount = 1;
+    settings().stepPrice = 5;
+    settings().secondsToConnect = 7;
+    tariffAllDay(1);
+    destinations =
+        "%The_Big_BBS 10 30\r\n"
+        "%Sur_Point 2.5 60\r\n"
+        "%Caller_BBS 0 60\r\n"
+        "%Norte_BBS 0 60\r\n";
+    runOptions().callListsEnabled = true;
+    runOptions().costsReportEnabled = true;
+  }
+
+  // Writes the node's files, opens the history as the driver does, and scans.
+  void scan(const std::string& logBytes) {
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    useDestinations(destinations);
+    if (runOptions().costsReportEnabled) reportToFile();
+    // The history's status line is appended to the log only when the log exists: the log is
+    // written afterwards so that it holds exactly the bytes of the test.
+    scantest::fs::remove(dir_ / "FD.LOG");
+    openScanHistory();
+    writeFile(dir_ / "FD.LOG", logBytes);
+    scanMailerLog();
+    report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
+  }
+
+  // The report's lines between the heading's rule and the totals' rule.
+  std::vector<std::string> callLines() const {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    int n = 0;
+    while (at < report.size()) {
+      const std::size_t end = report.find("\r\n", at);
+      const std::string line = report.substr(at, end - at);
+      at = end == std::string::npos ? report.size() : end + 2;
+      if (++n <= 2) continue;
+      if (line == std::string(77, '-')) break;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // The transfer records of a history file (after its resume slot).
+  std::vector<std::string> records(bool inbound) const {
+    const std::string bytes = readFile(dir_ / (inbound ? "KAVIXi.HIS" : "KAVIXo.HIS"));
+    std::vector<std::string> texts;
+    EXPECT_EQ(bytes.size() % 46, 0u);
+    for (std::size_t at = 46; at + 46 <= bytes.size(); at += 46) {
+      EXPECT_EQ(bytes[at], 45);
+      texts.push_back(bytes.substr(at + 1, 45));
+    }
+    return texts;
+  }
+
+  static std::vector<std::string> recordsOf(std::initializer_list<const char*> readable) {
+    std::vector<std::string> texts;
+    for (const char* r : readable) texts.push_back(record(r));
+    return texts;
+  }
+
+  std::string destinations;
+  std::string report;
+};
+
+// ---- The courses through the state machine ----
+
+TEST_F(LogScanTest, OutboundCallWithItsSummaryInTheBlock) {
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "= 09:59:58  Begin FrontDoor 2.12 task 1",
+      "",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "  10:00:31  Connect 14400/ARQ/V32b",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  AKA 2:341/14.0@fidonet",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "* 10:00:58  Rcvd C:\\FD\\IN\\0A1B2C3D.SU1",
+      "  10:00:58  Effic 97% (20480 bytes), 2012 Cps.",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
+      "  10:01:21  Hangup",
+  }));
+  EXPECT_EQ(callLines(), std::vector<std::string>{
+                             "02 Jan 10:00:05  2:341/14                     12345    20480   01:15    25.00"});
+  EXPECT_EQ(records(false), recordsOf({"1|>00010002.MO002 Jan 10:00:05   12345    1234",
+                                       "1|<0A1B2C3D.SU102 Jan 10:00:05   20480    2012"}));
+  EXPECT_TRUE(records(true).empty());
+
+  const CallRecord& call = callRecord();
+  EXPECT_EQ(call.remoteNode, "2:341/14");
+  EXPECT_EQ(call.remoteName, "The Big BBS");
+  EXPECT_EQ(call.destination, 1);
+  EXPECT_EQ(call.duration, "01:15");
+  EXPECT_GT(call.callStamp, 1);
+
+  const DestinationTotals& slot = destinationTotals()[1];
+  EXPECT_EQ(slot.node, "2:341/14");
+  EXPECT_EQ(slot.sysop, "Juan Perez");
+  EXPECT_EQ(slot.mailer, "FrontDoor 2.12");
+  EXPECT_EQ(slot.costedCalls, 1);
+  EXPECT_EQ(slot.inboundSessions, 0);
+  EXPECT_DOUBLE_EQ(slot.chargeTotal, 25);
+  EXPECT_DOUBLE_EQ(slot.outBytes, 12345 + 20480);
+  EXPECT_DOUBLE_EQ(slot.outBytesTimesCps, 12345.0 * 1234 + 20480.0 * 2012);
+  EXPECT_DOUBLE_EQ(slot.inBytes, 0);
+  EXPECT_EQ(destinationTotals()[2].node, "Net/Node");
+  EXPECT_EQ(destinationTotals()[2].sysop, "Sysop");
+
+  EXPECT_EQ(scanTotals().totalBytesSent, 12345);
+  EXPECT_EQ(scanTotals().totalBytesReceived, 20480);
+  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 25);
+  // The report ends with the totals and the page end.
+  EXPECT_NE(report.find("                 Total                        12345    20480    1:15    25.00\r\n"
+                        "\r\n\r\n\f\r\n"),
+            std::string::npos);
+}
+
+TEST_F(LogScanTest, OutboundCallWithItsSummaryAfterTheBlock) {
+  scan(logOf({
+      "----------  Tue 03 Jan 95, FrontDoor 2.12",
+      "+ 14:00:00  Calling 2:341/27, Sur Point",
+      "+ 14:00:27  2:341/27, Sur Point",
+      "~ 14:00:27  SysOp: Ana Gil",
+      "~ 14:00:27  Using: BinkleyTerm 2.50",
+      "* 14:00:35  Rcvd C:\\FD\\IN\\NODELIST.A03; 40960b, 1100 CPS",
+      "+ 14:01:40  End of session",
+      // The duration ends the line: its last character counts (01:40, not 01:4).
+      "$ 14:01:41  Summary To 2:341/27, 01:40",
+  }));
+  // 100 + 7 seconds at 60 a step: 2.50 + 5 + 5.
+  EXPECT_EQ(callLines(), std::vector<std::string>{
+                             "03 Jan 14:00:00  2:341/27                         0    40960   01:40    12.50"});
+  EXPECT_EQ(records(false), recordsOf({"2|<NODELIST.A0303 Jan 14:00:00   40960    1100"}));
+  EXPECT_EQ(destinationTotals()[2].costedCalls, 1);
+  EXPECT_EQ(destinationTotals()[2].mailer, "BinkleyTerm 2.50");
+}
+
+TEST_F(LogScanTest, CallsWithoutAConnectionAreNotCosted) {
+  scan(logOf({
+      "----------  Wed 04 Jan 95, FrontDoor 2.12",
+      "! 08:59:00  No response",  // before any call: ignored
+      "+ 09:00:00  Calling 2:341/14, The Big BBS",
+      "! 09:00:40  No response",
+      "+ 09:10:00  Calling 2:341/14, The Big BBS",
+      "  09:10:20  Carrier lost",
+  }));
+  EXPECT_TRUE(callLines().empty());
+  // The failure took over the call's time and worked out its length.
+  EXPECT_EQ(callRecord().dateTime, "04 Jan 09:10:20");
+  EXPECT_EQ(callRecord().duration, " 0:20");
+  EXPECT_EQ(destinationTotals()[1].costedCalls, 0);
+  EXPECT_EQ(destinationTotals()[1].node, "2:341/14");
+  EXPECT_NE(report.find("                 Total                            0        0     0:0     0.00\r\n"),
+            std::string::npos);
+}
+
+TEST_F(LogScanTest, ACallThatStartsInsideABlockAndFailsIsCostedToTheFailure) {
+  scan(logOf({
+      "----------  Thu 05 Jan 95, FrontDoor 2.12",
+      "+ 10:20:00  2:341/30, Caller BBS",
+      "~ 10:20:00  SysOp: Pedro Ruiz",
+      "~ 10:20:00  Using: D'Bridge 1.58",
+      "  10:20:20  Nothing to send to 2:341/30",
+      "+ 10:20:50  Calling 2:341/14, The Big BBS",
+      "! 10:21:05  No response",
+      "+ 11:58:00  2:341/33, Norte BBS",
+      "~ 11:58:00  SysOp: Luis Mas",
+      "~ 11:58:00  Using: FrontDoor 2.02",
+      "+ 11:59:50  Calling 2:341/27, Sur Point",
+      "  12:00:10  Session handshake failed",
+  }));
+  // 15 + 7 s at 30 a step: 10 + 5; 20 + 7 s at 60: 2.50 + 5. The line shows the failure's time.
+  EXPECT_EQ(callLines(), (std::vector<std::string>{
+                             "05 Jan 10:21:05  2:341/14                         0        0    0:15    15.00",
+                             "05 Jan 12:00:10  2:341/27                         0        0    0:20     7.50"}));
+  EXPECT_NE(report.find("    0:35    22.50\r\n"), std::string::npos);
+}
+
+TEST_F(LogScanTest, InboundSessionsAreRecordedAndCountedButNotCharged) {
+  scan(logOf({
+      "----------  Fri 06 Jan 95, FrontDoor 2.12",
+      "+ 16:00:00  Calling 2:341/27, Sur Point",
+      "+ 16:00:22  2:341/27, Sur Point",
+      "~ 16:00:22  SysOp: Ana Gil",
+      "~ 16:00:22  Using: BinkleyTerm 2.50",
+      "$ 16:00:50  Summary To 2:341/27, 00:28, 0 files",
+      "  16:05:02  Incoming call at 14400",
+      "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 16:10:00  AKA 2:341/30.1",
+      "~ 16:10:00  SysOp: Pedro Ruiz",
+      "~ 16:10:00  Using: D'Bridge 1.58",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "* 16:10:20  Sent C:\\FD\\OUT\\00010002.MO0",
+      "  16:10:20  Effic 95% (8192 bytes), 1638 Cps.",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 2 files",
+      "+ 16:20:00  2:341/33, Norte BBS",
+      "~ 16:20:00  SysOp: Luis Mas",
+      "~ 16:20:00  Using: FrontDoor 2.02",
+      "* 16:20:05  Rcvd C:\\FD\\IN\\NORTE.ZIP; 10240b, 2048 CPS",
+      "+ 16:20:30  End of session",
+  }));
+  EXPECT_EQ(callLines(), std::vector<std::string>{
+                             "06 Jan 16:00:00  2:341/27                         0        0   00:28     7.50"});
+  EXPECT_TRUE(records(false).empty());
+  EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT06 Jan 16:10:00    3072    1536",
+                                      "3|>00010002.MO006 Jan 16:10:00    8192    1638",
+                                      "4|<   NORTE.ZIP06 Jan 16:20:00   10240    2048"}));
+  const DestinationTotals& caller = destinationTotals()[3];
+  EXPECT_EQ(caller.inboundSessions, 1);
+  EXPECT_EQ(caller.costedCalls, 0);
+  EXPECT_EQ(caller.node, "2:341/30");
+  EXPECT_EQ(caller.sysop, "Pedro Ruiz");
+  EXPECT_EQ(caller.mailer, "D'Bridge 1.58");
+  EXPECT_DOUBLE_EQ(caller.inBytes, 3072 + 8192);
+  EXPECT_DOUBLE_EQ(caller.inBytesTimesCps, 3072.0 * 1536 + 8192.0 * 1638);
+  EXPECT_DOUBLE_EQ(caller.outBytes, 0);
+  EXPECT_EQ(destinationTotals()[4].inboundSessions, 1);
+  // Inbound bytes are not the calls' bytes.
+  EXPECT_EQ(scanTotals().totalBytesSent, 0);
+  EXPECT_EQ(scanTotals().totalBytesReceived, 0);
+  EXPECT_TRUE(sessionState().inbound);
+  EXPECT_EQ(callRecord().remoteName, "Norte BBS");
+  EXPECT_EQ(callRecord().dateTime, "06 Jan 16:20:00");
+}
+
+// ---- Finer points of the state machine ----
+
+TEST_F(LogScanTest, TransfersAreBookedAsInboundUntilTheCalledSystemIdentifiesItself) {
+  struct Case {
+    const char* name;
+    bool identLine;
+    std::vector<std::string> outbound, inbound;
+    const char* callLine;
+  };
+  const std::vector<Case> cases = {
+      {"inbound still set", false, {}, {record("1|<00020001.PKT07 Jan 17:00:00    3072    1536")},
+       // The call's own figures saw no size: the received side counts 1992.
+       "07 Jan 17:00:00  2:341/14                         0     1992   00:40    20.00"},
+      {"called system identified", true, {record("1|<00020001.PKT07 Jan 17:00:00    3072    1536")}, {},
+       "07 Jan 17:00:00  2:341/14                         0     3072   00:40    20.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restartNode();
+    std::string log = logOf({
+        "----------  Sat 07 Jan 95, FrontDoor 2.12",
+        "+ 16:10:00  2:341/30, Caller BBS",
+        "~ 16:10:00  SysOp: Pedro Ruiz",
+        "~ 16:10:00  Using: D'Bridge 1.58",
+        "$ 16:10:40  Summary From 2:341/30, 00:40, 0 files",
+        "+ 17:00:00  Calling 2:341/14, The Big BBS",
+    });
+    if (c.identLine) log += "+ 17:00:25  2:341/14, The Big BBS\r\n";
+    log += logOf({
+        "~ 17:00:25  SysOp: Juan Perez",
+        "~ 17:00:25  Using: FrontDoor 2.12",
+        "* 17:00:30  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+        "$ 17:00:45  Summary To 2:341/14, 00:40, 1 file",
+    });
+    scan(log);
+    EXPECT_EQ(records(false), c.outbound);
+    EXPECT_EQ(records(true), c.inbound);
+    EXPECT_EQ(callLines(), std::vector<std::string>{c.callLine});
+  }
+}
+
+TEST_F(LogScanTest, ADateHeaderEndsTheCallInProgress) {
+  scan(logOf({
+      "----------  Sun 08 Jan 95, FrontDoor 2.12",
+      "+ 23:50:00  2:341/30, Caller BBS",
+      "~ 23:50:00  SysOp: Pedro Ruiz",
+      "~ 23:50:00  Using: D'Bridge 1.58",
+      "+ 23:59:50  Calling 2:341/14, The Big BBS",
+      "----------  Mon 09 Jan 95, FrontDoor 2.12",
+      "! 00:00:10  No response",
+  }));
+  EXPECT_TRUE(callLines().empty());
+  EXPECT_FALSE(sessionState().active);
+  EXPECT_EQ(sessionState().weekdayText, "Mon");
+  EXPECT_EQ(sessionState().dateText, "09 Jan");
+}
+
+TEST_F(LogScanTest, ALastCallingLineHandedBackByABlockStartsNoCall) {
+  for (const char* ending : {"\r\n", ""}) {
+    SCOPED_TRACE(*ending ? "with line end" : "without line end");
+    restartNode();
+    scan(logOf({
+             "----------  Thu 05 Jan 95, FrontDoor 2.12",
+             "+ 11:30:00  2:341/30, Caller BBS",
+             "~ 11:30:00  SysOp: Pedro Ruiz",
+             "~ 11:30:00  Using: D'Bridge 1.58",
+         }) +
+         "+ 11:59:50  Calling 2:341/14, The Big BBS" + ending);
+    EXPECT_EQ(callRecord().remoteName, "Caller BBS");
+    EXPECT_EQ(callRecord().dateTime, "05 Jan 11:30:00");
+    EXPECT_EQ(destinationTotals()[1].node, "Net/Node");
+  }
+}
+
+TEST_F(LogScanTest, ALineBeginningWithGreaterThanClosesTheBlockWithoutADuration) {
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "> 10:00:40  Session ends here",
+      // Back at the top level: transfer lines are not looked at there.
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
+  }));
+  EXPECT_EQ(callLines(), std::vector<std::string>{
+                             "02 Jan 10:00:05  2:341/14                         0        0   01:15    25.00"});
+  EXPECT_TRUE(records(false).empty());
+}
+
+TEST_F(LogScanTest, QueryLinesKeepTheBlockOpenAndOtherFirstCharactersEndIt) {
+  struct Case {
+    const char* name;
+    const char* line;
+    bool blockGoesOn;  // the transfer after it is counted
+  };
+  const std::vector<Case> cases = {
+      {"query line beginning with ?", "? 10:00:40  Password? none", true},
+      {"? without a space: inbound end", "?10:00:40  odd", false},
+      {"code 164: hand back", "\xA4 10:00:40  odd", false},
+      {"code 135: end", "\x87 10:00:40  odd", false},
+      {"other first character", "# 10:00:40  odd", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restartNode();
+    std::string log = logOf({
+        "----------  Mon 02 Jan 95, FrontDoor 2.12",
+        "+ 10:00:05  Calling 2:341/14, The Big BBS",
+        "+ 10:00:34  2:341/14, The Big BBS",
+        "~ 10:00:34  SysOp: Juan Perez",
+        "~ 10:00:34  Using: FrontDoor 2.12",
+    });
+    log += std::string(c.line) + "\r\n";
+    log += logOf({
+        "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+        "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
+    });
+    scan(log);
+    EXPECT_EQ(scanTotals().totalBytesSent, c.blockGoesOn ? 12345 : 0);
+    EXPECT_EQ(callLines().size(), 1u);
+  }
+}
+
+TEST_F(LogScanTest, AHandedBackLineIsReadAgainAsAPlusLine) {
+  // The block ends at a line whose first character (code 164) hands it back; read again with
+  // "+" in its place it is a remote identification, and an inbound session begins.
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "\xA4 10:05:00  2:341/30, Caller BBS",
+      "~ 10:05:00  SysOp: Pedro Ruiz",
+      "~ 10:05:00  Using: D'Bridge 1.58",
+      "* 10:05:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "$ 10:05:40  Summary From 2:341/30, 00:40, 1 file",
+  }));
+  EXPECT_EQ(callRecord().remoteName, "Caller BBS");
+  EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT02 Jan 10:05:00    3072    1536"}));
+  EXPECT_EQ(destinationTotals()[3].inboundSessions, 1);
+}
+
+TEST_F(LogScanTest, AnIdentificationLineWithATildeOpensNoBlock) {
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 16:10:00  2:341/30, Caller~BBS",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",  // top level: not looked at
+      "~ 16:10:13  SysOp: Pedro Ruiz",
+      "~ 16:10:13  Using: D'Bridge 1.58",
+      "* 16:10:20  Rcvd C:\\FD\\IN\\00020002.PKT; 4096b, 2048 CPS",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 2 files",
+  }));
+  EXPECT_EQ(records(true), recordsOf({"0|<00020002.PKT02 Jan 16:10:00    4096    2048"}));
+  EXPECT_EQ(destinationTotals()[0].sysop, "Pedro Ruiz");
+}
+
+TEST_F(LogScanTest, IncompleteRecordsAreNotWrittenButTheirBytesCount) {
+  scan(logOf({
+      "----------  Thu 12 Jan 95, FrontDoor 2.12",
+      "+ 13:00:00  Calling 2:341/14, The Big BBS",
+      "+ 13:00:27  2:341/14, The Big BBS",
+      "~ 13:00:27  SysOp: Juan Perez",
+      "~ 13:00:27  Using: FrontDoor 2.12",
+      "* 13:00:30  Rcvd C:\\FD\\IN\\README; 2000b, 1500 CPS",
+      "* 13:00:40  Sent C:\\FD\\OUT\\00010002.MO0; 700b, 5 CPS",
+      "* 13:00:45  Sent C:\\FD\\OUT\\ABC.PK; 300b, 1200 CPS",
+      "* 13:00:55  Rcvd C:\\FD\\IN\\NODEDIFF.A05; 9000b, 1800 CPS",
+      "* 13:01:10  Sent C:\\FD\\OUT\\LETTER.MSGX",
+      "  13:01:12  Effic 90% (1024 bytes), 512 Cps.",
+      "* 13:01:20  Skipped C:\\FD\\IN\\X.Y",
+      "$ 13:02:27  Summary To 2:341/14, 02:00, 5 files",
+  }));
+  EXPECT_EQ(records(false), recordsOf({"1|<NODEDIFF.A0512 Jan 13:00:00    9000    1800",
+                                       "1|>  LETTER.MSG12 Jan 13:00:00    1024     512"}));
+  EXPECT_EQ(scanTotals().totalBytesSent, 700 + 300 + 1024);
+  EXPECT_EQ(scanTotals().totalBytesReceived, 2000 + 9000);
+  // Only figures with a readable CPS go into the speed sums.
+  EXPECT_DOUBLE_EQ(destinationTotals()[1].outBytes, 2000 + 300 + 9000 + 1024);
+}
+
+TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
+  runOptions().callListsEnabled = false;
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 16:10:00  SysOp: Pedro Ruiz",
+      "~ 16:10:00  Using: D'Bridge 1.58",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
+  }));
+  EXPECT_TRUE(records(true).empty());
+  EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), blankResumeSlot());
+  EXPECT_EQ(destinationTotals()[3].inboundSessions, 1);
+}
+
+TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
+  const std::string log = logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 1 file",
+      // An inbound session keeps the stamp of the last call before it.
+      "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 16:10:00  SysOp: Pedro Ruiz",
+      "~ 16:10:00  Using: D'Bridge 1.58",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
+  });
+  // The stamp of the call, as the scan works it out.
+  scan(log);
+  const std::int32_t callStamp = callRecord().callStamp;
+  ASSERT_GT(callStamp, 1);
+  EXPECT_EQ(records(false).size(), 1u);
+  EXPECT_EQ(records(true).size(), 1u);
+
+  struct Case {
+    const char* name;
+    std::int32_t resume;
+    std::size_t outbound, inbound;
+  };
+  const std::vector<Case> cases = {
+      {"resume point at the call", callStamp, 0, 0},
+      {"resume point just before it", callStamp - 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeResumeStamp(c.resume));
+    runOptions().rescanLog = false;
+    const std::size_t outBefore = records(false).size();
+    const std::size_t inBefore = records(true).size();
+    scan(log);
+    EXPECT_EQ(scanStartStamp(), c.resume);
+    EXPECT_EQ(records(false).size() - outBefore, c.outbound);
+    EXPECT_EQ(records(true).size() - inBefore, c.inbound);
+  }
+}
+
+TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "= 09:59:58  Begin FrontDoor 2.12 task 1",
+      "= 10:59:58  End",
+      "",
+  }));
+  EXPECT_EQ(report, std::string(reportHeading(true)) + "\r\n" + ReportHeadingRule + "\r\n" +
+                        std::string(77, '-') + "\r\n" +
+                        "                 Total                            0        0     0:0     0.00\r\n" +
+                        "\r\n\r\n\f\r\n");
+  EXPECT_EQ(sessionState().dateText, "02 Jan");
+}
+
+// ---- Unknown destinations ----
+
+std::vector<std::string> askedNames;
+
+int definingHandler(std::string_view name, int count, std::string_view) {
+  askedNames.emplace_back(name);
+  // What the dialog does when the user defines the system: the next slot, counted.
+  DestinationList& list = destinationList();
+  list.names[count + 1] = std::string(name);
+  list.charges[0][count + 1] = 1;
+  list.charges[1][count + 1] = 60;
+  list.count = count + 1;
+  return count + 1;
+}
+
+int refusingHandler(std::string_view name, int, std::string_view) {
+  askedNames.emplace_back(name);
+  return 0;
+}
+
+TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
+  askedNames.clear();
+  setUnknownDestinationHandler(refusingHandler);
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/99, Mystery BBS",  // looked up only
+      "+ 10:00:34  2:341/99, Mystery BBS",
+      "~ 10:00:34  SysOp: Nobody",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 2048b, 1024 CPS",
+      "$ 10:02:20  Summary To 2:341/99, 02:00, 1 file",
+      "+ 16:10:00  2:341/98, Stranger BBS",  // asked at once
+      "~ 16:10:00  SysOp: Someone",
+      "~ 16:10:00  Using: X",
+      "$ 16:10:40  Summary From 2:341/98, 00:40, 0 files",
+  }));
+  EXPECT_EQ(askedNames, (std::vector<std::string>{"Mystery BBS", "Stranger BBS"}));
+  EXPECT_EQ(callLines(), std::vector<std::string>{
+                             "02 Jan 10:00:05  2:341/99                      2048        0   02:00     0.00"});
+  EXPECT_EQ(records(false), recordsOf({"0|>00010002.MO002 Jan 10:00:05    2048    1024"}));
+  EXPECT_EQ(scanTotals().totalMinutes, 2u);
+  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
+  // Slot 0 gathers the unknown systems' figures.
+  EXPECT_DOUBLE_EQ(destinationTotals()[0].outBytes, 2048);
+  EXPECT_EQ(destinationTotals()[0].node, "2:341/98");
+}
+
+TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
+  askedNames.clear();
+  setUnknownDestinationHandler(definingHandler);
+  scan(logOf({
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/99, Mystery BBS",
+      "+ 10:00:34  2:341/99, Mystery BBS",
+      "~ 10:00:34  SysOp: Nobody",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "$ 10:01:20  Summary To 2:341/99, 01:00, 0 files",
+      "+ 11:00:05  Calling 2:341/99, Mystery BBS",
+      "+ 11:00:34  2:341/99, Mystery BBS",
+      "~ 11:00:34  SysOp: Nobody",
+      "~ 11:00:34  Using: FrontDoor 2.12",
+      "* 11:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 2048b, 1024 CPS",
+      "$ 11:01:20  Summary To 2:341/99, 01:00, 1 file",
+  }));
+  EXPECT_EQ(askedNames, std::vector<std::string>{"Mystery BBS"});
+  // 67 s at 60 a step: 1 + 5 + 5, both times; the second call's record has the new number.
+  EXPECT_EQ(callLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 22);
+  EXPECT_EQ(destinationTotals()[5].costedCalls, 2);
+  EXPECT_EQ(records(false), recordsOf({"5|>00010002.MO002 Jan 11:00:05    2048    1024"}));
+}
+
+// ---- The missing log ----
+
+TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
+  struct Case {
+    bool english;
+    const char* first;
+    const char* second;
+  };
+  const std::vector<Case> cases = {
+      {true, "The FD LOG file NOLOG.LOG has not been found!!", "Program aborted!"},
+      {false, "El fichero de LOG del FD NOLOG.LOG no ha sido encontrado", "Programa abortado."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    scantest::resetEverything();
+    settings().english = c.english;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    runOptions().mailerLogName = "NOLOG.LOG";
+    try {
+      scanMailerLog();
+      FAIL() << "the scan went on without its log";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.status, 0);
+    }
+    const std::string row2 = screenRowText(2);
+    const std::string row3 = screenRowText(3);
+    EXPECT_NE(row2.find(c.first), std::string::npos);
+    EXPECT_NE(row3.find(c.second), std::string::npos);
+    // Centred, in the highlight colour on black.
+    const std::size_t at = row3.find(c.second);
+    EXPECT_EQ(at, (79 - std::string(c.second).size()) / 2);
+    EXPECT_EQ(cellAttr(static_cast<int>(at) + 1, 3), 0x0E);
+    EXPECT_TRUE(keyboardCursor().cursorVisible);
+  }
+}
+
+// ---- Malformed input never stops a scan ----
+
+TEST_F(LogScanTest, MalformedLogsAreScannedToTheEnd) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 131 + 7) % 256));
+  const std::string longLine(1000, 'A');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"binary junk", binary},
+      {"NUL bytes", std::string(3000, '\0')},
+      {"Ctrl-Z in the middle", logOf({"----------  Mon 02 Jan 95", "+ 10:00:05  Calling 2:341/14, The Big BBS"}) +
+                                   "\x1A\x1A\r\n" + logOf({"! 10:00:40  No response"})},
+      {"1000-character lines", logOf({"----------  Mon 02 Jan 95"}) + "+ 10:00:05  Calling 2:341/14, " + longLine +
+                                   "\r\n~ " + longLine + "\r\n* Sent " + longLine + "; " + longLine + "b, " +
+                                   longLine + " CPS\r\n$ To " + longLine + ", " + longLine + "\r\n"},
+      {"CR-only line ends", "----------  Mon 02 Jan 95\r+ 10:00:05  Calling 2:341/14, The Big BBS\r~ x\r"},
+      {"no final line end", "----------  Mon 02 Jan 95\r\n+ 10:00:05  Calling 2:341/14, The Big BBS\r\n~ x\r\n$ To"},
+      {"truncated in a block", "----------  Mon 02 Jan 95\r\n+ 1\r\n+ 10:00:34  2:341/14, The Big BBS\r\n~ 10:0"},
+      {"lines shorter than their fields", logOf({"-----", "+", "+ Calling", "+ , ", "~", "*", "* Sent", "* Rcvd; b, ",
+                                                 "Effic% ( bytes),  Cps.", "$ To", "$ From", "! ", "?", "+ ,",
+                                                 "~ AKA", "~ SysOp", "~ Using", "$ To ,", "$ To ,,"})},
+      {"fields that are not numbers", logOf({"----------  Xyz 99 Foo 95", "+ ab:cd:ef  Calling x, y",
+                                             "+ ab:cd:ef  x, y", "~ SysOp: z", "~ Using: z",
+                                             "* 1  Sent C:\\A.B; -99999999999b, 12x34 CPS",
+                                             "  Effic 9% (2147483647 bytes), 2147483647 Cps.",
+                                             "* 2  Sent C:\\A.B; 2147483647b, 99 CPS",
+                                             "$ 99:99:99  To x, 99:99, 0"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restartNode();
+    ASSERT_NO_THROW(scan(c.bytes));
+    // The scan reached the end: the totals and the page end are written.
+    ASSERT_GE(report.size(), 5u);
+    EXPECT_EQ(report.substr(report.size() - 5), "\r\n\f\r\n");
+    for (const std::string& r : records(false)) EXPECT_EQ(r.size(), 45u);
+    for (const std::string& r : records(true)) EXPECT_EQ(r.size(), 45u);
+  }
+}
+
+TEST_F(LogScanTest, RandomMixturesOfLogLinesAndJunkAreScannedToTheEnd) {
+  const std::vector<std::string> pieces = {
+      "----------  Mon 02 Jan 95, FrontDoor 2.12", "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "+ 10:00:34  2:341/14, The Big BBS",         "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 10:00:34  AKA 2:341/14.0@fidonet",        "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",         "* 10:00:41  Sent C:\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "* 10:00:58  Rcvd C:\\IN\\0A1B2C3D.SU1",      "  10:00:58  Effic 97% (20480 bytes), 2012 Cps.",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files", "$ 16:10:40  Summary From 2:341/30, 00:40, 2 files",
+      "+ 14:01:40  End of session",                "! 10:00:40  No response",
+      "? 10:00:40  Query? yes",                    "> 10:00:40  closed",
+      "\xA4 hand back",                            "\x87 end",
+      "+ 1",                                       "= skipped",
+      "",                                          "  12:00:10  Session handshake failed",
+  };
+  std::mt19937 random(1992);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    std::string log;
+    const int lines = static_cast<int>(random() % 60);
+    for (int i = 0; i < lines; ++i) {
+      std::string line = pieces[random() % pieces.size()];
+      // Now and then a piece is cut short, or gets junk bytes.
+      if (random() % 5 == 0 && !line.empty()) line.resize(random() % line.size());
+      if (random() % 7 == 0)
+        for (int j = static_cast<int>(random() % 20); j > 0; --j) line.push_back(static_cast<char>(random()));
+      log += line + (random() % 9 == 0 ? "\n" : "\r\n");
+    }
+    if (random() % 3 == 0 && !log.empty()) log.resize(random() % log.size());
+    restartNode();
+    ASSERT_NO_THROW(scan(log));
+    ASSERT_GE(report.size(), 5u);
+    EXPECT_EQ(report.substr(report.size() - 5), "\r\n\f\r\n");
+    for (const std::string& r : records(false)) EXPECT_EQ(r.size(), 45u);
+  }
+}
+
+}  // namespace
+}  // namespace kavix
