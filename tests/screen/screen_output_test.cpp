@@ -216,8 +216,12 @@ Box boundsOfFrameAttr() {
   return b;
 }
 
+struct TooManyFrames {};
+
 void recordFrame(bool beforeWait) {
   if (!beforeWait) return;  // a throttled redraw during output, not a pause
+  // A box that never reaches its rectangle would grow the record without end.
+  if (frames.size() >= 100) throw TooManyFrames{};
   frames.push_back(boundsOfFrameAttr());
   frameCorners.push_back(cellChar(frames.back().x1, frames.back().y1));
 }
@@ -238,6 +242,9 @@ TEST_F(GrowFilledBoxTest, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
   std::vector<Box> oneColumnSteps;
   for (int i = 0; i < 15; ++i)
     oneColumnSteps.push_back({39 - i, std::max(13 - i, 9), 42 + i, std::min(16 + i, 19)});
+  std::vector<Box> twiceAsWide;
+  for (int i = 0; i < 8; ++i)
+    twiceAsWide.push_back({18 - i, std::max(8 - i, 5), 21 + i, std::min(11 + i, 14)});
   struct Case {
     const char* name;
     int style;
@@ -248,6 +255,8 @@ TEST_F(GrowFilledBoxTest, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
   const std::vector<Case> cases = {
       // 11 rows, 33 columns: 22 > 33 is false, so one column a side per frame.
       {"step 1", Block, {24, 9, 56, 19}, oneColumnSteps, 0xDC},
+      // 10 rows, 20 columns: 20 > 20 is false, still one column a side.
+      {"step 1, twice as wide as high", Double, {10, 5, 29, 14}, twiceAsWide, 0xC9},
       // 10 rows, 15 columns: 20 > 15, so two columns a side per frame.
       {"step 2", Single, {10, 5, 24, 14}, {{16, 8, 19, 11}, {14, 7, 21, 12}, {12, 6, 23, 13}}, 0xDA},
       // Odd distances: the last step of two is cut to the rectangle's edge.
@@ -260,7 +269,7 @@ TEST_F(GrowFilledBoxTest, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
       SetUp();
       usePath(direct);
       const std::uint64_t start = monotonicMs();
-      growFilledBox(c.style, c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2, 14, 1);
+      EXPECT_NO_THROW(growFilledBox(c.style, c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2, 14, 1));
       EXPECT_EQ(frames, c.expectedFrames);
       EXPECT_EQ(frameCorners, std::vector<std::uint8_t>(c.expectedFrames.size(), c.corner));
       EXPECT_EQ(monotonicMs() - start, 15 * c.expectedFrames.size());
@@ -286,7 +295,7 @@ TEST_F(GrowFilledBoxTest, BothPathsLeaveTheSameScreen) {
 TEST_F(GrowFilledBoxTest, WithoutDelayTheFramesAreTheSameAndNoTimePasses) {
   toolkit().growDelayMs = 0;
   const std::uint64_t start = monotonicMs();
-  growFilledBox(Single, 10, 5, 24, 14, 14, 1);
+  EXPECT_NO_THROW(growFilledBox(Single, 10, 5, 24, 14, 14, 1));
   EXPECT_EQ(frames, (std::vector<Box>{{16, 8, 19, 11}, {14, 7, 21, 12}, {12, 6, 23, 13}}));
   EXPECT_EQ(monotonicMs(), start);
 }
@@ -295,7 +304,7 @@ TEST_F(GrowFilledBoxTest, ARectangleUnderFourRowsIsDrawnAtOnce) {
   for (int height : {1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << height << " rows");
     SetUp();
-    growFilledBox(Single, 10, 5, 30, 5 + height - 1, 14, 1);
+    EXPECT_NO_THROW(growFilledBox(Single, 10, 5, 30, 5 + height - 1, 14, 1));
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(boundsOfFrameAttr(), (Box{10, 5, 30, 5 + height - 1}));
   }
