@@ -32,6 +32,10 @@ int handOn(ReportOutput& out, std::string_view bytes) {
     consoleWrite(bytes);
     return 0;
   }
+  if (out.target == ReportTarget::Printer) {
+    if (out.printer.write(bytes)) return 0;
+    return out.printer.error() ? out.printer.error() : EIO;
+  }
   std::FILE* stream = out.file.stream();
   if (!stream) return EBADF;
   errno = 0;
@@ -89,9 +93,11 @@ void createReportOutput(ReportOutput& out) {
   out.buffer.clear();
   out.buffer.reserve(ReportBufferSize);
   out.pendingError = 0;
-  if (out.target != ReportTarget::Console) {
-    // The printer is reached as the device name for now (a file of that name).
+  if (out.target == ReportTarget::File) {
     out.file.open(out.name, DosFile::Mode::Create);
+  } else if (out.target == ReportTarget::Printer) {
+    // A job that cannot be started fails at the first write (the report header's test).
+    out.printer.open(out.name);
   }
   out.open = true;
 }
@@ -155,7 +161,8 @@ void closeReportOutput(ReportOutput& out) {
   out.buffer.clear();
   out.open = false;
   if (err != 0) failWrite(out, err);
-  if (out.target != ReportTarget::Console) out.file.close();
+  if (out.target == ReportTarget::File) out.file.close();
+  if (out.target == ReportTarget::Printer && !out.printer.close()) failWrite(out, out.printer.error());
 }
 
 }  // namespace kavix

@@ -1,7 +1,7 @@
 // The three report outputs: the costs report, the outbound calls report and the inbound calls
 // report. Each is a text output with a name:
 // - a DOS path: a file, created afresh (an existing one is truncated) at each scan;
-// - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler;
+// - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler (platform/printer.h);
 // - the empty name: the console (consoleWrite, where the program's standard output goes).
 //
 // Output goes through a buffer of 1024 bytes; a file's buffer is written out when it is full and
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/printer.h"
 
 namespace kavix {
 
@@ -33,8 +34,11 @@ struct ReportOutput {
   std::string buffer;
   // errno of a failed tryWrite not yet reported; 0 when none.
   int pendingError = 0;
-  // The open file or printer (unused for the console).
+  // The open file (file target).
   DosFile file;
+  // The print job while open (printer target); a printer that cannot take output fails the
+  // first write.
+  PrinterOrFile printer;
 };
 
 enum class ReportId { Costs, Outbound, Inbound };

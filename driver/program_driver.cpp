@@ -1,0 +1,185 @@
+#include "driver/program_driver.h"
+
+#include "destinations/destination_list.h"
+#include "driver/call_lists.h"
+#include "driver/command_line.h"
+#include "driver/run_options.h"
+#include "driver/scan_history.h"
+#include "driver/settings_file.h"
+#include "logscan/log_scan.h"
+#include "logscan/scan_state.h"
+#include "menus/main_menu.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "reports/report_header.h"
+#include "reports/report_outputs.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+#include "services/installation.h"
+#include "services/mailer_log_services.h"
+
+namespace kavix {
+
+namespace {
+
+DriverState theDriver;
+
+constexpr std::uint8_t ShadeChar = 177;  // ▒
+constexpr std::uint8_t ColourDesktop = 0x32;
+constexpr std::uint8_t MonoDesktop = 0x07;
+
+void appendScanStartLines() {
+  const RunOptions& r = runOptions();
+  // The leading line break leaves an empty line before the date header line.
+  appendLogLine(r.mailerLogName,
+                "\r\n----------  " + todayDateText() + ", Kavix v" + KavixVersion + " processing log file.");
+  if (r.automaticMode) appendLogLine(r.mailerLogName, "- " + timeOfDayText() + "  Working in automatic mode..");
+}
+
+}  // namespace
+
+DriverState& driverState() { return theDriver; }
+
+void resetProgramDriver() { theDriver = DriverState{}; }
+
+void fillDayNames(bool english) {
+  if (english) {
+    theDriver.dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  } else {
+    theDriver.dayNames = {"Lunes", "Martes", "Miércoles"_cp, "Jueves", "Viernes", "Sábado"_cp, "Domingo"};
+  }
+}
+
+void startUp() {
+  RunOptions& r = runOptions();
+  initScreen();
+  if (detectMultitasker()) {
+    writeLine("DESQview detected!");
+    beep();
+  }
+  // There is no overlay file in this build: nothing to open and nothing to hold in EMS.
+  keyboardCursor().cursorVisible = true;
+  hideCursor();
+  console().textAttr = 0x07;
+  applyDefaults();
+  r.rescanLog = false;
+  callRecord().callStamp = 1;
+  scanHistory().scanStartStamp = 0;
+  // The installation texts, before the command line (whose /UPDATE may ask for them again).
+  loadInstallationInfo(r.systemSysop, r.systemAddress);
+  applyCommandLine();
+  showStartup(r.reportTextColour, r.reportHighlightColour, r.reportBackground, settings().english, r.automaticMode);
+  loadSettings();
+  readDestinationList();
+  applyCommandLine();
+  fillDayNames(settings().english);
+}
+
+void drawDesktop() {
+  const RunOptions& r = runOptions();
+  setWindow(1, 24, 80, 25);
+  console().textAttr = 0;
+  clearWindow();
+  const std::uint8_t attr = isColorDisplay() ? r.desktopAttribute : MonoDesktop;
+  if (toolkit().directVideo) {
+    setWindow(1, 1, 80, 24);
+    fillWindow(ShadeChar, attr);
+  } else {
+    setWindow(1, 1, 80, 25);
+    console().textAttr = attr;
+    const std::string row = repeatChar(ShadeChar, 80);
+    for (int i = 0; i < 24; ++i) consoleWrite(row);
+  }
+  hideCursor();
+}
+
+void selectOutputs() {
+  RunOptions& r = runOptions();
+  r.callListsEnabled = r.callListsEnabled && r.outputToFile;
+  // The costs report goes to its file exactly when the call lists are produced to files.
+  r.costsReportEnabled = r.callListsEnabled && r.outputToFile;
+  // Printing follows the results choice of this scan, so a printer run prints also after a run
+  // of another kind in the same execution.
+  r.printerEnabled = r.outputToPrinter;
+  if (r.printerEnabled) {
+    const std::string& device = settings().printerDevice;
+    nameReportOutput(outboundReportOutput(), device);
+    nameReportOutput(costsReportOutput(), device);
+    r.callListsEnabled = true;
+    r.costsReportEnabled = true;
+  }
+}
+
+void finishScanScreen() {
+  const bool english = settings().english;
+  console().textAttr = makeAttr(7, 0);
+  setWindow(1, 24, 80, 25);
+  clearWindow();
+  gotoXY(1, 1);
+  if (!runOptions().automaticMode) {
+    hideCursor();
+    writeCenteredLine(english ? "Press any key to continue" : "Pulse una Tecla Para continuar");
+    while (readKey() == 0) {
+    }
+    restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+  } else {
+    writeText("          Barcelona'92                                 Expo'92 Sevilla");
+  }
+}
+
+void performScan() {
+  RunOptions& r = runOptions();
+  selectOutputs();
+  if (r.callListsEnabled) createReportOutput(costsReportOutput());
+  showStepOneSummary();
+  appendScanStartLines();
+  openScanHistory();
+  console().checkBreak = true;
+  scanMailerLog();
+  if (r.callListsEnabled) {
+    writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour, r.listBackground,
+                   r.mailerLogName);
+  }
+  console().checkBreak = false;
+  finishScanScreen();
+}
+
+void runCycle() {
+  RunOptions& r = runOptions();
+  clearTariffTable(settings().tariffs);
+  loadSettings();
+  applyCommandLine();
+  r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
+  textBackground(r.reportBackground);
+  setWindow(1, 1, 80, 25);
+  drawDesktop();
+  // Any later save writes the current format.
+  settings().settingsVersion = CurrentSettingsVersion;
+
+  if (!r.automaticMode) {
+    console().checkBreak = false;
+    mainMenu();
+    console().checkBreak = true;
+    saveRect(1, 1, 80, 25, theDriver.savedScreen);
+  } else {
+    r.saveRequested = false;
+  }
+  if (r.saveRequested) {
+    saveSettings();
+    r.saveRequested = false;
+    return;
+  }
+  performScan();
+}
+
+int runProgram() {
+  startUp();
+  do {
+    runCycle();
+  } while (!runOptions().automaticMode);
+  showCursor();
+  return 0;
+}
+
+}  // namespace kavix

@@ -1,0 +1,66 @@
+// The program's main routine: start-up, the main loop and the fixed sequence of one scan.
+//
+// Start-up prepares the screen, sets the defaults, loads the installation texts (KAVIX.INF), the
+// settings (KAVIX.SYS, offering to create a missing one) and the destination list, and applies
+// the command line before and after the settings are read. Each cycle of the main loop re-reads
+// the settings, re-applies the command line and draws the desktop; interactively it then runs the
+// main menu, which comes back only with a scan to run or settings to store. In automatic mode
+// (/A) the loop runs exactly once, without menus.
+//
+// A scan: choose the outputs, create the costs report, the Step #1 screen and report header,
+// the mailer-log status lines, the history files, the scan of the log, the call lists (when
+// enabled), and the end of the screen (a key wait and the desktop put back interactively, the
+// banner line in automatic mode).
+//
+// Ctrl-C ends the program while break checking is on: at start-up, and from the return of the
+// main menu to the end of the call lists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavix {
+
+struct DriverState {
+  // Weekday names, Monday first, in the language of the start-up (not refilled later).
+  std::array<std::string, 7> dayNames;
+  // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).
+  std::vector<std::uint8_t> savedScreen;
+};
+
+DriverState& driverState();
+
+// Start-up state: no day names, nothing saved.
+void resetProgramDriver();
+
+// Fills dayNames in English or Spanish.
+void fillDayNames(bool english);
+
+// The whole program: start-up, the main loop; returns the exit status 0 when the loop ends (the
+// program may also end from inside, through endProgram).
+int runProgram();
+
+// Start-up, steps in order (no overlay file in this build).
+void startUp();
+
+// One cycle of the main loop.
+void runCycle();
+
+// The output selection of a scan: call lists and the costs report only with file output; the
+// printer when printing was chosen for this scan, with the costs and outbound calls reports sent
+// to the printer device and both report flags on.
+void selectOutputs();
+
+// One scan, in its fixed order.
+void performScan();
+
+// The two bottom rows black, then the key wait and the saved desktop (interactive) or the banner
+// line (automatic).
+void finishScanScreen();
+
+// The shaded desktop: rows 1 to 24 of "▒" in the desktop attribute, rows 24 and 25 black first.
+void drawDesktop();
+
+}  // namespace kavix
