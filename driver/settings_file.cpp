@@ -15,6 +15,7 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
+#include "services/installation.h"
 
 namespace kavix {
 
@@ -78,10 +79,12 @@ std::string readSettingsFile(const std::string& path) {
   return bytes;
 }
 
-// Hands the installation texts to the services' installation set-up once the services provide it.
+// The installation set-up of the services with the installation texts (nothing is asked in
+// automatic mode).
 void runInstallationSetup() {
-  // Wire point: setupInstallation(english, KavixVersion, systemSysop, systemAddress,
-  // installationExtra) of the services. Until it exists the texts stay as they are.
+  RunOptions& r = runOptions();
+  setupInstallation(theSettings.english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
+                    r.automaticMode);
 }
 
 }  // namespace

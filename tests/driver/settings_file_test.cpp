@@ -598,10 +598,11 @@ TEST_F(SettingsFileTest, CreationDialogMakesADefaultFileInTheChosenLanguage) {
     bool english;
   };
   const std::vector<Case> cases = {
-      {"English, yes", "x\rIqY", true},
-      {"english, yes with s", "is", true},
-      {"Spanish, si", "zSs", false},
-      {"spanish, yes with y", "sy", false},
+      // Each yes is followed by the installation set-up's two text fields, left with Esc.
+      {"English, yes", "x\rIqY\x1b\x1b", true},
+      {"english, yes with s", "is\x1b\x1b", true},
+      {"Spanish, si", "zSs\x1b\x1b", false},
+      {"spanish, yes with y", "sy\x1b\x1b", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
