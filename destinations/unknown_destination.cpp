@@ -1,0 +1,177 @@
+#include "destinations/unknown_destination.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "destinations/destination_list.h"
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/log_scan.h"
+#include "logscan/text_helpers.h"
+#include "menus/data_entry.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/video_memory.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+
+namespace kavix {
+
+namespace {
+
+// The warning box and, inside its frame, the window it writes in.
+constexpr int WarnLeft = 24, WarnTop = 9, WarnRight = 56, WarnBottom = 19;
+// The entry dialog's box.
+constexpr int EntryLeft = 10, EntryTop = 10, EntryRight = 70, EntryBottom = 20;
+
+constexpr std::uint8_t Blue = 1;
+constexpr std::uint8_t Yellow = 14;
+constexpr std::uint8_t White = 15;
+constexpr std::uint8_t Black = 0;
+
+// Between two looks at the keyboard while the question waits, so that the wait does not keep a
+// processor busy.
+constexpr int KeyPollMs = 20;
+
+enum class Answer { No, Yes };
+
+// Waits for Y, y, S, s (Yes, in both languages) or N, n (No); other keys are ignored. No once
+// timeCount has grown by DefineDestinationTimeout since the question was put (a count that went
+// backwards gives a negative difference and no time-out), and at once in automatic mode.
+Answer waitForAnswer() {
+  const std::uint32_t t0 = timeCount();
+  for (;;) {
+    int key = 0;
+    const bool waiting = keyPressed();
+    if (waiting) key = readKey();
+    const std::uint32_t t = timeCount();
+    if (runOptions().automaticMode || static_cast<std::int32_t>(t - t0) >= DefineDestinationTimeout)
+      key = KeyTimeout;
+    switch (key) {
+      case 'N': case 'n': case KeyTimeout:
+        return Answer::No;
+      case 'Y': case 'y': case 'S': case 's':
+        return Answer::Yes;
+      default:
+        break;
+    }
+    if (!waiting) sleepMs(KeyPollMs);
+  }
+}
+
+// The warning: the system's node and name, and the question.
+void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
+  const RunOptions& run = runOptions();
+  const bool english = settings().english;
+  growFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+  setWindow(WarnLeft + 1, WarnTop + 1, WarnRight - 1, WarnBottom - 1);
+  console().textAttr = makeAttr(Yellow, Blue);
+  clearWindow();
+  consoleWriteLine();
+  if (english) {
+    writeCenteredLine(" W A R N I N G !!");
+    textColor(run.reportHighlightColour);
+    writeCenteredLine("The following BBS is not");
+    writeCenteredLine("in the configuration file");
+  } else {
+    writeCenteredLine("¡¡ A T E N C I O N !!"_cp);
+    textColor(run.reportHighlightColour);
+    writeCenteredLine("El siguiente STD no está"_cp);
+    writeCenteredLine("en la configuración"_cp);
+  }
+  consoleWriteLine();
+  textColor(Yellow);
+  writeCenteredLine(remoteNode);
+  consoleWriteLine();
+  writeCenteredLine(remoteName);
+  consoleWriteLine();
+  textColor(White);
+  showCursor();
+  writeText(english ? "Define it in the .CFG? (Y/N) :" : "¿Definirlo en el .CFG? (S/N) :"_cp);
+}
+
+// One charge of slot d asked in its own field and then written after the prompt.
+void askCharge(std::string_view prompt, std::string_view title, double& value) {
+  bool changed = false;  // the field reports a change; nothing here needs it
+  writeText(prompt);
+  editRealField(title, value, NumberFieldWidth, runOptions().desktopAttribute, changed);
+  writeLine(formatThousandths(value));
+}
+
+// The entry dialog: fills slot d (already started with the name) from the user's entries.
+void askEntry(std::string_view remoteName, int d) {
+  const RunOptions& run = runOptions();
+  const bool english = settings().english;
+  const int tariffCount = settings().tariffCount;
+  DestinationList& list = destinationList();
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  textBackground(run.reportBackground);
+  growFilledBox(DoubleTop, EntryLeft, EntryTop, EntryRight, EntryBottom, run.reportTextColour,
+                run.reportBackground);
+  setWindow(EntryLeft + 1, EntryTop + 1, EntryRight - 1, EntryBottom - 1);
+  textColor(run.reportHighlightColour);
+  clearWindow();
+  writeCenteredLine(english ? "Type in the BBS" : "Introducción de STD"_cp);
+  writeCenteredLine("-------------------");
+  consoleWriteLine();
+
+  writeText(english ? "Name of the BBS      :" : "Nombre del STD      :");
+  writeLine(remoteName);
+  askCharge(english ? "Init call charge     :" : "Cargo Inicio        :",
+            english ? "Init call charge" : "Cargo inicial", list.charges[0][d]);
+  for (int t = 1; t <= tariffCount && t < ChargeRows; ++t) {
+    const std::string number = decimalText(t);
+    askCharge(english ? "Charge frequency (" + number + ") :" : "Frecuencia Paso (" + number + ") :",
+              english ? "Charge frequency " + number : "Frencuencia Paso " + number,
+              list.charges[t][d]);
+  }
+}
+
+}  // namespace
+
+int askDefineDestination(std::string_view remoteName, int listCount, std::string_view remoteNode) {
+  // The slot is the list's next one; the scan passes that same count as listCount.
+  (void)listCount;
+  if (destinationListFull()) return 0;
+
+  ConsoleState& con = console();
+  const CellPosition windowMin = con.windowMin;
+  const CellPosition windowMax = con.windowMax;
+  const BiosCursor cursor = biosCursor();
+  std::vector<std::uint8_t> warningArea;
+  saveRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+
+  drawWarning(remoteName, remoteNode);
+  int result = 0;
+  if (waitForAnswer() == Answer::Yes) {
+    std::vector<std::uint8_t> entryArea;
+    saveRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    const int d = beginNextDestination(remoteName);
+    askEntry(remoteName, d);
+    result = appendNextDestination(settings().tariffCount);
+    restoreRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    hideCursor();
+    readDestinationList();
+  } else {
+    hideCursor();
+  }
+
+  restoreRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
+  con.windowMin = windowMin;
+  con.windowMax = windowMax;
+  textColor(runOptions().reportTextColour);
+  textBackground(runOptions().reportBackground);
+  setBiosCursorPosition(cursor.col, cursor.row);
+  showCursor();
+  return result;
+}
+
+void installUnknownDestinationDialog() { setUnknownDestinationHandler(askDefineDestination); }
+
+}  // namespace kavix

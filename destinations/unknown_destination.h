@@ -1,0 +1,31 @@
+// The unknown-destination dialog: when the scan meets a call to a system that the destination
+// list lacks, a warning box names the system and asks whether to define it. On Yes an entry
+// dialog asks for the initial call charge and the charge frequency of every tariff in use, the
+// new entry is appended to the list file and the list is read again, so the call is charged with
+// it at once. Nobody answering for ten counts of timeCount (ten seconds) is a No; in automatic
+// mode the answer is No at once, so an unattended scan never stops here.
+#pragma once
+
+#include <string_view>
+
+namespace kavix {
+
+// Seconds the question waits for a key before it answers No by itself.
+inline constexpr int DefineDestinationTimeout = 10;
+
+// Asks about the system `remoteName` (its net/node text `remoteNode` is only shown); `listCount`
+// is the number of destinations in the list, so the new entry goes to slot listCount + 1.
+// Returns that slot once the entry is defined, appended to the list file and the list read
+// again; 0 when no entry was defined (No, no answer in time, automatic mode). When the list is
+// full it answers 0 at once, without drawing or asking: no slot may lie outside the tables.
+// The scan passes the list's count as listCount; the slot filled is always the list's count + 1.
+// Puts back the window and the cursor position it found, leaves the text colours at the report
+// text colour on the report background, and leaves the cursor shown.
+// Pre: called while a scan runs; remoteName and remoteNode of at most 25 characters.
+int askDefineDestination(std::string_view remoteName, int listCount, std::string_view remoteNode);
+
+// Makes askDefineDestination the scan's answer to a system missing from the list. The driver
+// calls it at start-up.
+void installUnknownDestinationDialog();
+
+}  // namespace kavix
