@@ -1,0 +1,195 @@
+// The command line: every option in both forms and any case, the /L value, passes that only set
+// values, and /UPDATE of an old settings file.
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "driver_test_support.h"
+
+namespace kavix {
+namespace {
+
+using drivertest::DriverTest;
+
+class CommandLineTest : public DriverTest {};
+
+struct Effect {
+  std::string log = "FD.LOG";
+  bool directVideo = true;
+  bool english = false;
+  bool snow = false;
+  bool rescan = false;
+  bool colour = true;
+  bool automatic = false;
+};
+
+Effect currentEffect() {
+  Effect e;
+  e.log = runOptions().mailerLogName;
+  e.directVideo = settings().directVideo;
+  e.english = settings().english;
+  e.snow = console().checkSnow;
+  e.rescan = runOptions().rescanLog;
+  e.colour = runOptions().colourAllowed;
+  e.automatic = runOptions().automaticMode;
+  return e;
+}
+
+TEST_F(CommandLineTest, OptionsInBothFormsAndAnyCase) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::function<void(Effect&)> expect;
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", {}, [](Effect&) {}},
+      {"/L and the next argument in capitals", {"/l", "fd2.log"}, [](Effect& e) { e.log = "FD2.LOG"; }},
+      {"-L", {"-L", "C:\\fd\\Mail.Log"}, [](Effect& e) { e.log = "C:\\FD\\MAIL.LOG"; }},
+      {"/L glued to its value is no option", {"/Lfd.log"}, [](Effect&) {}},
+      {"/L as the last argument", {"/A", "/L"}, [](Effect& e) {
+         e.log = "";
+         e.automatic = true;
+       }},
+      {"/L takes /A and /A still counts", {"/L", "/A"}, [](Effect& e) {
+         e.log = "/A";
+         e.automatic = true;
+       }},
+      {"/B then /D", {"/B", "/D"}, [](Effect&) {}},
+      {"/D then -b", {"/D", "-b"}, [](Effect& e) { e.directVideo = false; }},
+      {"/E then /I", {"/E", "/I"}, [](Effect& e) { e.english = true; }},
+      {"-i then -e", {"-i", "-e"}, [](Effect& e) { e.english = false; }},
+      {"/S", {"/s"}, [](Effect& e) { e.snow = true; }},
+      {"-R", {"-R"}, [](Effect& e) { e.rescan = true; }},
+      {"/M", {"/m"}, [](Effect& e) { e.colour = false; }},
+      {"-a", {"-a"}, [](Effect& e) { e.automatic = true; }},
+      {"unknown options and plain words", {"/X", "-", "/", "hello", "/AA", "//A"}, [](Effect&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    runOptions().reportBackground = 1;
+    runOptions().listBackground = 1;
+    setProgramArguments(c.arguments);
+    applyCommandLine();
+    Effect expected;
+    c.expect(expected);
+    const Effect got = currentEffect();
+    EXPECT_EQ(got.log, expected.log);
+    EXPECT_EQ(got.directVideo, expected.directVideo);
+    EXPECT_EQ(toolkit().directVideo, expected.directVideo);
+    EXPECT_EQ(got.english, expected.english);
+    EXPECT_EQ(got.snow, expected.snow);
+    EXPECT_EQ(got.rescan, expected.rescan);
+    EXPECT_EQ(got.colour, expected.colour);
+    EXPECT_EQ(got.automatic, expected.automatic);
+    EXPECT_EQ(runOptions().reportBackground, expected.colour ? 1 : 0);
+    EXPECT_EQ(runOptions().listBackground, expected.colour ? 1 : 0);
+    // Nothing here touches the settings file.
+    EXPECT_FALSE(exists("KAVIX.SYS"));
+  }
+}
+
+TEST_F(CommandLineTest, PassesOnlySetValuesExceptColourAllowed) {
+  setProgramArguments({"/R"});
+  runOptions().colourAllowed = false;
+  runOptions().automaticMode = true;
+  settings().english = true;
+  applyCommandLine();
+  // Colours are allowed again at every pass unless /M is given; nothing else is cleared.
+  EXPECT_TRUE(runOptions().colourAllowed);
+  EXPECT_TRUE(runOptions().automaticMode);
+  EXPECT_TRUE(settings().english);
+
+  // /R sets the re-scan switch at every pass, even after something switched it off.
+  runOptions().rescanLog = false;
+  applyCommandLine();
+  EXPECT_TRUE(runOptions().rescanLog);
+}
+
+TEST_F(CommandLineTest, ArgumentsComeFromMainOnce) {
+  const char* argv[] = {"kavix", "/a", "-L", "x.log"};
+  setProgramArguments(4, argv);
+  EXPECT_EQ(programArguments(), (std::vector<std::string>{"/a", "-L", "x.log"}));
+  applyCommandLine();
+  EXPECT_EQ(runOptions().mailerLogName, "X.LOG");
+  EXPECT_TRUE(runOptions().automaticMode);
+}
+
+TEST_F(CommandLineTest, UpdateRewritesAnOldFileWithTheCurrentVersionOnly) {
+  std::string old = drivertest::nodeSettings();
+  old[5] = 3;
+  // A zero byte inside the system name ("Test Node") is removed by the load, so by the rewrite.
+  old[10] = '\0';
+  dir.write("KAVIX.SYS", old);
+  setProgramArguments({"/UPDATE"});
+  // The installation set-up asks for the sysop and the address.
+  scriptKeys(keys("Juan Perez\r2:341/1\r"));
+
+  applyCommandLine();
+
+  std::string expected = old;
+  expected[5] = 4;
+  expected.replace(6, 32, "TestNode" + std::string(24, '\0'));
+  EXPECT_EQ(file("KAVIX.SYS"), expected);
+  EXPECT_EQ(settings().settingsVersion, 4);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+  EXPECT_EQ(runOptions().systemSysop, "Juan Perez");
+  EXPECT_EQ(runOptions().systemAddress, "2:341/1");
+  EXPECT_EQ(file("KAVIX.INF"), "SysOp=Juan Perez\r\nAddress=2:341/1\r\n");
+  // The old-version warning was shown before the rewrite.
+  EXPECT_TRUE(screenShows(">>> KAVIX /Update <<<"));
+
+  // A second pass finds the current version: it reads and writes nothing, asks nothing.
+  resetVideoMemory();
+  std::filesystem::remove(dir.file("KAVIX.INF"));
+  applyCommandLine();
+  EXPECT_EQ(file("KAVIX.SYS"), expected);
+  EXPECT_FALSE(exists("KAVIX.INF"));
+  EXPECT_FALSE(screenShows(">>> KAVIX /Update <<<"));
+}
+
+TEST_F(CommandLineTest, UpdateInAnyFormAndVersionAboveCurrentIsRewrittenToo) {
+  struct Case {
+    const char* name;
+    const char* option;
+    std::uint8_t version;
+    bool rewritten;
+  };
+  const std::vector<Case> cases = {
+      {"version 5 with -update", "-update", 5, true},
+      {"version 4 with /Update", "/Update", 4, false},
+      {"version 0 with /UPDATE", "/UPDATE", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    std::string bytes = drivertest::nodeSettings();
+    bytes[5] = static_cast<char>(c.version);
+    dir.write("KAVIX.SYS", bytes);
+    setProgramArguments({c.option});
+    // Unattended: the installation set-up asks nothing.
+    runOptions().automaticMode = true;
+    applyCommandLine();
+    std::string expected = bytes;
+    expected[5] = 4;
+    EXPECT_EQ(file("KAVIX.SYS"), c.rewritten ? expected : bytes);
+    EXPECT_FALSE(exists("KAVIX.INF"));
+  }
+}
+
+TEST_F(CommandLineTest, UpdateRefusesACorruptFileLikeTheLoad) {
+  std::string bytes = drivertest::nodeSettings();
+  bytes[0] = 'z';
+  bytes[5] = 3;
+  dir.write("KAVIX.SYS", bytes);
+  setProgramArguments({"/UPDATE"});
+  EXPECT_EQ(exitStatusOf([] { applyCommandLine(); }), 0);
+  EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
+  EXPECT_EQ(file("KAVIX.SYS"), bytes);
+}
+
+}  // namespace
+}  // namespace kavix

@@ -1,0 +1,175 @@
+// In-process runs of the program's code: a fixture that puts every module back to its start-up
+// state in a scratch directory that FD names, with helpers to lay out a node (settings, list,
+// log), run code that may end the program, and look at the screen and the files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "destinations/destination_list.h"
+#include "driver/command_line.h"
+#include "driver/program_driver.h"
+#include "driver/run_options.h"
+#include "driver/scan_history.h"
+#include "driver/settings_file.h"
+#include "logscan/call_cost.h"
+#include "logscan/log_scan.h"
+#include "logscan/report_body.h"
+#include "logscan/scan_state.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/ctrl_break.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/video_memory.h"
+#include "reports/report_outputs.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
+#include "support/scratch_dir.h"
+
+namespace kavix::drivertest {
+
+using testsupport::ScratchDir;
+
+// Every module at start-up, FD naming the scratch directory, the clock fixed.
+inline void resetProgramState() {
+  setDisplay(nullptr);
+  resetVideoMemory();
+  resetBios();
+  resetConsole();
+  resetScreenToolkit();
+  resetKeyboardCursor();
+  resetCtrlBreak();
+  scriptKeys({});
+  resetSettings();
+  resetRunOptions();
+  resetReportOutputs();
+  resetDestinationList();
+  resetScanHistory();
+  resetScanRecords();
+  resetScanTotals();
+  resetHourGrid();
+  resetLogScan();
+  resetCommandLine();
+  resetProgramDriver();
+  resetMailerLogServices();
+}
+
+// A settings file: English unless told otherwise, the report names given, one tariff covering
+// every hour of every day, step price 5, no tax.
+inline std::string nodeSettings(bool english = true, std::string costs = "COSTS.KVX", std::string outbound = "FILEO.KVX",
+                                std::string inbound = "FILEI.KVX") {
+  SystemSettings s;
+  s.english = english;
+  s.systemName = "Test Node";
+  s.costsReportName = std::move(costs);
+  s.outboundReportName = std::move(outbound);
+  s.inboundReportName = std::move(inbound);
+  s.stepPrice = 5;
+  s.tariffCount = 1;
+  for (int day = 1; day <= 7; ++day)
+    for (int hour = 1; hour <= 24; ++hour) setTariffHour(s.tariffs.at(1, day), hour, true);
+  return encodeSettings(s);
+}
+
+inline const char* nodeList() {
+  return "%The_Big_BBS    10.00   30\r\n"
+         "%Sur_Point       2.50   60\r\n";
+}
+
+// Two costed calls and an inbound session with one received file.
+inline const char* nodeLog() {
+  return "----------  Mon 02 Jan 95, FrontDoor 2.12\r\n"
+         "+ 10:00:05  Calling 2:341/14, The Big BBS\r\n"
+         "+ 10:00:30  2:341/14, The Big BBS\r\n"
+         "~ 10:00:30  SysOp: Juan Perez\r\n"
+         "~ 10:00:30  Using: FrontDoor 2.12\r\n"
+         "* 10:00:40  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS\r\n"
+         "$ 10:01:20  Summary To 2:341/14, 01:15, 1 file\r\n"
+         "+ 10:30:00  Calling 2:341/27, Sur Point\r\n"
+         "+ 10:30:20  2:341/27, Sur Point\r\n"
+         "~ 10:30:20  SysOp: Ana Gil\r\n"
+         "$ 10:30:52  Summary To 2:341/27, 00:28, 0 files\r\n"
+         "+ 11:00:00  2:341/27, Sur Point\r\n"
+         "~ 11:00:00  SysOp: Ana Gil\r\n"
+         "* 11:00:10  Rcvd C:\\FD\\IN\\00020002.PKT; 2000b, 1000 CPS\r\n"
+         "$ 11:00:30  Summary From 2:341/27, 00:30, 1 file\r\n";
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetProgramState();
+    dir.setFdHere();
+    setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
+  }
+  void TearDown() override {
+    resetReportOutputs();
+    resetProgramState();
+  }
+
+  // The node: settings, destination list and log in the scratch directory.
+  void writeNode(const std::string& settingsBytes = nodeSettings()) const {
+    dir.write("KAVIX.SYS", settingsBytes);
+    dir.write("KAVIX.CFG", nodeList());
+    dir.write("FD.LOG", nodeLog());
+  }
+
+  // Runs `body`, which is expected to end the program; its exit status, or -1 when it returned.
+  template <typename F>
+  static int exitStatusOf(F body) {
+    try {
+      body();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  // The whole program with these arguments and keys; its exit status (runProgram's result when
+  // it returns).
+  static int runWith(std::vector<std::string> arguments, std::vector<std::uint16_t> keys = {}) {
+    setProgramArguments(std::move(arguments));
+    scriptKeys(keys);
+    try {
+      return runProgram();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+  }
+
+  // The keys of a text, one a character.
+  static std::vector<std::uint16_t> keys(std::string_view text) {
+    std::vector<std::uint16_t> out;
+    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
+    return out;
+  }
+
+  static bool screenShows(std::string_view cp437Text) {
+    for (int row = 1; row <= 25; ++row)
+      if (screenRowText(row).find(cp437Text) != std::string::npos) return true;
+    return false;
+  }
+
+  // Row as text without its trailing spaces.
+  static std::string rowText(int row) {
+    std::string text = screenRowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  std::string file(std::string_view name) const { return dir.read(name); }
+  bool exists(std::string_view name) const { return dir.exists(name); }
+
+  ScratchDir dir;
+};
+
+}  // namespace kavix::drivertest

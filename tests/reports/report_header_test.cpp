@@ -1,0 +1,287 @@
+// The opening of a scan: the Step #1 frame, the banner of the costs report, the destination
+// summary, the Step #2 message and the Enter pause, and the test write that turns an output that
+// takes nothing into "Device Write Fault".
+#include "reports/report_header.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <optional>
+#include <vector>
+
+#include "driver/driver_test_support.h"
+
+namespace kavix {
+namespace {
+
+using drivertest::DriverTest;
+
+// PATH for the length of a test.
+class PathOverride {
+ public:
+  explicit PathOverride(const std::string& value) {
+    if (const char* old = ::getenv("PATH")) old_ = old;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~PathOverride() {
+    if (old_) ::setenv("PATH", old_->c_str(), 1);
+    else ::unsetenv("PATH");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class ReportHeaderTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    settings().english = true;
+    settings().systemName = "Test Node";
+  }
+
+  // The costs report to a file, enabled, created as the driver does.
+  void openCostsFile() {
+    nameReportOutput(costsReportOutput(), "COSTS.KVX");
+    runOptions().costsReportEnabled = true;
+    createReportOutput(costsReportOutput());
+  }
+
+  std::string closedCostsFile() {
+    closeReportOutput(costsReportOutput());
+    return file("COSTS.KVX");
+  }
+};
+
+// Columns 3..79 of a row (the work window's width), without trailing spaces.
+std::string windowRow(int row) {
+  std::string text = screenRowText(row).substr(2, 77);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TEST_F(ReportHeaderTest, BannerLinesHaveTheirWidths) {
+  const std::string name32(32, 'N');
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    const std::vector<std::size_t> widths = {74, 75, 75, english ? 75u : 76u, 75, 75, 75, 75, 75};
+    for (int i = 0; i < BannerLineCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(bannerLine(i, english, name32, "Juan Perez", "2:341/14").size(), widths[i]);
+    }
+  }
+  // Every framed line starts and ends with "|" or "+".
+  for (int i : {1, 2, 3, 4}) {
+    const std::string line = bannerLine(i, true, "", "", "");
+    EXPECT_EQ(line.front(), '|');
+    EXPECT_EQ(line.back(), '|');
+  }
+}
+
+TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
+  struct Case {
+    const char* name;
+    bool english;
+    std::string title;
+    std::string reportOn;
+    std::string address;
+  };
+  const std::vector<Case> cases = {
+      {"English", true, "|                         COSTs report & Calls list.                      |",
+       "       Report on  :", "       Address    :"},
+      {"Spanish", false, "|                 Informe de COSTes. - Relación de LLamadas.              | "_cp,
+       "       Informe en :", "       Dirección  :"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    settings().english = c.english;
+    // A name of the full 32 characters fills the labelled field exactly.
+    settings().systemName = "Node with a name of 32 character";
+    runOptions().systemSysop = "Juan Perez";
+    runOptions().systemAddress = "";
+    openCostsFile();
+
+    writeReportHeader();
+
+    const std::string frame = "|" + std::string(73, ' ') + "|";
+    std::string expected = "\r\n";
+    expected += "   +===========================| K a v i x  v1.14 |=========================+\r\n";
+    expected += "  " + frame + "\r\n";
+    expected += "  |         Kavix for Linux  -  (c) 1992-2026 the Kavix developers          |\r\n";
+    expected += "  " + c.title + "\r\n";
+    expected += "  " + frame + "\r\n";
+    expected += "  +" + std::string(73, '=') + "+\r\n";
+    expected += "  " + std::string(12, ' ') + c.reportOn + "Node with a name of 32 character" + std::string(12, ' ') + "\r\n";
+    expected += "  " + std::string(12, ' ') + "       SysOp      :Juan Perez" + std::string(22 + 12, ' ') + "\r\n";
+    expected += "  " + std::string(12, ' ') + c.address + std::string(32 + 12, ' ') + "\r\n";
+    expected += "\r\n\r\n";
+    EXPECT_EQ(closedCostsFile(), expected);
+  }
+}
+
+TEST_F(ReportHeaderTest, StepOneScreenFrameAndMessages) {
+  const RunOptions& r = runOptions();
+  openCostsFile();
+  showStepOneSummary();
+
+  // The frame with its shadows.
+  EXPECT_EQ(cellChar(2, 1), 0xDA);
+  EXPECT_EQ(cellChar(80, 22), 0xD9);
+  EXPECT_EQ(cellAttr(2, 1), 0x0F);
+  EXPECT_EQ(cellChar(1, 4), 177);
+  EXPECT_EQ(cellAttr(1, 4), 0x08);
+  EXPECT_EQ(cellChar(1, 23), 177);
+  EXPECT_EQ(cellChar(72, 23), 177);
+  EXPECT_EQ(cellAttr(72, 23), 0x08);
+  EXPECT_EQ(cellChar(73, 23), ' ');
+  EXPECT_EQ(toolkit().growDelayMs, 0);
+
+  // The work window: Step #1 on its second row, in the report colours.
+  EXPECT_EQ(windowRow(3), std::string(14, ' ') + "- Step #1: Reading Configuration file Kavix.CFG:");
+  EXPECT_EQ(cellAttr(20, 3), makeAttr(r.reportTextColour, r.reportBackground));
+  EXPECT_TRUE(screenShows("Report created by K a v i x  v1.14"));
+  EXPECT_TRUE(screenShows("- Step #2: Reading the FrontDoor LOG file..."));
+  // The window is left for the scan, the colour at the highlight.
+  EXPECT_EQ(console().windowMin.col, 2);
+  EXPECT_EQ(console().windowMin.row, 1);
+  EXPECT_EQ(console().windowMax.col, 78);
+  EXPECT_EQ(console().windowMax.row, 20);
+  EXPECT_EQ(console().textAttr & 0x0F, r.reportHighlightColour);
+}
+
+TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
+  DestinationList& list = destinationList();
+  list.count = 12;
+  for (int i = 1; i <= 12; ++i) list.names[i] = "System " + std::to_string(i);
+  openCostsFile();
+  showStepOneSummary();
+  // The window scrolls as it fills; the last entries are still on the screen.
+  EXPECT_TRUE(screenShows("     * System  Nº  9: System 9"_cp));
+  EXPECT_TRUE(screenShows("     * System  Nº 10: System 10"_cp));
+  EXPECT_TRUE(screenShows("     * System  Nº 12: System 12"_cp));
+}
+
+TEST_F(ReportHeaderTest, EmptyListShowsNoSystemLines) {
+  openCostsFile();
+  showStepOneSummary();
+  // Step #1 on row 3, then two empty lines, then the dashes.
+  EXPECT_EQ(windowRow(4), "");
+  EXPECT_EQ(windowRow(5), "");
+  EXPECT_EQ(windowRow(6), "    " + std::string(67, '-'));
+}
+
+TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
+  struct Case {
+    const char* name;
+    bool directVideo;
+    bool promptStays;
+  };
+  const std::vector<Case> cases = {
+      {"video memory: the prompt goes", true, false},
+      {"video BIOS: the typed line goes, the prompt stays", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    setDirectVideo(c.directVideo);
+    settings().english = false;
+    nameReportOutput(costsReportOutput(), "COSTS.KVX");
+    runOptions().costsReportEnabled = false;
+    scriptKeys(keys("qz\bXq\r"));
+
+    showStepOneSummary();
+
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_FALSE(exists("COSTS.KVX"));
+    EXPECT_EQ(dir.entryCount(), 0u);
+    EXPECT_TRUE(screenShows("- Paso #2: Leyendo el LOG del FrontDoor..."));
+    EXPECT_EQ(screenShows("Pulse ENTER"), c.promptStays);
+    // The typed text was echoed and then cleared.
+    EXPECT_FALSE(screenShows("qXq"));
+    EXPECT_FALSE(screenShows("qz"));
+  }
+}
+
+TEST_F(ReportHeaderTest, NoEnterPauseWhenUnattended) {
+  runOptions().costsReportEnabled = false;
+  runOptions().automaticMode = true;
+  showStepOneSummary();
+  EXPECT_FALSE(screenShows("Press ENTER"));
+}
+
+TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
+  struct Case {
+    const char* name;
+    bool english;
+    bool automatic;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"English, a key ends it", true, false, "      Device Write Fault"},
+      {"Spanish, a key ends it", false, false, "      Error de escritura"},
+      {"unattended: no key is waited for", true, true, "      Device Write Fault"},
+  };
+  // No print spooler on the PATH: the printer cannot take the first write.
+  PathOverride path(dir.path().string() + "/no-such-dir");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    settings().english = c.english;
+    runOptions().automaticMode = c.automatic;
+    nameReportOutput(costsReportOutput(), "Lpt1");
+    runOptions().costsReportEnabled = true;
+    createReportOutput(costsReportOutput());
+    scriptKeys(c.automatic ? std::vector<std::uint16_t>{} : keys("x"));
+
+    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(); }), 0);
+
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_TRUE(screenShows(c.message));
+    // The message stands after an empty line below Step #1's own empty line.
+    EXPECT_EQ(windowRow(5), "");
+    EXPECT_EQ(windowRow(6), c.message);
+    EXPECT_EQ(costsReportOutput().pendingError, 0);
+    EXPECT_FALSE(screenShows("Step #2"));
+    // Nothing was written as a file either.
+    EXPECT_EQ(dir.entryCount(), 0u);
+  }
+}
+
+TEST_F(ReportHeaderTest, CentredToFilePadsByByteArithmetic) {
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::uint8_t width;
+    std::size_t pad;
+  };
+  const std::vector<Case> cases = {
+      {"74 in 80", 74, 80, 3},
+      {"75 in 80", 75, 80, 2},
+      {"as wide as the field", 80, 80, 0},
+      {"longer than the field wraps round", 85, 80, 125},
+      {"empty", 0, 80, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openCostsFile();
+    const std::string text(c.length, 'x');
+    writeCenteredToFile(costsReportOutput(), text, c.width);
+    EXPECT_EQ(closedCostsFile(), std::string(c.pad, ' ') + text + "\r\n");
+  }
+}
+
+TEST_F(ReportHeaderTest, CentredToFileDropsALineWhoseSpacesFail) {
+  // An output that is not open takes nothing: the line is dropped and the failure forgotten.
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "COSTS.KVX");
+  writeCenteredToFile(out, "text", 80);
+  EXPECT_EQ(out.pendingError, 0);
+  // Without leading spaces the text's own failure stays pending for the next checked write.
+  writeCenteredToFile(out, std::string(80, 'x'), 80);
+  EXPECT_NE(out.pendingError, 0);
+}
+
+}  // namespace
+}  // namespace kavix
