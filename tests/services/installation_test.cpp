@@ -1,0 +1,159 @@
+// The installation texts in KAVIX.INF, the installation set-up that asks for them, and the
+// start-up screen.
+#include "services/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "driver/driver_test_support.h"
+
+namespace kavix {
+namespace {
+
+using drivertest::DriverTest;
+using testsupport::ScratchDir;
+
+class InstallationTest : public DriverTest {};
+
+TEST_F(InstallationTest, FileTextsRoundTripAndReadLeniently) {
+  EXPECT_EQ(encodeInstallationInfo("Juan Pérez"_cp, "2:341/14"), "SysOp=Juan P\x82rez\r\nAddress=2:341/14\r\n");
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string sysop;
+    std::string address;
+  };
+  const std::string long300(300, 'x');
+  const std::vector<Case> cases = {
+      {"as written", encodeInstallationInfo("Ana Gil", "4:900/1"), "Ana Gil", "4:900/1"},
+      {"keys in any case, LF only, other lines ignored", "; node\nSYSOP=Ana\naddress=1:1/1\nOther=9\n", "Ana", "1:1/1"},
+      {"a key missing keeps the text", "Address=2:2/2\r\n", "old sysop", "2:2/2"},
+      {"no line end at the end", "SysOp=Last", "Last", "old address"},
+      {"spaces are kept", "SysOp= spaced \r\n", " spaced ", "old address"},
+      {"a long value is cut to 255", "SysOp=" + long300 + "\r\n", std::string(255, 'x'), "old address"},
+      {"empty file", "", "old sysop", "old address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sysop = "old sysop";
+    std::string address = "old address";
+    decodeInstallationInfo(c.bytes, sysop, address);
+    EXPECT_EQ(sysop, c.sysop);
+    EXPECT_EQ(address, c.address);
+  }
+}
+
+TEST_F(InstallationTest, FileLivesWhereFdPoints) {
+  EXPECT_EQ(installationInfoPath(), dir.path().string() + "\\KAVIX.INF");
+  ScratchDir::setFd("C:\\FD\\");
+  EXPECT_EQ(installationInfoPath(), "C:\\FD\\KAVIX.INF");
+  ScratchDir::unsetFd();
+  EXPECT_EQ(installationInfoPath(), "KAVIX.INF");
+}
+
+TEST_F(InstallationTest, LoadAndSave) {
+  std::string sysop = "kept";
+  std::string address = "kept too";
+  EXPECT_FALSE(loadInstallationInfo(sysop, address));
+  EXPECT_EQ(sysop, "kept");
+  EXPECT_EQ(address, "kept too");
+
+  saveInstallationInfo("Juan", "2:341/14");
+  EXPECT_EQ(file("KAVIX.INF"), "SysOp=Juan\r\nAddress=2:341/14\r\n");
+  // Only the file itself is left (it is written beside and renamed over).
+  EXPECT_EQ(dir.entryCount(), 1u);
+  // Found without regard to case.
+  std::filesystem::rename(dir.file("KAVIX.INF"), dir.file("kavix.inf"));
+  EXPECT_TRUE(loadInstallationInfo(sysop, address));
+  EXPECT_EQ(sysop, "Juan");
+  EXPECT_EQ(address, "2:341/14");
+}
+
+TEST_F(InstallationTest, SetUpAsksForBothTextsAndStoresThem) {
+  struct Case {
+    const char* name;
+    bool english;
+    const char* keys;
+    std::string sysop;
+    std::string address;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"both typed", true, "Juan Perez\r2:341/14\r", "Juan Perez", "2:341/14", "SysOp's name, for the reports"},
+      {"Esc keeps both", false, "\x1b\x1b", "Old One", "1:1/1", "Nombre del SysOp, para los informes"},
+      {"an empty Enter keeps the old text", true, "\r9:9/9\r", "Old One", "9:9/9", "SysOp's name, for the reports"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    std::string sysop = "Old One";
+    std::string address = "1:1/1";
+    std::string extra = "extra";
+    fastWrite(1, 12, 0x1E, "under the dialog");
+    scriptKeys(keys(c.keys));
+
+    setupInstallation(c.english, "1.14", sysop, address, extra, false);
+
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_EQ(sysop, c.sysop);
+    EXPECT_EQ(address, c.address);
+    EXPECT_EQ(extra, "extra");
+    EXPECT_EQ(file("KAVIX.INF"), encodeInstallationInfo(c.sysop, c.address));
+    // The screen is put back.
+    EXPECT_EQ(screenRowText(12).substr(0, 16), "under the dialog");
+    EXPECT_EQ(cellAttr(1, 12), 0x1E);
+  }
+}
+
+TEST_F(InstallationTest, SetUpShowsItsFieldTitles) {
+  std::string sysop, address, extra;
+  // The input ends while the first field waits: its dialog is on the screen.
+  scriptKeys({});
+  EXPECT_EQ(exitStatusOf([&] { setupInstallation(true, "1.14", sysop, address, extra, false); }), InputEndedStatus);
+  EXPECT_TRUE(screenShows("SysOp's name, for the reports"));
+  EXPECT_FALSE(exists("KAVIX.INF"));
+}
+
+TEST_F(InstallationTest, UnattendedSetUpAsksAndWritesNothing) {
+  std::string sysop = "a", address = "b", extra = "c";
+  scriptKeys(keys("typed"));
+  setupInstallation(true, "1.14", sysop, address, extra, true);
+  EXPECT_EQ(scriptedKeysLeft(), 5u);
+  EXPECT_EQ(sysop, "a");
+  EXPECT_EQ(address, "b");
+  EXPECT_FALSE(exists("KAVIX.INF"));
+}
+
+TEST_F(InstallationTest, StartupScreenSaysWhatAndWhere) {
+  struct Case {
+    const char* name;
+    bool english;
+    std::optional<std::string> fd;
+    std::string line;
+  };
+  const std::string longFd = "/srv/" + std::string(60, 'd') + "/node";
+  const std::vector<Case> cases = {
+      {"FD set", true, "/home/fido/fd", "Files in FD = /home/fido/fd"},
+      {"FD unset, Spanish", false, std::nullopt, "FD sin definir: ficheros en el directorio actual"},
+      {"a long FD shows its end", true, longFd, "Files in FD = ..." + longFd.substr(longFd.size() - 41)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    if (c.fd) ScratchDir::setFd(*c.fd);
+    else ScratchDir::unsetFd();
+    scriptKeys(keys("k"));
+    showStartup(2, 14, 1, c.english, false);
+    EXPECT_TRUE(screenShows("K a v i x  v1.14"));
+    EXPECT_TRUE(screenShows(c.line));
+    EXPECT_EQ(cellAttr(40, 8), makeAttr(14, 1));
+    // Without a terminal it does not wait, and never takes a key.
+    EXPECT_EQ(scriptedKeysLeft(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace kavix
