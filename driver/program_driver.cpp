@@ -1,6 +1,7 @@
 #include "driver/program_driver.h"
 
 #include "destinations/destination_list.h"
+#include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
 #include "driver/command_line.h"
 #include "driver/run_options.h"
@@ -54,6 +55,8 @@ void fillDayNames(bool english) {
 void startUp() {
   RunOptions& r = runOptions();
   initScreen();
+  // A system missing from the list is offered for definition while the log is scanned.
+  installUnknownDestinationDialog();
   if (detectMultitasker()) {
     writeLine("DESQview detected!");
     beep();
