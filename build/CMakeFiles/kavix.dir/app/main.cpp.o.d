@@ -1,2 +1,0 @@
-CMakeFiles/kavix.dir/app/main.cpp.o: /work/main/app/main.cpp \
- /usr/include/stdc-predef.h
