@@ -1,0 +1,427 @@
+// The unknown-destination dialog: the warning box in both languages and on both screen paths,
+// the answer keys, the ten-second time-out on the virtual clock (and a clock that goes back),
+// automatic mode, the entry dialog and the line it appends, the re-read list, a full list, the
+// screen, window and cursor put back, and the scan's hook.
+#include "destinations/unknown_destination.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "destinations/destination_list.h"
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/log_scan.h"
+#include "menus/menu_test_support.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "support/scratch_dir.h"
+
+namespace kavix::screentest {
+namespace {
+
+using namespace bioskey;
+using Keys = std::vector<std::uint16_t>;
+using testsupport::ScratchDir;
+
+// A user who looks at the question for a while before typing. The first look at the keyboard
+// (the question is up and waiting) is recorded; the keys become available `delayMs` of the
+// virtual clock after it. `moveBackMs` turns the clock back at that first look, as when the
+// count restarts. Every key the dialog reads blocking (the entry fields) is given at once, and
+// the field title in the frame's top edge is recorded each time.
+struct SlowUser {
+  std::deque<std::uint16_t> keys;
+  std::uint64_t delayMs = 0;
+  std::uint64_t moveBackMs = 0;
+
+  int looks = 0;
+  std::uint64_t firstLookMs = 0;
+  std::uint64_t keysAtMs = 0;
+  ScreenBytesArray screenAtQuestion{};
+  std::pair<int, int> cursorAtQuestion;
+  bool cursorShownAtQuestion = false;
+  std::vector<std::string> fieldTitles;
+  ScreenBytesArray screenAtLastField{};
+};
+
+SlowUser user;
+
+// The title of the data-entry frame at the top of the screen, or empty when no such frame is up.
+std::string dataEntryTitle(const ScreenBytesArray& s) {
+  if (s[offsetOf(20, 10)] != 0xD5) return {};  // ╒
+  std::string edge;
+  for (int col = 23; col < 60 && s[offsetOf(col, 10)] != 0xCD; ++col)
+    edge += static_cast<char>(s[offsetOf(col, 10)]);
+  if (!edge.empty() && edge.back() == ' ') edge.pop_back();
+  return utf8FromCp437(edge);
+}
+
+bool userAvailable() {
+  if (user.looks++ == 0) {
+    user.firstLookMs = monotonicMs();
+    user.screenAtQuestion = currentScreen();
+    user.cursorAtQuestion = cursorAt();
+    user.cursorShownAtQuestion = keyboardCursor().cursorVisible;
+    // Unsigned arithmetic: adding the complement moves the clock back.
+    if (user.moveBackMs) advanceVirtualClock(0 - user.moveBackMs);
+    user.keysAtMs = monotonicMs() + user.delayMs;
+  }
+  return !user.keys.empty() && monotonicMs() >= user.keysAtMs;
+}
+
+bool userRead(std::uint16_t& key) {
+  const std::string title = dataEntryTitle(currentScreen());
+  if (!title.empty()) {
+    if (user.fieldTitles.empty() || user.fieldTitles.back() != title) user.fieldTitles.push_back(title);
+    user.screenAtLastField = currentScreen();
+  }
+  if (user.keys.empty()) return false;
+  key = user.keys.front();
+  user.keys.pop_front();
+  return true;
+}
+
+const KeySource slowUser{userAvailable, userRead};
+
+Keys typed(std::string_view text) { return textKeys(text); }
+
+// One entry with numbers enough for three tariffs (with fewer in use the rest are ignored).
+const std::string OldList = "; my node's destinations\r\n%Old_Node 1 20 40 80\r\n";
+
+class UnknownDestinationTest : public MenuScreenTest {
+ protected:
+  void SetUp() override {
+    MenuScreenTest::SetUp();
+    scratch_.reset();
+    scratch_ = std::make_unique<ScratchDir>();
+    scratch_->setFdHere();
+    resetDestinationList();
+    resetLogScan();
+    settings().english = true;
+    settings().tariffCount = 2;
+    // A highlight unlike the box's yellow, so that the lines in it can be told apart.
+    runOptions().reportHighlightColour = 11;
+    scratch_->write("KAVIX.CFG", OldList);
+    readDestinationList();
+    drawShadedDesktop();
+    // The scan's work window, its colours and a cursor inside it.
+    setWindow(3, 3, 78, 20);
+    console().textAttr = 0x4F;
+    gotoXY(7, 5);
+    user = SlowUser{};
+    setKeySource(&slowUser);
+  }
+  void TearDown() override {
+    setKeySource(nullptr);
+    resetLogScan();
+    resetDestinationList();
+    scratch_.reset();
+    MenuScreenTest::TearDown();
+  }
+
+  // Keys given at once (the user answers the question at the first look).
+  static void keys(const Keys& k) { user.keys.assign(k.begin(), k.end()); }
+
+  static int ask(std::string_view name = "Some BBS", std::string_view node = "2:341/14") {
+    return askDefineDestination(name, destinationList().count, node);
+  }
+
+  std::string listFile() const { return scratch_->read("KAVIX.CFG"); }
+
+  std::unique_ptr<ScratchDir> scratch_;
+};
+
+// The warning box over `under`: the yellow block frame, the blue inside, and the texts after the
+// window has scrolled up one row under the last line end.
+ExpectedScreen warningScreen(const ScreenBytesArray& under, bool english) {
+  const ScreenBytesArray now = currentScreen();
+  const std::uint8_t attr = console().textAttr;
+  loadScreen(under);
+  console().textAttr = 0x0E;
+  drawFilledBox(Block, 24, 9, 56, 19, 14, 0);
+  ExpectedScreen e = ExpectedScreen::current();
+  loadScreen(now);
+  console().textAttr = attr;
+  e.fill(25, 10, 55, 18, ' ', 0x1E);
+  if (english)
+    e.text(31, 10, " W A R N I N G !!", 0x1E)
+        .text(28, 11, "The following BBS is not", 0x1B)
+        .text(27, 12, "in the configuration file", 0x1B)
+        .text(25, 18, "Define it in the .CFG? (Y/N) :", 0x1F);
+  else
+    e.text(29, 10, "¡¡ A T E N C I O N !!", 0x1E)
+        .text(28, 11, "El siguiente STD no está", 0x1B)
+        .text(30, 12, "en la configuración", 0x1B)
+        .text(25, 18, "¿Definirlo en el .CFG? (S/N) :", 0x1F);
+  return e.text(36, 14, "2:341/14", 0x1E).text(36, 16, "Some BBS", 0x1E);
+}
+
+TEST_F(UnknownDestinationTest, WarningNamesTheSystemAndAsksInEitherLanguageOnBothPaths) {
+  for (bool direct : {true, false})
+    for (bool english : {true, false}) {
+      SCOPED_TRACE(testing::Message() << pathName(direct) << (english ? ", English" : ", Spanish"));
+      SetUp();
+      usePath(direct);
+      settings().english = english;
+      const ScreenBytesArray before = currentScreen();
+      keys({ch('n')});
+      EXPECT_EQ(ask(), 0);
+      EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, english).bytes));
+      EXPECT_EQ(user.cursorAtQuestion, std::make_pair(55, 18));
+      EXPECT_TRUE(user.cursorShownAtQuestion);
+    }
+}
+
+TEST_F(UnknownDestinationTest, YesAndNoKeysInBothLanguagesOtherKeysIgnored) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    bool defined;
+  };
+  const std::vector<Case> cases = {
+      {"N", {ch('N')}, false},
+      {"n", {ch('n')}, false},
+      {"Y", {ch('Y'), Esc, Esc, Esc}, true},
+      {"y", {ch('y'), Esc, Esc, Esc}, true},
+      {"S", {ch('S'), Esc, Esc, Esc}, true},
+      {"s", {ch('s'), Esc, Esc, Esc}, true},
+      {"other keys, then n", {ch('x'), ch('1'), Esc, Enter, ch(' '), Up, F1, AltX, ch('n')}, false},
+      {"other keys, then Y", {ch('q'), Esc, Down, ch('Y'), Esc, Esc, Esc}, true},
+  };
+  for (bool english : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (english ? ", English" : ", Spanish"));
+      SetUp();
+      settings().english = english;
+      keys(c.keys);
+      EXPECT_EQ(ask(), c.defined ? 2 : 0);
+      EXPECT_TRUE(user.keys.empty()) << "keys left unread";
+      EXPECT_EQ(user.fieldTitles.size(), c.defined ? 3u : 0u);
+      EXPECT_EQ(destinationList().count, c.defined ? 2 : 1);
+      EXPECT_EQ(listFile().size() > OldList.size(), c.defined);
+    }
+}
+
+TEST_F(UnknownDestinationTest, AutomaticModeDrawsAndRemovesTheBoxAndAnswersNoAtOnce) {
+  for (bool direct : {true, false}) {
+    SCOPED_TRACE(pathName(direct));
+    SetUp();
+    usePath(direct);
+    runOptions().automaticMode = true;
+    const ScreenBytesArray before = currentScreen();
+    keys({ch('y'), Esc, Esc, Esc});
+    EXPECT_EQ(ask(), 0);
+    EXPECT_EQ(user.looks, 1);
+    EXPECT_LT(monotonicMs() - user.firstLookMs, 1000u) << "waited for an answer";
+    EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, true).bytes));
+    EXPECT_TRUE(sameScreen(currentScreen(), before));
+    EXPECT_TRUE(user.fieldTitles.empty());
+    EXPECT_EQ(listFile(), OldList);
+    EXPECT_EQ(destinationList().count, 1);
+  }
+}
+
+TEST_F(UnknownDestinationTest, NoAnswerForTenSecondsIsNoAndAClockGoingBackNeverTimesOut) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    std::uint64_t delayMs;
+    std::uint64_t moveBackMs;
+    int result;
+    std::size_t keysLeft;
+  };
+  const std::vector<Case> cases = {
+      {"no key at all", {}, 0, 0, 0, 0},
+      {"Yes after 8.5 s", {ch('y'), Esc, Esc, Esc}, 8500, 0, 2, 0},
+      {"Yes after 12 s, too late", {ch('y'), Esc, Esc, Esc}, 12000, 0, 0, 4},
+      {"clock back 60 s, Yes after 30 s", {ch('y'), Esc, Esc, Esc}, 30000, 60000, 2, 0},
+      {"clock back 60 s, No after 45 s", {ch('n')}, 45000, 60000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    keys(c.keys);
+    user.delayMs = c.delayMs;
+    user.moveBackMs = c.moveBackMs;
+    EXPECT_EQ(ask(), c.result);
+    EXPECT_EQ(user.keys.size(), c.keysLeft);
+    if (c.keys.empty()) {
+      // Ten counts of whole seconds: more than nine seconds, and the polls sleep between looks.
+      const std::uint64_t waited = monotonicMs() - user.firstLookMs;
+      EXPECT_GT(waited, 9000u);
+      EXPECT_LE(waited, 10100u);
+      EXPECT_GT(user.looks, 100);
+      EXPECT_LT(user.looks, 1000);
+    }
+  }
+}
+
+TEST_F(UnknownDestinationTest, EntryAsksEveryTariffInUseAndAppendsTheFixedLine) {
+  struct Case {
+    const char* name;
+    bool english;
+    int tariffCount;
+    std::string remoteName;
+    Keys keys;
+    std::vector<std::string> titles;
+    std::string line;
+    std::vector<double> charges;  // row 0, then tariffs 1..tariffCount
+  };
+  const std::vector<Case> cases = {
+      {"two tariffs, two words",
+       true,
+       2,
+       "Some BBS",
+       Keys{ch('y')} + typed("1.5\r30\r60\r"),
+       {"Init call charge", "Charge frequency 1", "Charge frequency 2"},
+       "%Some_BBS" + std::string(27, ' ') + " 1.50" + "       30.00" + "       60.00" + "\r\n",
+       {1.5, 30, 60}},
+      {"two tariffs, Spanish",
+       false,
+       2,
+       "Some BBS",
+       Keys{ch('s')} + typed("1.5\r30\r60\r"),
+       {"Cargo inicial", "Frencuencia Paso 1", "Frencuencia Paso 2"},
+       "%Some_BBS" + std::string(27, ' ') + " 1.50" + "       30.00" + "       60.00" + "\r\n",
+       {1.5, 30, 60}},
+      {"no tariffs: the initial charge only",
+       true,
+       0,
+       "Lone",
+       Keys{ch('Y')} + typed("2.5\r"),
+       {"Init call charge"},
+       "%Lone" + std::string(31, ' ') + " 2.50\r\n",
+       {2.5}},
+      {"Esc everywhere still appends zeros",
+       false,
+       3,
+       "Zero Point BBS",
+       Keys{ch('S'), Esc, Esc, Esc, Esc},
+       {"Cargo inicial", "Frencuencia Paso 1", "Frencuencia Paso 2", "Frencuencia Paso 3"},
+       "%Zero_Point_BBS" + std::string(21, ' ') + " 0.00" + "        0.00" + "        0.00" +
+           "        0.00" + "\r\n",
+       {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    settings().english = c.english;
+    settings().tariffCount = static_cast<std::uint8_t>(c.tariffCount);
+    keys(c.keys);
+    EXPECT_EQ(ask(c.remoteName), 2);
+    EXPECT_TRUE(user.keys.empty());
+    EXPECT_EQ(user.fieldTitles, c.titles);
+    EXPECT_EQ(listFile(), OldList + c.line);
+    // The list was read again from the file: the new entry with its name, the old one intact.
+    ASSERT_EQ(destinationList().count, 2);
+    EXPECT_EQ(destinationList().names[2], c.remoteName);
+    EXPECT_EQ(findDestination(c.remoteName), 2);
+    for (int row = 0; row < static_cast<int>(c.charges.size()); ++row)
+      EXPECT_DOUBLE_EQ(destinationCharge(row, 2), c.charges[row]) << "row " << row;
+    EXPECT_EQ(destinationList().names[1], "Old Node");
+    EXPECT_DOUBLE_EQ(initialCharge(1), 1);
+  }
+}
+
+// Columns 10..70 of a row of the entry dialog, with the cells under the field's own frame
+// (columns 20..60 of rows 10..15) shown as "?".
+std::string outsideField(std::string cells, int row) {
+  if (row >= 10 && row <= 15)
+    for (int col = 20; col <= 60; ++col) cells[col - 10] = '?';
+  return utf8FromCp437(cells);
+}
+
+std::string screenRow(const ScreenBytesArray& s, int row) {
+  std::string cells;
+  for (int col = 10; col <= 70; ++col) cells += static_cast<char>(s[offsetOf(col, row)]);
+  return cells;
+}
+
+TEST_F(UnknownDestinationTest, EntryDialogShowsThePromptsAndTheValuesTypedInEitherLanguage) {
+  struct Case {
+    bool english;
+    const char* namePrompt;
+    const char* chargePrompt;
+    const char* tariffPrompt;
+  };
+  for (const Case& c : {Case{true, "Name of the BBS      :", "Init call charge     :", "Charge frequency ("},
+                        Case{false, "Nombre del STD      :", "Cargo Inicio        :", "Frecuencia Paso ("}}) {
+    SCOPED_TRACE(c.english ? "English" : "Spanish");
+    SetUp();
+    settings().english = c.english;
+    keys(Keys{ch('y')} + typed("1.5\r30\r"));  // the input ends in the third field
+    EXPECT_EQ(exitStatusOf([] { ask(); }), InputEndedStatus);
+
+    // The box, cleared inside, the texts written from its window's first column (row 13 is the
+    // blank line under the title).
+    std::string rule;
+    for (int i = 0; i < 59; ++i) rule += "═";
+    std::vector<std::string> rows(11, cp437("│" + std::string(59, ' ') + "│"));
+    rows[0] = cp437("╒" + rule + "╕");
+    rows[10] = cp437("╘" + rule + "╛");
+    auto put = [&](int row, const std::string& text) { rows[row - 10].replace(1, text.size(), text); };
+    put(14, std::string(c.namePrompt) + "Some BBS");
+    put(15, std::string(c.chargePrompt) + "1.500");
+    put(16, std::string(c.tariffPrompt) + "1) :30.000");
+    put(17, std::string(c.tariffPrompt) + "2) :");
+    for (int row = 10; row <= 20; ++row)
+      EXPECT_EQ(outsideField(screenRow(user.screenAtLastField, row), row), outsideField(rows[row - 10], row))
+          << "row " << row;
+  }
+}
+
+TEST_F(UnknownDestinationTest, PutsBackScreenWindowAndCursorAndLeavesTheReportColours) {
+  for (bool direct : {true, false})
+    for (bool yes : {false, true}) {
+      SCOPED_TRACE(testing::Message() << pathName(direct) << (yes ? ", Yes" : ", No"));
+      SetUp();
+      usePath(direct);
+      runOptions().reportTextColour = 7;
+      runOptions().reportBackground = 4;
+      hideCursor();
+      const ScreenBytesArray before = currentScreen();
+      const std::pair<int, int> cursor = cursorAt();
+      keys(yes ? Keys{ch('y')} + typed("1\r2\r3\r") : Keys{ch('n')});
+      EXPECT_EQ(ask(), yes ? 2 : 0);
+      EXPECT_TRUE(sameScreen(currentScreen(), before));
+      expectWindow(3, 3, 78, 20);
+      EXPECT_EQ(cursorAt(), cursor);
+      EXPECT_EQ(console().textAttr, 0x47);
+      EXPECT_TRUE(keyboardCursor().cursorVisible);
+    }
+}
+
+TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
+  std::string full;
+  for (int i = 1; i <= MaxDestinations; ++i) full += "%Node" + std::to_string(i) + " 1 2 3\r\n";
+  scratch_->write("KAVIX.CFG", full);
+  readDestinationList();
+  ASSERT_EQ(destinationList().count, MaxDestinations);
+  const ScreenBytesArray before = currentScreen();
+  keys({ch('y'), Esc, Esc, Esc});
+  EXPECT_EQ(ask(), 0);
+  EXPECT_EQ(user.looks, 0);
+  EXPECT_EQ(user.keys.size(), 4u);
+  EXPECT_TRUE(sameScreen(currentScreen(), before));
+  EXPECT_EQ(listFile(), full);
+  EXPECT_EQ(destinationList().count, MaxDestinations);
+}
+
+TEST_F(UnknownDestinationTest, InstalledDialogAnswersTheScansQuestion) {
+  EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 0);
+  EXPECT_EQ(user.looks, 0) << "asked before it was installed";
+  installUnknownDestinationDialog();
+  keys(Keys{ch('y')} + typed("1\r2\r3\r"));
+  EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 2);
+  EXPECT_EQ(findDestination("SOME BBS"), 2);
+}
+
+}  // namespace
+}  // namespace kavix::screentest
