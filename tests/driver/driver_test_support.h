@@ -60,7 +60,8 @@ inline void resetProgramState() {
   resetLogScan();
   resetCommandLine();
   resetProgramDriver();
-  resetMailerLogServices();
+  // The clock of every status line: Tuesday 3 January 1995, 09:30:15.
+  setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
 }
 
 // A settings file: English unless told otherwise, the report names given, one tariff covering
@@ -97,9 +98,11 @@ inline const char* nodeLog() {
          "+ 10:30:00  Calling 2:341/27, Sur Point\r\n"
          "+ 10:30:20  2:341/27, Sur Point\r\n"
          "~ 10:30:20  SysOp: Ana Gil\r\n"
+         "~ 10:30:20  Using: BinkleyTerm 2.50\r\n"
          "$ 10:30:52  Summary To 2:341/27, 00:28, 0 files\r\n"
          "+ 11:00:00  2:341/27, Sur Point\r\n"
          "~ 11:00:00  SysOp: Ana Gil\r\n"
+         "~ 11:00:00  Using: BinkleyTerm 2.50\r\n"
          "* 11:00:10  Rcvd C:\\FD\\IN\\00020002.PKT; 2000b, 1000 CPS\r\n"
          "$ 11:00:30  Summary From 2:341/27, 00:30, 1 file\r\n";
 }
@@ -109,11 +112,11 @@ class DriverTest : public ::testing::Test {
   void SetUp() override {
     resetProgramState();
     dir.setFdHere();
-    setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
   }
   void TearDown() override {
     resetReportOutputs();
     resetProgramState();
+    resetMailerLogServices();
   }
 
   // The node: settings, destination list and log in the scratch directory.

@@ -1,0 +1,392 @@
+// The program driver in-process: start-up, the main loop with scripted keys, the sequence of one
+// scan, the output selection, the desktop, the end of the scan's screen and Ctrl-C.
+#include "driver/program_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "driver_test_support.h"
+#include "platform/ctrl_break.h"
+
+namespace kavix {
+namespace {
+
+using drivertest::DriverTest;
+
+// The mailer-log lines a scan appends with the fixed clock of the fixture.
+const std::string scanStartLines =
+    "\r\n----------  Tue 03 Jan 95, Kavix v1.14 processing log file.\r\n";
+const std::string automaticLine = "- 09:30:15  Working in automatic mode..\r\n";
+const std::string rescanLine = "- 09:30:15  ... re-scanning entire log file.\r\n";
+
+// Keys from a list; a key marked so asks for a Ctrl-Break as it is read (as Ctrl+C typed just
+// before it would).
+std::deque<std::pair<std::uint16_t, bool>> breakingKeys;
+bool breakingAvailable() { return !breakingKeys.empty(); }
+bool breakingRead(std::uint16_t& key) {
+  if (breakingKeys.empty()) return false;
+  key = breakingKeys.front().first;
+  if (breakingKeys.front().second) requestBreak();
+  breakingKeys.pop_front();
+  return true;
+}
+const KeySource breakingSource{breakingAvailable, breakingRead};
+
+class PathOverride {
+ public:
+  explicit PathOverride(const std::string& value) {
+    if (const char* old = ::getenv("PATH")) old_ = old;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~PathOverride() {
+    if (old_) ::setenv("PATH", old_->c_str(), 1);
+    else ::unsetenv("PATH");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class ProgramDriverTest : public DriverTest {
+ protected:
+  // A print spooler `lp` in the scratch directory that appends what it is given to PRINTED.
+  std::string installFakeSpooler() const {
+    std::filesystem::create_directory(dir.file("bin"));
+    const std::string script = "#!/bin/sh\n/bin/cat >> '" + dir.file("PRINTED").string() + "'\n";
+    dir.write("bin/lp", script);
+    ::chmod(dir.file("bin/lp").c_str(), 0755);
+    return dir.file("bin").string();
+  }
+};
+
+TEST_F(ProgramDriverTest, AutomaticRunScansOnceAndShowsTheBannerLine) {
+  writeNode();
+  const int status = runWith({"/A"});
+  EXPECT_EQ(status, 0);
+  // The report: the banner, then the body of the scan.
+  const std::string costs = file("COSTS.KVX");
+  EXPECT_EQ(costs.substr(0, 2), "\r\n");
+  EXPECT_NE(costs.find("Report on  :Test Node"), std::string::npos);
+  EXPECT_NE(costs.find("02 Jan 10:00:05  2:341/14                     12345        0   01:15    25.00\r\n"),
+            std::string::npos);
+  EXPECT_NE(costs.find("                 Total                        12345        0    1:43    32.50\r\n"),
+            std::string::npos);
+  // The call lists and the history files.
+  EXPECT_TRUE(exists("FILEO.KVX"));
+  EXPECT_TRUE(exists("FILEI.KVX"));
+  EXPECT_EQ(file("KAVIXo.HIS").size(), 2u * HistorySlotSize);
+  EXPECT_EQ(file("KAVIXi.HIS").size(), 2u * HistorySlotSize);
+  // The mailer log's status lines, in order.
+  EXPECT_EQ(file("FD.LOG"), std::string(drivertest::nodeLog()) + scanStartLines + automaticLine + rescanLine);
+  // The two bottom rows: the banner line, then black.
+  EXPECT_EQ(rowText(24), "          Barcelona'92                                 Expo'92 Sevilla");
+  EXPECT_EQ(cellAttr(1, 24), 0x07);
+  EXPECT_EQ(rowText(25), "");
+  EXPECT_EQ(cellAttr(80, 25), 0x07);
+  // The desktop is under the frame's shadow, the cursor is shown again.
+  EXPECT_EQ(cellChar(80, 23), 177);
+  EXPECT_EQ(cellAttr(80, 23), 0x32);
+  EXPECT_TRUE(keyboardCursor().cursorVisible);
+  EXPECT_EQ(driverState().dayNames[0], "Monday");
+}
+
+TEST_F(ProgramDriverTest, SecondAutomaticRunRecordsOnlyNewCalls) {
+  writeNode();
+  ASSERT_EQ(runWith({"/A"}), 0);
+  const std::string outbound = file("KAVIXo.HIS");
+  const std::string inbound = file("KAVIXi.HIS");
+  // The resume record holds the newest call recorded.
+  EXPECT_NE(historySlotText(outbound.substr(0, HistorySlotSize)).substr(0, 10), std::string(10, ' '));
+
+  drivertest::resetProgramState();
+  dir.write("FD.LOG", file("FD.LOG") +
+                          "----------  Mon 02 Jan 95, FrontDoor 2.12\r\n"
+                          "+ 12:00:05  Calling 2:341/14, The Big BBS\r\n"
+                          "+ 12:00:30  2:341/14, The Big BBS\r\n"
+                          "~ 12:00:30  SysOp: Juan Perez\r\n"
+                          "~ 12:00:30  Using: FrontDoor 2.12\r\n"
+                          "* 12:00:40  Sent C:\\FD\\OUT\\NEWFILE1.ZIP; 500b, 100 CPS\r\n"
+                          "$ 12:01:20  Summary To 2:341/14, 00:45, 1 file\r\n");
+  ASSERT_EQ(runWith({"/A"}), 0);
+  // Only the new call's record is appended; the old ones are not recorded twice.
+  const std::string after = file("KAVIXo.HIS");
+  ASSERT_EQ(after.size(), outbound.size() + HistorySlotSize);
+  EXPECT_EQ(after.substr(HistorySlotSize, outbound.size() - HistorySlotSize), outbound.substr(HistorySlotSize));
+  EXPECT_NE(after.find("NEWFILE1.ZIP"), std::string::npos);
+  EXPECT_EQ(file("KAVIXi.HIS").substr(HistorySlotSize), inbound.substr(HistorySlotSize));
+  EXPECT_NE(file("FD.LOG").find("  ... scanning log file from:\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramDriverTest, LeavingAtOnceWritesNothing) {
+  writeNode();
+  EXPECT_EQ(runWith({}, keys("Q")), 0);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+  EXPECT_FALSE(exists("COSTS.KVX"));
+  EXPECT_FALSE(exists("KAVIXo.HIS"));
+  // The credits box is left on the screen.
+  EXPECT_TRUE(screenShows("FrontDoor is a registered trademark of its owner."));
+}
+
+TEST_F(ProgramDriverTest, InteractiveRunsOfEveryKind) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool costsFile;
+    bool callLists;
+  };
+  const std::vector<Case> cases = {
+      {"results to file", "RW Q", true, true},
+      // Screen only: the Enter pause, then the key wait.
+      {"results to the screen", "RV\r Q", false, false},
+      {"main menu item of the results menu: no scan", "RMQ", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    for (const char* name : {"COSTS.KVX", "FILEO.KVX", "FILEI.KVX", "KAVIXi.HIS", "KAVIXo.HIS"})
+      std::filesystem::remove(dir.file(name));
+    writeNode();
+    EXPECT_EQ(runWith({}, keys(c.keys)), 0);
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_EQ(exists("COSTS.KVX"), c.costsFile);
+    EXPECT_EQ(exists("FILEO.KVX"), c.callLists);
+    EXPECT_EQ(exists("FILEI.KVX"), c.callLists);
+    const bool scanned = c.costsFile || std::string(c.keys).find('V') != std::string::npos;
+    EXPECT_EQ(file("FD.LOG"), std::string(drivertest::nodeLog()) + (scanned ? scanStartLines + rescanLine : ""));
+    // The history files are opened by every scan; records only go in with call lists on.
+    EXPECT_EQ(exists("KAVIXo.HIS"), scanned);
+    if (scanned) {
+      EXPECT_EQ(file("KAVIXo.HIS").size(), (c.callLists ? 2u : 1u) * HistorySlotSize);
+    }
+  }
+}
+
+TEST_F(ProgramDriverTest, AfterTheKeyWaitTheDesktopComesBack) {
+  writeNode();
+  // The input ends at the main menu shown after the first scan: the screen is that menu over the
+  // desktop put back.
+  EXPECT_EQ(runWith({}, keys("RW ")), InputEndedStatus);
+  EXPECT_FALSE(screenShows("Press any key to continue"));
+  EXPECT_FALSE(screenShows("Step #2"));
+  EXPECT_EQ(cellChar(80, 1), 177);
+  EXPECT_EQ(cellChar(80, 24), 177);
+  EXPECT_EQ(rowText(25), "");
+  EXPECT_TRUE(screenShows("   Results   "));
+}
+
+TEST_F(ProgramDriverTest, KeyWaitAfterTheScan) {
+  writeNode(drivertest::nodeSettings(false));
+  // Spanish: the results menu is worked with the arrows (two items start with V).
+  EXPECT_EQ(runWith({}, {'R', bioskey::Enter}), InputEndedStatus);
+  EXPECT_EQ(rowText(24), std::string(24, ' ') + "Pulse una Tecla Para continuar");
+  EXPECT_EQ(rowText(25), "");
+  EXPECT_FALSE(keyboardCursor().cursorVisible);
+  EXPECT_TRUE(exists("COSTS.KVX"));
+}
+
+TEST_F(ProgramDriverTest, OutputSelection) {
+  struct Case {
+    const char* name;
+    bool toFile, toPrinter, callLists, printerBefore;
+    bool expectCallLists, expectCosts, expectPrinter;
+    const char* costsName;
+    const char* outboundName;
+  };
+  const std::vector<Case> cases = {
+      {"file", true, false, true, true, true, true, false, "COSTS.KVX", "FILEO.KVX"},
+      {"file without call lists", true, false, false, true, false, false, false, "COSTS.KVX", "FILEO.KVX"},
+      {"screen", false, false, false, true, false, false, false, "COSTS.KVX", "FILEO.KVX"},
+      {"screen with call lists left on", false, false, true, true, false, false, false, "COSTS.KVX", "FILEO.KVX"},
+      {"printer", false, true, true, true, true, true, true, "Lpt1", "Lpt1"},
+      // A printer run after a run of another kind still prints.
+      {"printer after another run", false, true, true, false, true, true, true, "Lpt1", "Lpt1"},
+      {"printer chosen, call lists off", false, true, false, true, true, true, true, "Lpt1", "Lpt1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    settings().printerDevice = "Lpt1";
+    nameReportOutput(costsReportOutput(), "COSTS.KVX");
+    nameReportOutput(outboundReportOutput(), "FILEO.KVX");
+    nameReportOutput(inboundReportOutput(), "FILEI.KVX");
+    RunOptions& r = runOptions();
+    r.outputToFile = c.toFile;
+    r.outputToPrinter = c.toPrinter;
+    r.callListsEnabled = c.callLists;
+    r.costsReportEnabled = true;
+    r.printerEnabled = c.printerBefore;
+    selectOutputs();
+    EXPECT_EQ(r.callListsEnabled, c.expectCallLists);
+    EXPECT_EQ(r.costsReportEnabled, c.expectCosts);
+    EXPECT_EQ(r.printerEnabled, c.expectPrinter);
+    EXPECT_EQ(costsReportOutput().name, c.costsName);
+    EXPECT_EQ(outboundReportOutput().name, c.outboundName);
+    // The inbound calls report keeps its file.
+    EXPECT_EQ(inboundReportOutput().name, "FILEI.KVX");
+  }
+}
+
+TEST_F(ProgramDriverTest, PrinterAfterAFileRunStillPrints) {
+  writeNode();
+  PathOverride path(installFakeSpooler() + ":" + ::getenv("PATH"));
+  EXPECT_EQ(runWith({}, keys("RW RP Q")), 0);
+  const std::string printed = file("PRINTED");
+  // The costs report (banner and body), then the outbound calls list; the inbound list is a file.
+  const std::string costs = file("COSTS.KVX");
+  ASSERT_FALSE(costs.empty());
+  EXPECT_EQ(printed.substr(0, costs.size()), costs);
+  EXPECT_NE(printed.find("Kavix v1.14  -  Outbound calls"), std::string::npos);
+  EXPECT_EQ(printed.find("Inbound calls"), std::string::npos);
+  EXPECT_NE(file("FILEI.KVX").find("Kavix v1.14  -  Inbound calls"), std::string::npos);
+  // Nothing was written as a file named after the printer.
+  EXPECT_FALSE(exists("Lpt1"));
+}
+
+TEST_F(ProgramDriverTest, EmptyCostsNameWritesTheReportToTheConsole) {
+  writeNode(drivertest::nodeSettings(true, "", "FILEO.KVX", "FILEI.KVX"));
+  EXPECT_EQ(runWith({"/A"}), 0);
+  EXPECT_FALSE(exists("COSTS.KVX"));
+  EXPECT_TRUE(exists("FILEO.KVX"));
+}
+
+TEST_F(ProgramDriverTest, EmptyInboundNameTurnsTheReportsOffInAutomaticMode) {
+  writeNode(drivertest::nodeSettings(true, "COSTS.KVX", "FILEO.KVX", ""));
+  // No Enter pause either: nobody is there to press it.
+  EXPECT_EQ(runWith({"/A"}), 0);
+  EXPECT_FALSE(exists("COSTS.KVX"));
+  EXPECT_FALSE(exists("FILEO.KVX"));
+  EXPECT_EQ(file("KAVIXo.HIS").size(), static_cast<std::size_t>(HistorySlotSize));
+  EXPECT_FALSE(screenShows("Press ENTER"));
+}
+
+TEST_F(ProgramDriverTest, CommandLineOverridesTheStoredSettingsAtEveryCycle) {
+  writeNode();
+  dir.write("OTHER.LOG", drivertest::nodeLog());
+  // /E: Spanish whatever the file says; /M: monochrome desktop; /L: another log.
+  EXPECT_EQ(runWith({"/l", "other.log", "/E", "/M", "/A"}), 0);
+  EXPECT_FALSE(settings().english);
+  EXPECT_EQ(driverState().dayNames[2], "Miércoles"_cp);
+  EXPECT_EQ(cellAttr(80, 23), 0x07);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+  EXPECT_NE(file("OTHER.LOG").find("Kavix v1.14 processing log file."), std::string::npos);
+  EXPECT_TRUE(exists("COSTS.KVX"));
+}
+
+TEST_F(ProgramDriverTest, MissingLogEndsWithItsMessage) {
+  writeNode();
+  std::filesystem::remove(dir.file("FD.LOG"));
+  EXPECT_EQ(runWith({"/A"}), 0);
+  EXPECT_TRUE(screenShows("The FD LOG file FD.LOG has not been found!!"));
+  EXPECT_TRUE(screenShows("Program aborted!"));
+  // The log is not created by the status lines.
+  EXPECT_FALSE(exists("FD.LOG"));
+}
+
+TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {
+  struct Case {
+    const char* name;
+    bool directVideo;
+    bool mono;
+    std::uint8_t desktop;
+    std::uint8_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"video memory, colour", true, false, 0x32, 0x32},
+      {"console, colour", false, false, 0x32, 0x32},
+      {"console, monochrome allowed colours", false, false, 0x07, 0x07},
+      {"video memory, monochrome display", true, true, 0x32, 0x07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    for (int row = 1; row <= 25; ++row) fastWrite(1, row, 0x4F, std::string(80, 'x'));
+    setDirectVideo(c.directVideo);
+    keyboardCursor().forceMono = c.mono;
+    runOptions().desktopAttribute = c.desktop;
+    setWindow(1, 1, 80, 25);
+    drawDesktop();
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(screenRowText(row), std::string(80, '\xB1'));
+      EXPECT_EQ(cellAttr(1, row), c.expected);
+      EXPECT_EQ(cellAttr(80, row), c.expected);
+    }
+    EXPECT_EQ(screenRowText(25), std::string(80, ' '));
+    EXPECT_EQ(cellAttr(1, 25), 0x00);
+    EXPECT_FALSE(keyboardCursor().cursorVisible);
+  }
+}
+
+TEST_F(ProgramDriverTest, DayNamesInTheStartUpLanguage) {
+  fillDayNames(true);
+  EXPECT_EQ(driverState().dayNames,
+            (std::array<std::string, 7>{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}));
+  fillDayNames(false);
+  EXPECT_EQ(driverState().dayNames, (std::array<std::string, 7>{"Lunes", "Martes", "Miércoles"_cp, "Jueves",
+                                                                 "Viernes", "Sábado"_cp, "Domingo"}));
+}
+
+TEST_F(ProgramDriverTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, bool>> keys;
+    int status;
+    bool scanLinesInLog;
+  };
+  const std::vector<Case> cases = {
+      {"at the main menu: ignored", {{'Q', true}}, 0, false},
+      {"at the key wait after a scan: ignored", {{'R', false}, {'W', false}, {' ', true}, {'Q', false}}, 0, true},
+      // The Enter pause belongs to the scan, which runs with break checking on.
+      {"at the Enter pause of a scan: ends", {{'R', false}, {'V', false}, {'\r', true}, {'Q', false}}, BreakStatus,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drivertest::resetProgramState();
+    writeNode();
+    setProgramArguments({});
+    breakingKeys.assign(c.keys.begin(), c.keys.end());
+    setKeySource(&breakingSource);
+    const int status = exitStatusOf([] { runProgram(); });
+    setKeySource(nullptr);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(file("FD.LOG").size() > std::string(drivertest::nodeLog()).size(), c.scanLinesInLog);
+  }
+}
+
+TEST_F(ProgramDriverTest, CtrlCAtStartUpEnds) {
+  writeNode();
+  requestBreak();
+  EXPECT_EQ(runWith({"/A"}), BreakStatus);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+  EXPECT_FALSE(exists("COSTS.KVX"));
+}
+
+TEST_F(ProgramDriverTest, MissingSettingsFileIsCreatedAtStartUp) {
+  dir.write("KAVIX.CFG", drivertest::nodeList());
+  dir.write("FD.LOG", drivertest::nodeLog());
+  // Language, yes, the two installation texts, then leave from the main menu.
+  EXPECT_EQ(runWith({}, keys("iyJuan\r2:341/1\rQ")), 0);
+  SystemSettings expected;
+  expected.english = true;
+  EXPECT_EQ(file("KAVIX.SYS"), encodeSettings(expected));
+  EXPECT_EQ(file("KAVIX.INF"), "SysOp=Juan\r\nAddress=2:341/1\r\n");
+}
+
+TEST_F(ProgramDriverTest, InstallationTextsReachTheReportHeader) {
+  writeNode();
+  dir.write("KAVIX.INF", "SysOp=Juan Perez\r\nAddress=2:341/14\r\n");
+  EXPECT_EQ(runWith({"/A"}), 0);
+  const std::string costs = file("COSTS.KVX");
+  EXPECT_NE(costs.find("       SysOp      :Juan Perez"), std::string::npos);
+  EXPECT_NE(costs.find("       Address    :2:341/14"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kavix
