@@ -446,18 +446,38 @@ TEST_F(ScreenTest, WriteTextDirectScrollsTwoRowsWhenTheTextReachesTheRightEdge) 
   }
 }
 
-TEST_F(ScreenTest, WriteTextConsoleFillsTheBottomRowWithoutScrolling) {
-  usePath(false);
-  fillPattern();
-  gotoXY(1, 25);
-  console().textAttr = 0x70;
-  std::string text;
-  for (int i = 0; i < 8; ++i) text += "0123456789";
-  const ExpectedScreen expected = ExpectedScreen::current().text(1, 25, text, 0x70);
-  writeText(text);
-  EXPECT_TRUE(screenIs(expected));
-  EXPECT_EQ(whereY(), 25);
-  expectWindow(1, 1, 80, 25);
+TEST_F(ScreenTest, WriteTextConsoleWidensTheWindowOnlyForLongTexts) {
+  std::string eighty;
+  for (int i = 0; i < 8; ++i) eighty += "0123456789";
+  struct Case {
+    const char* name;
+    int x, y;
+    std::string text;
+    int nextX, nextY;
+  };
+  const Case cases[] = {
+      // 80 + 3 >= 79: written with the window one column wider, so the bottom row is filled
+      // without a wrap or a scroll.
+      {"full row at the bottom", 1, 25, eighty, 81, 25},
+      // 6 + 3 < 79: an ordinary console write, which wraps after the last column.
+      {"short text to the right edge", 75, 24, "ABCDEF", 1, 25},
+      {"76 characters to the right edge", 5, 24, std::string(76, 'x'), 81, 24},
+      {"75 characters to the right edge", 6, 24, std::string(75, 'x'), 1, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    usePath(false);
+    fillPattern();
+    gotoXY(c.x, c.y);
+    console().textAttr = 0x70;
+    const ExpectedScreen expected = ExpectedScreen::current().text(c.x, c.y, c.text, 0x70);
+    writeText(c.text);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(whereX(), c.nextX);
+    EXPECT_EQ(whereY(), c.nextY);
+    expectWindow(1, 1, 80, 25);
+  }
 }
 
 TEST_F(ScreenTest, WriteLineScrollsTwoRowsNearTheBottomOnTheDirectPathAndOneOnTheConsole) {
