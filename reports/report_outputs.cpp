@@ -67,12 +67,7 @@ void resetReportOutputs() {
   for (ReportOutput& out : outputs) out = ReportOutput{};
 }
 
-bool isPrinterName(std::string_view name) {
-  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  std::string upper;
-  for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  return upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3";
-}
+bool isPrinterName(std::string_view name) { return isPrinterDevice(name); }
 
 void nameReportOutput(ReportOutput& out, std::string_view name) {
   closeReportOutput(out);

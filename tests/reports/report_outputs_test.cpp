@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,53 @@ TEST_F(ReportOutputsTest, CreatingAgainStartsTheFileAfresh) {
   writeReport(out, "second");
   closeReportOutput(out);
   EXPECT_EQ(dir.read("Costs.KVX"), "second");
+}
+
+// A print spooler of our own on the PATH for the printer tests.
+class ReportPrinterTest : public ReportOutputsTest {
+ protected:
+  void SetUp() override {
+    ReportOutputsTest::SetUp();
+    if (const char* path = ::getenv("PATH")) oldPath_ = path;
+    std::filesystem::create_directory(dir.file("bin"));
+    ::setenv("PATH", dir.file("bin").c_str(), 1);
+  }
+  void TearDown() override {
+    resetReportOutputs();
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    ReportOutputsTest::TearDown();
+  }
+  // An `lp` that keeps the job it receives in the file "job".
+  void installSpooler() const {
+    const auto lp = dir.file("bin/lp");
+    dir.write("bin/lp", "#!/bin/sh\n/bin/cat > '" + dir.file("job").string() + "'\n");
+    std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+  }
+
+ private:
+  std::string oldPath_;
+};
+
+TEST_F(ReportPrinterTest, APrinterNameSendsTheReportToTheSpooler) {
+  installSpooler();
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "lpt1");
+  createReportOutput(out);
+  EXPECT_TRUE(tryWrite(out, "\r\n"));
+  writeReportLine(out, "Costs report");
+  closeReportOutput(out);
+  EXPECT_EQ(dir.read("job"), "\r\nCosts report\r\n");
+  EXPECT_FALSE(dir.exists("lpt1"));
+  EXPECT_FALSE(dir.exists("LPT1"));
+}
+
+TEST_F(ReportPrinterTest, WithoutASpoolerTheTestWriteFails) {
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "PRN");
+  createReportOutput(out);
+  EXPECT_FALSE(tryWrite(out, "\r\n"));
+  clearPendingError(out);
+  EXPECT_EQ(exitStatusOf([&] { writeReport(out, "x"); }), IoDeviceWriteFault);
 }
 
 }  // namespace
