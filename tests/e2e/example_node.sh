@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sample node in examples/: its KAVIX.SYS is what make_example_settings writes, and
 # examples/run-example.sh (with the built program) costs its log into the report worked out by
-# hand below, shows that report as UTF-8 text, and leaves examples/ as it was.
+# hand below, shows that report as UTF-8 text, and leaves examples/ as it was; run interactively,
+# the unknown-destination dialog defines the missing system and its call is charged.
 #
 # Hand working (step price 4.70, 7 s to connect; tariff 1 weekdays 08-21 h, tariff 2 nights and
 # weekends; every destination 8.40 initial):
@@ -95,6 +96,27 @@ else
   fail "the log copy does not begin with the sample log"
 fi
 [ -s "$work/node/FileO.KVX" ] || fail "no outbound calls report"
+
+# Interactively (keys on standard input: Results, Write on File), the unknown-destination dialog
+# defines Nueva Frontera BBS (yes, 8.40 initial, 24 s and 48 s a step), the point's inbound
+# session is answered no, a key after the scan, then Quit. Thu 21:40 is tariff 1: (23+7)/24 = 1.25
+# -> 2 steps, 8.40 + 9.40 = 17.80; total 134.00, tax 21.44, with tax 155.44.
+mkdir -p "$work/asked"
+cp "$examples"/FD.LOG "$examples"/KAVIX.SYS "$examples"/KAVIX.CFG "$examples"/KAVIX.INF "$work/asked"/
+printf 'RWy8.4\r24\r48\rn Q' | (cd "$work/asked" && FD="$work/asked" "$binary") > "$work/out" 2> "$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "the interactive run ended with status $status"
+{ cat "$examples/KAVIX.CFG"; printf '%%Nueva_Frontera_BBS                  8.40       24.00       48.00\r\n'; } > "$work/expected-list"
+cmp -s "$work/asked/KAVIX.CFG" "$work/expected-list" || fail "KAVIX.CFG did not get the defined entry"
+asked="$work/asked/Costs.KVX"
+grep -qF $'05 Jan 21:40:00  2:344/12                      3584     1280   00:23    17.80\r' "$asked" ||
+  fail "the defined destination's call is not charged 17.80"
+grep -qF $'                 Total                        41216   531200    12:6   134.00\r' "$asked" ||
+  fail "the total with the defined destination is not 134.00"
+grep -qF $'                 +16.00% TAX                                            21.44\r' "$asked" ||
+  fail "the tax with the defined destination is not 21.44"
+grep -qF '                 Total Charge                                          155.44' "$asked" ||
+  fail "the total charge with the defined destination is not 155.44"
 
 if [ "$failures" -gt 0 ]; then
   echo "--- output:"; cat "$work/out"; echo "--- errors:"; cat "$work/err"
