@@ -87,3 +87,5 @@ settings midnight_hour24      english  5.00  0.00   7.00  2 "1:1-7:24" "2:1-7:1-
 # Monday only: tariff 1 hours 8-20, tariff 2 hours 10-12, tariff 3 hour 11; tariff 4 (hour 22)
 # is stored but lies beyond the tariff count of 3.
 settings overlapping_tariffs  english  5.00  0.00   7.00  3 "1:1:8-20" "2:1:10-12" "3:1:11" "4:1:22"
+# A tariff count of 12 is taken as 9: tariff 9 (Monday hour 10) still applies over tariff 1.
+settings tariff_count_above_nine english 5.00  0.00   7.00  12 "$every_hour" "9:1:10"
