@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "destinations/destination_list.h"
+#include "destinations/unknown_destination.h"
 #include "driver/run_options.h"
 #include "driver/scan_history.h"
 #include "driver/settings_file.h"
@@ -224,6 +225,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
     // A fixed "now" keeps the call stamps the same from day to day.
     setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
     runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
+    installUnknownDestinationDialog();
     loadSettings();
     readDestinationList();
     runOptions().costsReportEnabled = true;
