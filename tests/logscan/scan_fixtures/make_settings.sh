@@ -32,9 +32,9 @@ settings() {
   local dir=$1 language=$2 step=$3 tax=$4 seconds=$5 count=$6
   shift 6
   declare -A mask=()
-  local spec t days hours d h m
-  for spec in "$@"; do
-    IFS=: read -r t days hours <<<"$spec"
+  local tariffEntry t days hours d h m
+  for tariffEntry in "$@"; do
+    IFS=: read -r t days hours <<<"$tariffEntry"
     for d in $(numbers "$days"); do
       for h in $(numbers "$hours"); do
         mask[$t,$d]=$(( ${mask[$t,$d]:-0} | 1 << (24 - h) ))
