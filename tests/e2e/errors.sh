@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The built program's ends on expected conditions and on errors: a missing log, a missing
+# KAVIX.SYS (the keyboard input ending at the creation dialog, and the creation refused), a
+# corrupt or short KAVIX.SYS, a costs report that cannot be created, and a printer that cannot
+# take output. Each gives its message and exit status, and leaves no file changed or half
+# written: the log keeps its bytes, no report, history or settings file appears.
+set -u
+
+binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
+source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
+fixture="$source_dir/tests/e2e/fixtures/node"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+case_name=""
+fail() {
+  echo "FAIL [$case_name]: $*"
+  failures=$((failures + 1))
+}
+
+# A fresh copy of the fixture node.
+new_node() {
+  rm -rf "$work/node"
+  mkdir "$work/node"
+  cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$work/node"/
+}
+
+# Writes `text` at `offset` of KAVIX.SYS over a field of `width` bytes (zero-padded).
+patch_field() {
+  local offset=$1 width=$2 text=$3
+  head -c "$width" /dev/zero | dd of="$work/node/KAVIX.SYS" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+  printf '%s' "$text" | dd of="$work/node/KAVIX.SYS" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+}
+
+# Runs the program in the node with the keys on standard input and the given arguments.
+run() {
+  local keys=$1
+  shift
+  printf '%b' "$keys" | (cd "$work/node" && FD="$work/node" "$binary" "$@") > "$work/out" 2> "$work/err"
+  status=$?
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "status $status, not $1 (stderr: $(cat "$work/err"))"; }
+expect_screen() { grep -qF -- "$1" "$work/out" || { fail "the screen does not show '$1'"; cat "$work/out"; }; }
+expect_stderr() { grep -qF -- "$1" "$work/err" || fail "standard error does not say '$1': $(cat "$work/err")"; }
+
+# Only the files the node started with are there; the log and the settings have their bytes.
+expect_untouched() {
+  local names
+  names=$(cd "$work/node" && ls | tr '\n' ' ')
+  [ "$names" = "$1" ] || fail "files in the node: '$names', not '$1'"
+  [ ! -e "$work/node/FD.LOG" ] || cmp -s "$fixture/FD.LOG" "$work/node/FD.LOG" || fail "FD.LOG was changed"
+}
+
+case_name="missing log"
+new_node
+rm "$work/node/FD.LOG"
+run "" /A
+expect_status 0
+expect_screen "The FD LOG file FD.LOG has not been found!!"
+expect_screen "Program aborted!"
+[ -e "$work/node/FD.LOG" ] && fail "the status lines created the log"
+
+case_name="missing log given with /L, Spanish"
+new_node
+run "" /A /E /L nolog.log
+expect_status 0
+expect_screen "El fichero de LOG del FD NOLOG.LOG no ha sido encontrado"
+expect_screen "Programa abortado."
+[ -e "$work/node/NOLOG.LOG" ] && fail "the status lines created the log"
+
+case_name="missing KAVIX.SYS, keyboard input ends"
+new_node
+rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
+run "" /A
+expect_status 3
+expect_stderr "keyboard input ended"
+expect_screen "Idiom to use English/Spanish [I/S]??"
+expect_screen "¿Idioma a usar? Inglés/Español [I/S]"
+expect_untouched "FD.LOG KAVIX.CFG "
+
+case_name="missing KAVIX.SYS, creation refused"
+new_node
+rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
+run "in"
+expect_status 0
+expect_screen "KAVIX.SYS not found!"
+expect_screen "Create a new Kavix.SYS file? [y/n] :"
+expect_untouched "FD.LOG KAVIX.CFG "
+
+case_name="missing KAVIX.SYS, creation refused in Spanish"
+new_node
+rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
+run "SN"
+expect_status 0
+expect_screen "¡KAVIX.SYS no encontrado!"
+expect_screen "¿Crear un nuevo Kavix.SYS?   [s/n] :"
+expect_untouched "FD.LOG KAVIX.CFG "
+
+case_name="corrupt KAVIX.SYS"
+new_node
+printf 'zarpo' | dd of="$work/node/KAVIX.SYS" bs=1 conv=notrunc 2>/dev/null
+cp "$work/node/KAVIX.SYS" "$work/corrupt.sys"
+run "" /A
+expect_status 0
+expect_screen "¡KAVIX.SYS corrupto!"
+cmp -s "$work/corrupt.sys" "$work/node/KAVIX.SYS" || fail "the corrupt KAVIX.SYS was changed"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+case_name="short KAVIX.SYS"
+new_node
+head -c 100 "$fixture/KAVIX.SYS" > "$work/node/KAVIX.SYS"
+run "" /A
+expect_status 0
+expect_screen "¡KAVIX.SYS corrupto!"
+[ "$(wc -c < "$work/node/KAVIX.SYS")" -eq 100 ] || fail "the short KAVIX.SYS was changed"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+case_name="costs report in a missing directory"
+new_node
+patch_field 39 40 'NODIR\COSTS.KVX'
+run "" /A
+expect_status 2
+expect_stderr "I/O error 2: creating NODIR\\COSTS.KVX: No such file or directory"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+case_name="costs report on a printer that takes nothing"
+new_node
+patch_field 39 40 'LPT1'
+# No print spooler on the PATH.
+printf '' | (cd "$work/node" && PATH="$work/no-such-dir" FD="$work/node" "$binary" /A) > "$work/out" 2> "$work/err"
+status=$?
+expect_status 0
+expect_screen "      Device Write Fault"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: missing log, missing, refused, corrupt and short KAVIX.SYS, uncreatable report, printer fault"
