@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Kavix in a real terminal (tmux, 80 x 25): start, Results, Write on File, the key wait after the
+# scan, the desktop back, Quit; the exit status is 0, the report is written, and the terminal is
+# usable afterwards (same stty modes, the shell answers).
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
+source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
+fixture="$source_dir/tests/e2e/fixtures/node"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+socket="kavix-run-$$"
+printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+capture() { tm capture-pane -p -t run > "$work/screen" 2>/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  cat "$work/screen"
+  echo "---"
+  failures=$((failures + 1))
+}
+# Waits (up to about 15 seconds) until the pane shows a line for which `grep "$@"` succeeds.
+wait_for() {
+  for _ in $(seq 1 150); do
+    capture
+    grep -q "$@" "$work/screen" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+node="$work/node"
+mkdir "$node"
+cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
+
+tm new-session -d -s run -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
+wait_for -F '$' || fail "the shell did not start"
+tm send-keys -t run "cd '$node' && stty -g > '$work/before'; FD='$node' '$binary'; echo \"status=\$?\"; stty -g > '$work/after'" Enter
+
+if wait_for -F "   Results   "; then
+  tm send-keys -t run R
+  wait_for -F "Write on File" || fail "the results menu did not open"
+  tm send-keys -t run W
+  if wait_for -F "Press any key to continue"; then
+    grep -qF "│                 Total Charge                                          46.40 │" "$work/screen" ||
+      fail "the totals are not on the scan's screen"
+    tm send-keys -t run Space
+    # The desktop is back under the main menu.
+    for _ in $(seq 1 100); do
+      capture
+      grep -qF "Press any key to continue" "$work/screen" || break
+      sleep 0.1
+    done
+    wait_for -F "   Results   " || fail "the main menu did not come back"
+    grep -qF "Step #2" "$work/screen" && fail "the scan's screen was not put away"
+    sed -n 1p "$work/screen" | grep -q '^▒' || fail "the desktop is not back on row 1"
+    tm send-keys -t run Q
+  else
+    fail "the scan did not end at the key wait"
+  fi
+else
+  fail "the main menu did not show"
+fi
+
+wait_for -x 'status=0' || fail "the program did not end with status 0"
+tm send-keys -t run "echo o''k" Enter
+wait_for -x 'ok' || fail "the shell is not usable after the program"
+if [ -s "$work/before" ] && [ -s "$work/after" ]; then
+  cmp -s "$work/before" "$work/after" || fail "terminal modes not restored"
+else
+  fail "stty could not record the terminal modes"
+fi
+cmp -s "$node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: a run in a real terminal: results to file, key wait, quit, terminal usable"
