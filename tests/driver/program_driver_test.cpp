@@ -388,5 +388,34 @@ TEST_F(ProgramDriverTest, InstallationTextsReachTheReportHeader) {
   EXPECT_NE(costs.find("       Address    :2:341/14"), std::string::npos);
 }
 
+TEST_F(ProgramDriverTest, StoringTheConfigurationWritesTheCurrentVersionAndScansNothing) {
+  std::string old = drivertest::nodeSettings();
+  old[5] = 3;
+  writeNode(old);
+  // Configure, Store Configuration (the fourth item), then Quit from the main menu shown again.
+  EXPECT_EQ(runWith({}, {'C', bioskey::Down, bioskey::Down, bioskey::Down, bioskey::Enter, 'Q'}), 0);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+  std::string expected = old;
+  expected[5] = 4;
+  EXPECT_EQ(file("KAVIX.SYS"), expected);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+  EXPECT_FALSE(exists("COSTS.KVX"));
+  EXPECT_FALSE(exists("KAVIXo.HIS"));
+}
+
+TEST_F(ProgramDriverTest, ALanguageChangedInTheMenusShowsAtTheNextCycleButNotInTheDayNames) {
+  writeNode();
+  // Configure, Miscellanea, the language flipped (Enter) and left (Esc), Return, Store
+  // Configuration, yes to saving; the main menu of the next cycle is Spanish: Quitar.
+  EXPECT_EQ(runWith({}, {'C', bioskey::Down, bioskey::Down, bioskey::Enter, 'E', bioskey::Enter, bioskey::Esc,
+                         'R', bioskey::Down, bioskey::Enter, 'y', 'Q'}),
+            0);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+  EXPECT_FALSE(settings().english);
+  EXPECT_EQ(static_cast<std::uint8_t>(file("KAVIX.SYS")[38]), 128);
+  EXPECT_TRUE(screenShows("FrontDoor es una marca registrada de su propietario."));
+  EXPECT_EQ(driverState().dayNames[0], "Monday");
+}
+
 }  // namespace
 }  // namespace kavix
