@@ -6,6 +6,8 @@
 
 #include "driver/run_options.h"
 #include "driver/settings_file.h"
+#include "menus/configuration_menu.h"
+#include "menus/history_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
@@ -95,10 +97,10 @@ void mainMenu() {
         resultsMenu();
         break;
       case ChooseConfigure:
-        // Opens the configuration menu, which is still to come; until then the menu shows again.
+        configurationMenu();
         break;
       case ChooseHistory:
-        // Opens the history menu, which is still to come; until then the menu shows again.
+        historyMenu();
         break;
       default:
         break;

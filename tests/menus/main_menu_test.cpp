@@ -90,19 +90,21 @@ TEST_F(MainMenuTest, NoChoiceShowsTheSameMenuAgain) {
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
-TEST_F(MainMenuTest, ConfigureAndHistoryShowTheMainMenuAgainForNow) {
+TEST_F(MainMenuTest, ConfigureAndHistoryOpenTheirMenusAndComeBack) {
   settings().english = true;
-  scriptKeys({Down, Enter, Down, Enter, ch('r'), ch('w')});
+  // Configure, its Main Menu item; Historial, its Main Menu item; then Results, Write on File.
+  scriptKeys({Down, Enter, End, Enter, Down, Enter, Down, Enter, ch('r'), ch('w')});
   mainMenu();
   EXPECT_EQ(runOptions().scanRequest, 3);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
 TEST_F(MainMenuTest, ReturnsOnceSettingsAreToBeStored) {
-  runOptions().saveRequested = true;
   runOptions().scanRequest = 3;
-  scriptKeys({Down, Enter});
+  // Configure, then Store Configuration (the fourth item) with nothing changed.
+  scriptKeys({Down, Enter, Down, Down, Down, Enter});
   mainMenu();
+  EXPECT_TRUE(runOptions().saveRequested);
   EXPECT_EQ(runOptions().scanRequest, 0);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }

@@ -1,0 +1,288 @@
+#include "menus/configuration_menu.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "menus/data_entry.h"
+#include "menus/tariff_editor.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/video_memory.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+#include "services/menu_component.h"
+
+namespace kavix {
+
+namespace {
+
+ConfigurationMenuState theState;
+
+constexpr int DesktopBottomRow = 24;
+
+enum ConfigurationChoice : std::uint8_t {
+  ChooseTariffs = 1,
+  ChooseFileNames = 2,
+  ChooseMiscellaneous = 3,
+  StoreConfiguration = 4,
+  BackToMainMenu = 5,
+};
+enum TariffsChoice : std::uint8_t {
+  EditStepPrice = 1,
+  EditSecondsToConnect = 2,
+  EditTax = 3,
+  EditTariffCount = 4,
+  DefineTariffs = 5,
+  LeaveTariffs = 6,
+};
+enum FileNamesChoice : std::uint8_t {
+  EditCostsReport = 1,
+  EditOutboundReport = 2,
+  EditInboundReport = 3,
+  EditPrinter = 4,
+  LeaveFileNames = 5,
+};
+enum MiscellaneousChoice : std::uint8_t {
+  EditSystemName = 1,
+  EditLanguage = 2,
+  EditVideoBios = 3,
+  LeaveMiscellaneous = 4,
+};
+
+// The save question's box.
+constexpr int QuestionLeft = 25, QuestionTop = 16, QuestionRight = 56, QuestionBottom = 20;
+
+void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+
+std::uint8_t desktop() { return runOptions().desktopAttribute; }
+
+// The text in the language asked for (source literals are UTF-8).
+std::string text(bool english, std::string_view spanish, std::string_view englishText) {
+  return cp437(english ? englishText : spanish);
+}
+
+// "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
+bool askSaveChanges(bool english) {
+  std::vector<std::uint8_t> under;
+  saveRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  ConsoleState& con = console();
+  con.textAttr = 7;
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  drawBox(DoubleSide, QuestionLeft, QuestionTop, QuestionRight, QuestionBottom);
+  con.textAttr = 11;
+  setWindow(QuestionLeft + 1, QuestionTop + 1, QuestionRight - 1, QuestionBottom - 1);
+  clearWindow();
+  writeLine();
+  writeLine(english ? "      Save changes [y/n]?" : "    ¿Salvar cambios [s/n]?"_cp);
+  bool yes = false;
+  for (;;) {
+    const int key = readKey();
+    if (key == 'Y' || key == 'y' || key == 'S' || key == 's') {
+      yes = true;
+      break;
+    }
+    if (key == 'N' || key == 'n' || key == KeyEsc) break;
+  }
+  hideCursor();
+  restoreRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  return yes;
+}
+
+}  // namespace
+
+ConfigurationMenuState& configurationMenuState() { return theState; }
+
+void resetConfigurationMenus() { theState = ConfigurationMenuState{}; }
+
+void configurationMenu() {
+  RunOptions& run = runOptions();
+  ConsoleState& con = console();
+  const CellPosition windowMin = con.windowMin;
+  const CellPosition windowMax = con.windowMax;
+  const std::uint8_t textAttr = con.textAttr;
+  std::vector<std::uint8_t> screen;
+  saveRect(1, 1, ScreenColumns, ScreenRows, screen);
+
+  colourDesktop(dimAttribute(run.desktopAttribute));
+  theState.settingsChanged = false;
+
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu,
+                  text(english, " c o n f i g u r a c i ó n", " c o n f i g u r a t i o n"),
+                  {text(english, "    Tarificación     ", "    Tariffication    "),
+                   text(english, "  Ficheros Sistema   ", "    System  Files    "),
+                   text(english, "     Miscelánea      ", "     Miscellanea     "),
+                   text(english, "Grabar Configuración ", " Store Configuration "),
+                   text(english, "    Menú Principal   ", "      Main Menu      ")},
+                  ConfigurationMenuColumn, ConfigurationMenuRow);
+
+  std::uint8_t choice = 0;
+  do {
+    choice = runProgramMenu(menu);
+    switch (choice) {
+      case ChooseTariffs:
+        tariffsSetupMenu();
+        break;
+      case ChooseFileNames:
+        fileNamesMenu();
+        break;
+      case ChooseMiscellaneous:
+        miscellaneousMenu();
+        break;
+      case StoreConfiguration:
+        run.saveRequested = true;
+        break;
+      case BackToMainMenu:
+        run.saveRequested = false;
+        theState.settingsChanged = false;
+        break;
+      default:
+        break;
+    }
+  } while (choice < StoreConfiguration);
+
+  colourDesktop(run.desktopAttribute);
+  if (theState.settingsChanged) run.saveRequested = askSaveChanges(english);
+
+  restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
+  colourDesktop(run.desktopAttribute);
+  con.windowMin = windowMin;
+  con.windowMax = windowMax;
+  con.textAttr = textAttr;
+}
+
+void tariffsSetupMenu() {
+  colourDesktop(dimAttribute(desktop()));
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu,
+                  text(english, " t a r i f i c a c i ó n ", " t a r i f f s  setup"),
+                  {text(english, "  Precio del Paso  ", "     Step Price    "),
+                   text(english, " Segundos conexión ", " Seconds to CONNECT"),
+                   text(english, " Impuesto  añadido ", "     Added tax     "),
+                   text(english, " Número de Tarifas ", " Number of Tariffs "),
+                   text(english, "  Def. de Tarifas  ", " Tariffs Definition"),
+                   text(english, "   Menú anterior   ", "       Return      ")},
+                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+
+  bool& changed = theState.settingsChanged;
+  std::uint8_t choice = 0;
+  do {
+    choice = runProgramMenu(menu);
+    SystemSettings& s = settings();
+    switch (choice) {
+      case EditStepPrice:
+        editRealField("Precio Paso/Step Price", s.stepPrice, NumberFieldWidth, desktop(), changed);
+        break;
+      case EditSecondsToConnect:
+        editRealField("InitConexion", s.secondsToConnect, NumberFieldWidth, desktop(), changed);
+        break;
+      case EditTax:
+        editRealField("Tax/Impuesto", s.taxPercent, NumberFieldWidth, desktop(), changed);
+        break;
+      case EditTariffCount:
+        editByteField("N. Tar.", s.tariffCount, NumberFieldWidth, desktop(), changed);
+        // The table holds nine tariffs and the editor has one digit key each.
+        if (s.tariffCount > MaxTariffCount) s.tariffCount = MaxTariffCount;
+        break;
+      case DefineTariffs:
+        tariffDefinitionScreen(s.tariffCount, s.english);
+        break;
+      default:
+        break;
+    }
+  } while (choice != LeaveTariffs);
+}
+
+void fileNamesMenu() {
+  colourDesktop(dimAttribute(desktop()));
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu, text(english, "f i c h e r o s - nombres", "f i l e names setup"),
+                  {text(english, "  Informe Costes  ", "   Costs report   "),
+                   text(english, " Ficheros (coste) ", " Outbound Fil.rpt "),
+                   text(english, " Ficheros (recib) ", " Inbound Fil. rpt "),
+                   text(english, "    Impresora     ", "     Printer      "),
+                   text(english, "   Menú anterior  ", "      Return      ")},
+                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+
+  bool& changed = theState.settingsChanged;
+  const int nameWidth = static_cast<int>(ReportNameWidth);
+  std::uint8_t choice = 0;
+  do {
+    choice = runProgramMenu(menu);
+    // The dialog texts follow the language of the moment the dialog opens.
+    const bool now = settings().english;
+    SystemSettings& s = settings();
+    switch (choice) {
+      case EditCostsReport:
+        editTextField(text(now, "Informe de costes", "Costs report"), s.costsReportName, nameWidth,
+                      desktop(), changed);
+        break;
+      case EditOutboundReport:
+        editTextField(text(now, "Informe llamadas realizadas", "Outbound calls report"),
+                      s.outboundReportName, nameWidth, desktop(), changed);
+        break;
+      case EditInboundReport:
+        editTextField(text(now, "Informe llamadas Recibidos", "Inbound calls report"),
+                      s.inboundReportName, nameWidth, desktop(), changed);
+        break;
+      case EditPrinter:
+        editTextField(text(now, "Impresora", "Printer"), s.printerDevice,
+                      static_cast<int>(PrinterDeviceWidth), desktop(), changed);
+        break;
+      default:
+        break;
+    }
+  } while (choice != LeaveFileNames);
+}
+
+void miscellaneousMenu() {
+  colourDesktop(dimAttribute(desktop()));
+  const bool english = settings().english;
+  const bool direct = settings().directVideo;
+  MenuDefinition menu;
+  fillProgramMenu(menu, text(english, "m i s c e l á n e a", "m i s c e l l a n e o u s"),
+                  {text(english, "  Nombre Sistema  ", "    System Name   "),
+                   text(english, " English /Español ", " English /Español "),
+                   text(english, " Vídeo-BIOS ", "  BiosVideo ") +
+                       (english ? (direct ? "OFF" : "ON") : (direct ? "NO" : "SI")),
+                   text(english, "  Menú anterior   ", "      Return      ")},
+                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+
+  bool& changed = theState.settingsChanged;
+  std::uint8_t choice = 0;
+  do {
+    choice = runProgramMenu(menu);
+    const bool now = settings().english;
+    SystemSettings& s = settings();
+    switch (choice) {
+      case EditSystemName:
+        editTextField(text(now, "Nombre del Sistema", "System Name"), s.systemName,
+                      static_cast<int>(SystemNameWidth), desktop(), changed);
+        break;
+      case EditLanguage:
+        editChoiceField(text(now, "Idioma", "Language"), s.english, "English", "Español"_cp,
+                        desktop(), changed);
+        break;
+      case EditVideoBios: {
+        bool directVideo = s.directVideo;
+        editChoiceField("Video Bios", directVideo, now ? "OFF" : "NO", now ? "ON" : "SI",
+                        desktop(), changed);
+        // The very next screen output takes the new path.
+        setDirectVideo(directVideo);
+        break;
+      }
+      default:
+        break;
+    }
+    menu.useVideoBios = !settings().directVideo;
+  } while (choice != LeaveMiscellaneous);
+}
+
+}  // namespace kavix

@@ -1,0 +1,56 @@
+// The configuration menus: the configuration menu opened from the main menu, and its three
+// sub-menus (tariffs, file names, miscellaneous) that give access to every stored setting.
+//
+// The sub-menus change the settings in memory at once, each through a data-entry dialog or the
+// tariff editor; nothing reaches KAVIX.SYS until "Store Configuration" sets saveRequested, on
+// which the main menu returns and the driver writes the file. When a dialog has run since the
+// configuration menu was entered, storing asks "Save changes [y/n]?" first.
+//
+// Menus are built once per visit, in the language of that moment: a language changed in the
+// miscellaneous menu shows in the menus built afterwards, while those already built (that menu,
+// the configuration menu, the main menu) keep their texts until they are left. A changed screen
+// mode (the Video BIOS switch) applies to the very next screen output.
+#pragma once
+
+#include <cstdint>
+
+namespace kavix {
+
+// Top-left corners (column, row) of the menus.
+inline constexpr int ConfigurationMenuColumn = 20;
+inline constexpr int ConfigurationMenuRow = 5;
+inline constexpr int ConfigurationSubMenuColumn = 40;
+inline constexpr int ConfigurationSubMenuRow = 10;
+
+// The highest number of tariffs: the table holds nine and the editor has one digit key each.
+// A larger number typed in the tariffs menu is taken as this.
+inline constexpr std::uint8_t MaxTariffCount = 9;
+
+struct ConfigurationMenuState {
+  // A data-entry dialog or the hour editor has run since the configuration menu was entered
+  // (set even when it was left with Esc and nothing changed). Cleared on entry and by
+  // "Main Menu".
+  bool settingsChanged = false;
+};
+
+// The one state of the configuration menus.
+ConfigurationMenuState& configurationMenuState();
+
+// Start-up state (tests).
+void resetConfigurationMenus();
+
+// Dims the desktop and runs the configuration menu until "Store Configuration" (saveRequested
+// true, after the save question when something was changed) or "Main Menu" (saveRequested and
+// settingsChanged false). The whole screen, the console's window and textAttr are put back.
+void configurationMenu();
+
+// Step price, seconds to connect, tax, number of tariffs (0..9), the tariff definition screen.
+void tariffsSetupMenu();
+
+// The costs, outbound and inbound report file names and the printer device.
+void fileNamesMenu();
+
+// System name, language, and the Video BIOS switch (directVideo, shown inverted).
+void miscellaneousMenu();
+
+}  // namespace kavix

@@ -1,0 +1,57 @@
+#include "menus/history_menu.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "platform/cp437.h"
+#include "platform/video_memory.h"
+#include "screen/screen_save.h"
+#include "services/menu_component.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr int DesktopBottomRow = 24;
+// The label is held in a text of 20 characters.
+constexpr std::size_t RescanLabelWidth = 20;
+
+enum HistoryChoice : std::uint8_t { FlipRescan = 1, BackToMain = 2 };
+
+void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+
+}  // namespace
+
+std::string rescanItemText(bool english, bool rescanLog) {
+  const std::string_view label = english ? "RE-process LOG file: " : "RE-procesar LOG: ";
+  std::string item(label.substr(0, RescanLabelWidth));
+  item += rescanLog ? " ON" : "OFF";
+  return item;
+}
+
+void historyMenu() {
+  RunOptions& run = runOptions();
+  colourDesktop(dimAttribute(run.desktopAttribute));
+  run.scanRequest = NoScan;
+
+  const bool english = settings().english;
+  MenuDefinition menu;
+  fillProgramMenu(menu, "h i s t o r i a l",
+                  {rescanItemText(english, run.rescanLog),
+                   english ? "       Main Menu       " : "  Menú  Principal  "_cp},
+                  HistoryMenuColumn, HistoryMenuRow);
+
+  std::uint8_t choice = 0;
+  do {
+    menu.items[0] = rescanItemText(english, run.rescanLog);
+    choice = runProgramMenu(menu);
+    if (choice == FlipRescan) run.rescanLog = !run.rescanLog;
+  } while (choice != BackToMain);
+
+  colourDesktop(run.desktopAttribute);
+}
+
+}  // namespace kavix

@@ -1,0 +1,283 @@
+#include "menus/tariff_editor.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/program_driver.h"
+#include "driver/run_options.h"
+#include "driver/settings_file.h"
+#include "logscan/call_cost.h"
+#include "menus/configuration_menu.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/video_memory.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "screen/screen_save.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr int KeySpace = 32;
+
+// Where each screen lives (absolute corners).
+constexpr int OverviewLeft = 5, OverviewTop = 10, OverviewRight = 76, OverviewBottom = 23;
+constexpr int PopupLeft = 34, PopupTop = 11, PopupRight = 49, PopupBottom = 19;
+constexpr int EditorLeft = 11, EditorTop = 12, EditorRight = 69, EditorBottom = 20;
+
+// The overview: tariff t on window line t + 2, its label at window column 4, the ticks of
+// Monday..Sunday at these window columns; the prompt on window line 12.
+constexpr int OverviewLabelColumn = 4;
+constexpr int WeekdayColumns[DaysPerWeek] = {13, 21, 30, 40, 48, 57, 65};
+constexpr int PromptLine = 12;
+constexpr std::uint8_t Tick = 0xFB;  // √
+constexpr std::uint8_t TariffInUse = 7;
+constexpr std::uint8_t TariffUnused = 8;
+
+// The hour editor's cells: 1..24 the hour indexes, then the two buttons.
+constexpr int SaveCell = 25;
+constexpr int EscapeCell = 26;
+constexpr int CellCount = 26;
+constexpr std::uint8_t Yellow = 14;
+constexpr std::uint8_t White = 15;
+
+struct SavedConsole {
+  CellPosition windowMin, windowMax;
+  BiosCursor cursor;
+  std::uint8_t textAttr;
+};
+
+SavedConsole saveConsole() {
+  const ConsoleState& con = console();
+  return {con.windowMin, con.windowMax, biosCursor(), con.textAttr};
+}
+
+void putConsoleBack(const SavedConsole& saved) {
+  ConsoleState& con = console();
+  con.windowMin = saved.windowMin;
+  con.windowMax = saved.windowMax;
+  con.textAttr = saved.textAttr;
+  setBiosCursorPosition(saved.cursor.col, saved.cursor.row);
+}
+
+// The digit of a tariff or weekday number (1..9).
+char digit(int n) { return static_cast<char>('0' + n); }
+
+int usableTariffs(std::uint8_t tariffCount) {
+  return std::min<int>(tariffCount, MaxTariffs);
+}
+
+void drawOverview(int tariffs) {
+  const TariffTable& table = settings().tariffs;
+  for (int t = 1; t <= MaxTariffs; ++t) {
+    const std::uint8_t fg = t <= tariffs ? TariffInUse : TariffUnused;
+    writeAt(OverviewLabelColumn, t + 2, fg, 0, std::string{'T', digit(t)});
+    for (int d = 1; d <= DaysPerWeek; ++d) {
+      const bool used = table.at(t, d).marker == MarkerUsed;
+      writeAt(WeekdayColumns[d - 1], t + 2, fg, 0, std::string(1, static_cast<char>(used ? Tick : ' ')));
+    }
+  }
+}
+
+// ---- The hour editor ----
+
+struct CellPlace {
+  int x, y;  // in the editor's window
+};
+
+CellPlace cellPlace(int cell) {
+  if (cell == SaveCell) return {16, 6};
+  if (cell == EscapeCell) return {35, 6};
+  return {7 + 4 * ((cell - 1) % 12), cell <= 12 ? 2 : 4};
+}
+
+struct HourEditor {
+  int weekday;
+  std::uint8_t background;
+  std::string saveText;
+  int cell = EscapeCell;
+  std::uint8_t normalColour = 0;   // the current cell's colour when it is not current
+  std::uint8_t currentColour = 0;  // the colour it is shown in while current
+
+  std::string cellText(int c) const {
+    if (c == SaveCell) return saveText;
+    if (c == EscapeCell) return "ESCAPE";
+    return hourGrid().at(c, weekday) ? "*" : " ";
+  }
+  void draw(int c, std::uint8_t colour) const {
+    const CellPlace at = cellPlace(c);
+    gotoXY(at.x, at.y);
+    console().textAttr = colour;
+    writeText(cellText(c));
+  }
+  void makeCurrent(std::uint8_t colour) {
+    normalColour = colour;
+    currentColour = currentCellColour(colour);
+    draw(cell, currentColour);
+  }
+  void makeNormal() const { draw(cell, normalColour); }
+  void moveTo(int next) {
+    makeNormal();
+    cell = next;
+    const std::uint8_t fg = cell >= SaveCell ? White : Yellow;
+    makeCurrent(makeAttr(fg, background));
+  }
+};
+
+int nextCell(int cell) { return cell % CellCount + 1; }
+int previousCell(int cell) { return cell == 1 ? CellCount : cell - 1; }
+
+}  // namespace
+
+std::uint8_t currentCellColour(std::uint8_t colour) {
+  const auto shown = static_cast<std::uint8_t>(0x76 - colour);
+  if (shown == 0x6F || shown == 0x68 || shown == 0x67) return 0x70;
+  return shown;
+}
+
+void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
+  const int tariffs = usableTariffs(tariffCount);
+  ConsoleState& con = console();
+  std::vector<std::uint8_t> under;
+  saveRect(OverviewLeft, OverviewTop, OverviewRight, OverviewBottom, under);
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  con.textAttr = 3;
+  drawBox(DoubleTop, OverviewLeft, OverviewTop, 75, OverviewBottom);
+  gotoXY(23, OverviewTop);
+  writeText(english ? "╡ Tariffs Definition ╞"_cp : "╡ Definición de Tarifas ╞"_cp);
+
+  setWindow(6, 11, 74, 22);
+  con.textAttr = 15;
+  clearWindow();
+  gotoXY(1, 1);
+  writeText(english ? " Tariff   Monday Tuesday Wednesday Thursday  Friday  Saturday Sunday"_cp
+                    : " Tarifa   Lunes  Martes  Miércoles  Jueves  Viernes  Sábado  Domingo"_cp);
+  gotoXY(1, 2);
+  writeText(std::string(68, '-'));
+  drawOverview(tariffs);
+
+  gotoXY(1, PromptLine);
+  con.textAttr = 0x70;
+  clearToLineEnd();
+  writeText(english ? "          Tariff to  edit [1.." : "          Tarifa a editar [1..");
+  writeText(std::to_string(tariffCount > MaxTariffs ? MaxTariffs : tariffCount));
+  writeText(english ? "] (ESC quits) >" : "] (ESC quita) >");
+  showCursor();
+
+  for (;;) {
+    const int key = readKey();
+    if (key == KeyEsc) break;
+    if (key < '1' || key > '0' + tariffs) continue;
+    const SavedConsole here = saveConsole();
+    dayListPopup(key - '0');
+    putConsoleBack(here);
+    drawOverview(tariffs);
+    // writeAt leaves its colour in textAttr on the console path: the prompt's colour comes back.
+    con.textAttr = here.textAttr;
+  }
+
+  hideCursor();
+  restoreRect(OverviewLeft, OverviewTop, OverviewRight, OverviewBottom, under);
+}
+
+void dayListPopup(int tariff) {
+  const RunOptions& run = runOptions();
+  const bool colour = isColorDisplay() && run.colourAllowed;
+  const std::uint8_t fg = colour ? 11 : 15;
+  const std::uint8_t bg = colour ? 5 : 0;
+  std::vector<std::uint8_t> under;
+  saveRect(PopupLeft, PopupTop, PopupRight, PopupBottom, under);
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  console().textAttr = makeAttr(fg, bg);
+  growFilledBox(Single, PopupLeft, PopupTop, PopupRight, PopupBottom, fg, bg);
+  gotoXY(39, PopupTop);
+  writeText("┤ T"_cp + digit(tariff) + " ├"_cp);
+
+  setWindow(35, 12, 48, 18);
+  clearWindow();
+  hideCursor();
+  setWindow(35, 12, 48, 19);
+  const auto& names = driverState().dayNames;
+  for (int d = 1; d <= DaysPerWeek; ++d) writeLine(std::string{' ', digit(d), '-'} + names[d - 1]);
+
+  for (;;) {
+    const int key = readKey();
+    if (key == KeyEsc) break;
+    if (key < '1' || key > '0' + DaysPerWeek) continue;
+    const SavedConsole here = saveConsole();
+    hourGridEditor(tariff, key - '0');
+    putConsoleBack(here);
+  }
+
+  restoreRect(PopupLeft, PopupTop, PopupRight, PopupBottom, under);
+  showCursor();
+}
+
+void hourGridEditor(int tariff, int weekday) {
+  if (tariff < 1 || tariff > MaxTariffs || weekday < 1 || weekday > DaysPerWeek) return;
+  expandTariffDay(tariff, weekday);
+
+  const RunOptions& run = runOptions();
+  const bool english = settings().english;
+  HourEditor editor{weekday, static_cast<std::uint8_t>(isColorDisplay() && run.colourAllowed ? 1 : 0),
+                    english ? " SAVE " : "SALVAR"};
+  ConsoleState& con = console();
+  std::vector<std::uint8_t> under;
+  saveRect(EditorLeft, EditorTop, EditorRight, EditorBottom, under);
+
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  con.textAttr = makeAttr(7, editor.background);
+  drawBox(Single, EditorLeft, EditorTop, EditorRight, EditorBottom);
+  writeCentered(EditorTop, 7, editor.background, "┤ "_cp + digit(weekday) + " ├"_cp);
+
+  setWindow(12, 13, 68, 19);
+  con.textAttr = makeAttr(7, editor.background);
+  clearWindow();
+  gotoXY(1, 1);
+  writeCenteredLine(" 00  01  02  03  04  05  06  07  08  09  10  11");
+  writeLine();
+  writeCenteredLine(" 12  13  14  15  16  17  18  19  20  21  22  23");
+  writeLine();
+  writeLine();
+  con.textAttr = makeAttr(Yellow, editor.background);
+  writeCenteredLine(editor.saveText + std::string(13, ' ') + "ESCAPE");
+  for (int hour = 1; hour <= HoursPerDay; ++hour) {
+    if (!hourGrid().at(hour, weekday)) continue;
+    const CellPlace at = cellPlace(hour);
+    writeAt(at.x, at.y, Yellow, editor.background, "*");
+  }
+
+  editor.makeCurrent(makeAttr(7, editor.background));
+  bool save = false;
+  for (;;) {
+    const int key = readKey();
+    if (key == KeyRight || key == KeyDown) {
+      editor.moveTo(nextCell(editor.cell));
+    } else if (key == KeyLeft || key == KeyUp) {
+      editor.moveTo(previousCell(editor.cell));
+    } else if (key == KeyEnter || key == KeySpace) {
+      if (editor.cell == EscapeCell) break;
+      if (editor.cell == SaveCell) {
+        save = true;
+        break;
+      }
+      hourGrid().set(editor.cell, weekday, !hourGrid().at(editor.cell, weekday));
+      editor.draw(editor.cell, editor.currentColour);
+      configurationMenuState().settingsChanged = true;
+      editor.moveTo(nextCell(editor.cell));
+    } else if (key == KeyEsc) {
+      break;
+    }
+  }
+
+  if (save) settings().tariffs.at(tariff, weekday) = packTariffDay(hourGrid(), weekday);
+  restoreRect(EditorLeft, EditorTop, EditorRight, EditorBottom, under);
+}
+
+}  // namespace kavix

@@ -1,0 +1,39 @@
+// The tariff table editor: which hours of which weekday belong to each tariff, in three nested
+// screens. The overview (tariffDefinitionScreen) shows a tick for every tariff and weekday that
+// has an hour; a digit key opens the weekday list of that tariff (dayListPopup), in which a
+// digit 1..7 opens the 24-hour editor of that weekday (hourGridEditor) with its SAVE and ESCAPE
+// buttons.
+//
+// The hour editor works on the shared HourGrid (logscan/call_cost.h): the weekday is expanded
+// into it, hours are flipped there, and only SAVE packs it back into the settings' tariff table
+// (mask and marker). Every flip sets settingsChanged of the configuration menus, also when the
+// editor is then left through ESCAPE or Esc. Cells are labelled 00..23: the cell labelled HH is
+// hour index HH + 1, so 00 is the top bit of the mask's first byte and 23 the bottom bit of its
+// third byte.
+//
+// Each screen saves the rectangle it covers and puts it back when it closes.
+#pragma once
+
+#include <cstdint>
+
+namespace kavix {
+
+// The overview for `tariffCount` tariffs (a count above 9 is taken as 9) in the given language;
+// the digits 1..tariffCount open a tariff's weekday list, Esc leaves. Screen columns 5..76, rows
+// 10..23 are put back.
+void tariffDefinitionScreen(std::uint8_t tariffCount, bool english);
+
+// The weekday list of tariff 1..9 (names from the driver's dayNames); the digits 1..7 open the
+// hour editor of that weekday, Esc leaves. Columns 34..49, rows 11..19 are put back.
+void dayListPopup(int tariff);
+
+// The 24-hour editor of tariff 1..9 on weekday 1..7. Columns 11..69, rows 12..20 are put back.
+void hourGridEditor(int tariff, int weekday);
+
+// The colour a cell drawn in `colour` is shown in while it is the current cell:
+// (76h - colour) mod 256, which applied twice gives the colour back; the three results that read
+// badly (6Fh, 68h, 67h: light grey, dark grey and white on brown) are black on light grey (70h)
+// instead. A cell that stops being current is drawn again in the colour it had before.
+std::uint8_t currentCellColour(std::uint8_t colour);
+
+}  // namespace kavix
