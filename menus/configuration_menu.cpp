@@ -147,7 +147,8 @@ void configurationMenu() {
   } while (choice < StoreConfiguration);
 
   colourDesktop(run.desktopAttribute);
-  if (theState.settingsChanged) run.saveRequested = askSaveChanges(english);
+  // The question follows the language of this moment, which a dialog may have changed.
+  if (theState.settingsChanged) run.saveRequested = askSaveChanges(settings().english);
 
   restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
   colourDesktop(run.desktopAttribute);
