@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The tariff editor in a real terminal (tmux, 80 x 25): Configure, Tariffication, Number of
+# Tariffs 2, Tariffs Definition; the overview, tariff 2's weekday list, Wednesday's hour editor
+# with the cells labelled 00 and 23 flipped and saved; the overview ticks Wednesday; Store
+# Configuration, yes; Quit. Each screen is captured and checked at its cells, and KAVIX.SYS must
+# differ from the fixture's only in the tariff count and tariff 2's Wednesday entry.
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
+source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
+fixture="$source_dir/tests/e2e/fixtures/node"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+socket="kavix-tariffs-$$"
+printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+step=""
+capture() { tm capture-pane -p -t edit > "$work/screen" 2>/dev/null; }
+fail() {
+  echo "FAIL [$step]: $*"
+  echo "--- screen:"
+  cat "$work/screen"
+  echo "---"
+  failures=$((failures + 1))
+}
+# Waits (up to about 15 seconds) until the pane shows a line for which `grep "$@"` succeeds.
+wait_for() {
+  for _ in $(seq 1 150); do
+    capture
+    grep -q "$@" "$work/screen" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The text of the captured screen at 1-based column and row, as many characters as asked.
+at() { local line; line=$(sed -n "${2}p" "$work/screen"); printf '%s' "${line:$(($1 - 1)):$3}"; }
+expect_at() {  # column, row, text
+  local got
+  got=$(at "$1" "$2" "${#3}")
+  [ "$got" = "$3" ] || fail "at column $1, row $2: '$got', not '$3'"
+}
+keys() { local k; for k in "$@"; do tm send-keys -t edit "$k"; done; }
+
+node="$work/node"
+mkdir "$node"
+cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
+
+tm new-session -d -s edit -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
+wait_for -F '$' || fail "the shell did not start"
+tm send-keys -t edit "cd '$node' && FD='$node' '$binary'; echo \"status=\$?\"" Enter
+
+step="menus"
+wait_for -F "   Results   " || fail "the main menu did not show"
+keys C
+wait_for -F "Store Configuration" || fail "the configuration menu did not open"
+keys Enter
+wait_for -F "Number of Tariffs" || fail "the tariffs menu did not open"
+keys N
+wait_for -F " N. Tar. " || fail "the number-of-tariffs dialog did not open"
+keys 2 Enter
+
+step="overview"
+keys T
+if wait_for -F "Tariff to  edit [1..2] (ESC quits) >"; then
+  expect_at 23 10 "╡ Tariffs Definition ╞"
+  expect_at 6 11 " Tariff   Monday Tuesday Wednesday Thursday  Friday  Saturday Sunday"
+  # The fixture's tariff 1 covers every hour of every day; tariff 2 has none yet.
+  for column in 18 26 35 45 53 62 70; do
+    expect_at "$column" 13 "√"
+    expect_at "$column" 14 " "
+  done
+  expect_at 9 14 "T2"
+else
+  fail "the overview did not show"
+fi
+
+step="weekday list"
+keys 2
+if wait_for -F "┤ T2 ├"; then
+  expect_at 39 11 "┤ T2 ├"
+  expect_at 35 12 " 1-Monday"
+  expect_at 35 14 " 3-Wednesday"
+  expect_at 35 18 " 7-Sunday"
+else
+  fail "tariff 2's weekday list did not open"
+fi
+
+step="hour editor"
+keys 3
+if wait_for -F " 00  01  02  03"; then
+  expect_at 11 12 "┌"
+  expect_at 38 12 "┤ 3 ├"
+  expect_at 16 13 " 00  01  02  03  04  05  06  07  08  09  10  11"
+  expect_at 16 15 " 12  13  14  15  16  17  18  19  20  21  22  23"
+  expect_at 27 18 " SAVE              ESCAPE"
+  expect_at 18 14 " "
+  # Right to 00, flip (on to 01); Left past 00, ESCAPE and SAVE to 23, flip (on to SAVE).
+  keys Right Enter Left Left Left Left Enter
+  for _ in $(seq 1 100); do
+    capture
+    [ "$(at 62 16 1)" = "*" ] && break
+    sleep 0.1
+  done
+  expect_at 18 14 "*"
+  expect_at 22 14 " "
+  expect_at 58 16 " "
+  expect_at 62 16 "*"
+  # SAVE is now the current cell: 76h - 1Fh (white on blue) = 57h, light grey on magenta; the
+  # SGR that the terminal gets just before it sets background 45.
+  sgr=$'\e\\[([0-9;]*;)?45(;[0-9;]*)?m$'
+  row=$(tm capture-pane -e -p -t edit | sed -n 18p)
+  [[ "${row%% SAVE *}" =~ $sgr ]] || fail "SAVE is not shown on magenta as the current cell: $(printf '%s' "$row" | cat -v)"
+  keys Enter
+else
+  fail "the hour editor did not open"
+fi
+
+step="back to the overview"
+for _ in $(seq 1 100); do
+  capture
+  grep -qF " 00  01  02  03" "$work/screen" || break
+  sleep 0.1
+done
+wait_for -F " 3-Wednesday" || fail "the weekday list did not come back after SAVE"
+keys Escape
+for _ in $(seq 1 100); do
+  capture
+  [ "$(at 35 14 1)" = "√" ] && break
+  sleep 0.1
+done
+expect_at 35 14 "√"
+expect_at 26 14 " "
+grep -qF "┤ T2 ├" "$work/screen" && fail "the weekday list is still shown"
+
+step="store"
+keys Escape
+# The next key only once the overview is gone: an Esc and a letter that arrive together are
+# read as Alt+letter.
+for _ in $(seq 1 100); do
+  capture
+  grep -qF "Tariff to  edit" "$work/screen" || break
+  sleep 0.1
+done
+wait_for -F " Seconds to CONNECT" || fail "the tariffs menu did not come back"
+keys R
+wait_for -F "Store Configuration" || fail "the configuration menu did not come back"
+keys Down Down Down Enter
+wait_for -F "Save changes [y/n]?" || fail "the save question did not come"
+keys y
+wait_for -F "   Results   " || fail "the main menu of the next cycle did not show"
+keys Q
+wait_for -x 'status=0' || fail "the program did not end with status 0"
+
+# KAVIX.SYS: the fixture's bytes with the tariff count 2 (offset 171) and tariff 2's Wednesday
+# entry (offset 172 + (7 + 2) x 4 = 208): 80h 00h 01h, marker 128.
+cp "$fixture/KAVIX.SYS" "$work/expected.sys"
+printf '\x02' | dd of="$work/expected.sys" bs=1 seek=171 conv=notrunc status=none
+printf '\x80\x00\x01\x80' | dd of="$work/expected.sys" bs=1 seek=208 conv=notrunc status=none
+if ! cmp -s "$node/KAVIX.SYS" "$work/expected.sys"; then
+  echo "FAIL [file]: KAVIX.SYS does not hold the edited tariff"
+  cmp -l "$node/KAVIX.SYS" "$work/expected.sys" | head
+  failures=$((failures + 1))
+fi
+cmp -s "$node/FD.LOG" "$fixture/FD.LOG" || { echo "FAIL [file]: the log was written"; failures=$((failures + 1)); }
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: the tariff editor in a real terminal: overview, weekday list, hour editor, stored"
