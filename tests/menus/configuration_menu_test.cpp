@@ -184,6 +184,15 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
   }
 }
 
+TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
+  // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
+  // menu still shows its English items); the question, drawn now, is Spanish.
+  runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
+                  [] { configurationMenu(); });
+  EXPECT_FALSE(settings().english);
+  EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
+}
+
 TEST_F(ConfigurationMenuTest, StoringWithNothingChangedAsksNothing) {
   runConfiguration(StoreFromFirstItem);
   EXPECT_TRUE(runOptions().saveRequested);
