@@ -46,12 +46,13 @@ const char* modeString(DosFile::Mode mode) {
     case DosFile::Mode::Create: return "wb";
     case DosFile::Mode::Append: return "ab";
     case DosFile::Mode::ReadWrite: return "r+b";
+    case DosFile::Mode::Replace: return "wb";
   }
   return "rb";
 }
 
 const char* modeVerb(DosFile::Mode mode) {
-  return mode == DosFile::Mode::Read ? "opening" : mode == DosFile::Mode::Create ? "creating" : "opening";
+  return mode == DosFile::Mode::Create || mode == DosFile::Mode::Replace ? "creating" : "opening";
 }
 
 }  // namespace
@@ -111,40 +112,74 @@ void fatalIoError(int status, std::string_view operation, std::string_view file,
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
-    : file_(other.file_), dosName_(std::move(other.dosName_)), hostName_(std::move(other.hostName_)) {
+    : file_(other.file_),
+      dosName_(std::move(other.dosName_)),
+      hostName_(std::move(other.hostName_)),
+      tempName_(std::move(other.tempName_)) {
   other.file_ = nullptr;
+  other.tempName_.clear();
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (file_) std::fclose(file_);
+    abandon();
     file_ = other.file_;
     dosName_ = std::move(other.dosName_);
     hostName_ = std::move(other.hostName_);
+    tempName_ = std::move(other.tempName_);
     other.file_ = nullptr;
+    other.tempName_.clear();
   }
   return *this;
 }
 
-DosFile::~DosFile() {
+DosFile::~DosFile() { abandon(); }
+
+void DosFile::abandon() {
   if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  tempName_.clear();
 }
 
 bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  abandon();
   dosName_ = std::string(dosPath);
   hostName_ = hostPath(dosPath);
   if (hostName_.empty()) {
     errno = ENOENT;
     return false;
   }
-  file_ = std::fopen(hostName_.c_str(), modeString(mode));
-  if (file_ && mode != Mode::Read) {
-    // Output goes straight through in large pieces; ours are buffered by the callers.
+  if (mode == Mode::Replace) {
+    struct stat st{};
+    const bool special = ::stat(hostName_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (!special) {
+      // The temporary file lives in the same directory, so the final rename is atomic; it
+      // inherits the old file's permissions when there is one.
+      std::string temp = hostName_ + ".XXXXXX";
+      const int fd = ::mkstemp(temp.data());
+      if (fd < 0) return false;
+      const bool hadOld = ::stat(hostName_.c_str(), &st) == 0;
+      if (hadOld) {
+        (void)::fchmod(fd, st.st_mode & 07777);
+      } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(fd, 0666 & ~mask);
+      }
+      file_ = ::fdopen(fd, "wb");
+      if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = err;
+        return false;
+      }
+      tempName_ = temp;
+      return true;
+    }
   }
+  file_ = std::fopen(hostName_.c_str(), modeString(mode));
   return file_ != nullptr;
 }
 
@@ -201,11 +236,25 @@ void DosFile::close() {
   if (!file_) return;
   std::FILE* f = file_;
   file_ = nullptr;
-  const bool flushed = std::fflush(f) == 0;
-  const int flushErr = errno;
+  bool flushed = std::fflush(f) == 0;
+  int flushErr = errno;
+  if (flushed && !tempName_.empty() && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
   const bool closed = std::fclose(f) == 0;
-  if (!flushed) fatalIoError(IoDiskWriteError, "writing", dosName_, flushErr);
-  if (!closed) fatalIoError(IoDiskWriteError, "closing", dosName_, errno);
+  const int closeErr = errno;
+  if (!flushed || !closed) {
+    abandon();
+    if (!flushed) fatalIoError(IoDiskWriteError, "writing", dosName_, flushErr);
+    fatalIoError(IoDiskWriteError, "closing", dosName_, closeErr);
+  }
+  if (!tempName_.empty()) {
+    const std::string temp = std::move(tempName_);
+    tempName_.clear();
+    if (std::rename(temp.c_str(), hostName_.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(temp.c_str());
+      fatalIoError(IoDiskWriteError, "replacing", dosName_, err);
+    }
+  }
 }
 
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {

@@ -45,14 +45,17 @@ int openErrorStatus(int systemError);
 
 class DosFile {
  public:
-  enum class Mode { Read, Create, Append, ReadWrite };
+  // Replace: the file is written beside its final name and takes that name only when close()
+  // succeeds, so a run that ends early leaves the previous file whole and no half-written one.
+  // A name that is a device or a pipe (not a regular file) is written directly, like Create.
+  enum class Mode { Read, Create, Append, ReadWrite, Replace };
 
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
-  ~DosFile();  // closes without checking (use close() to check)
+  ~DosFile();  // closes without checking (use close() to check); an uncommitted Replace is dropped
 
   // Opens; a failure is the fatal I/O error.
   void open(std::string_view dosPath, Mode mode);
@@ -62,6 +65,8 @@ class DosFile {
   bool isOpen() const { return file_ != nullptr; }
   const std::string& name() const { return dosName_; }
   const std::string& path() const { return hostName_; }
+  // Where the bytes go while the file is open (the temporary file of a Replace).
+  const std::string& writingPath() const { return tempName_.empty() ? hostName_ : tempName_; }
 
   // Reads up to n bytes; returns how many were read (less only at the end of the file).
   std::size_t read(void* buffer, std::size_t n);
@@ -74,7 +79,10 @@ class DosFile {
   void seek(long offset, int whence);
   long tell();
   long size();
+  // Checks and closes; a Replace file then takes its final name.
   void close();
+  // Closes without checking; an uncommitted Replace file is removed and the old file stays.
+  void abandon();
 
   // The C stream, for code that reads in bulk (the log scanner's buffered reader).
   std::FILE* stream() { return file_; }
@@ -83,6 +91,7 @@ class DosFile {
   std::FILE* file_ = nullptr;
   std::string dosName_;
   std::string hostName_;
+  std::string tempName_;  // host path of the file being written in Replace mode
 };
 
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary

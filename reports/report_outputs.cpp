@@ -89,7 +89,8 @@ void createReportOutput(ReportOutput& out) {
   out.buffer.reserve(ReportBufferSize);
   out.pendingError = 0;
   if (out.target == ReportTarget::File) {
-    out.file.open(out.name, DosFile::Mode::Create);
+    // A report replaces the old one only when it is complete.
+    out.file.open(out.name, DosFile::Mode::Replace);
   } else if (out.target == ReportTarget::Printer) {
     // A job that cannot be started fails at the first write (the report header's test).
     out.printer.open(out.name);

@@ -56,11 +56,16 @@ expect_untouched() {
 case_name="missing log"
 new_node
 rm "$work/node/FD.LOG"
+printf 'the report of the last good run\r\n' > "$work/node/Costs.KVX"
 run "" /A
 expect_status 0
 expect_screen "The FD LOG file FD.LOG has not been found!!"
 expect_screen "Program aborted!"
 [ -e "$work/node/FD.LOG" ] && fail "the status lines created the log"
+# The scan ended before its report was complete: the last report stays whole, and no
+# half-written one is left beside it.
+[ "$(cat "$work/node/Costs.KVX")" = $'the report of the last good run\r' ] || fail "the last report was replaced"
+ls "$work/node" | grep -q '^Costs.KVX.' && fail "a half-written report was left behind"
 
 case_name="missing log given with /L, Spanish"
 new_node

@@ -82,20 +82,38 @@ TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughA1024ByteBuffer) 
   ReportOutput& out = costsReportOutput();
   nameReportOutput(out, "report.kvx");  // found without regard to case
   createReportOutput(out);
-  EXPECT_EQ(dir.read("REPORT.KVX"), "");
+  // The new report is written beside the old one, which stays whole until the new one is done.
+  const std::string writing = out.file.writingPath();
+  ASSERT_NE(writing, out.file.path());
+  EXPECT_EQ(dir.read(writing), "");
+  EXPECT_EQ(dir.read("REPORT.KVX"), "old contents that must go");
 
   writeReport(out, std::string(1000, 'a'));
-  EXPECT_EQ(dir.read("REPORT.KVX").size(), 0u);  // still in the buffer
+  EXPECT_EQ(dir.read(writing).size(), 0u);  // still in the buffer
   writeReportLine(out, std::string(30, 'b'));
-  EXPECT_EQ(dir.read("REPORT.KVX").size(), 1024u);  // one full buffer handed on
+  EXPECT_EQ(dir.read(writing).size(), 1024u);  // one full buffer handed on
   writeReport(out, std::string(3000, 'c'));
-  EXPECT_EQ(dir.read("REPORT.KVX").size(), 3072u);  // 4032 bytes so far: three full buffers
+  EXPECT_EQ(dir.read(writing).size(), 3072u);  // 4032 bytes so far: three full buffers
   closeReportOutput(out);
 
   const std::string expected = std::string(1000, 'a') + std::string(30, 'b') + "\r\n" + std::string(3000, 'c');
   EXPECT_EQ(dir.read("REPORT.KVX"), expected);
+  EXPECT_EQ(dir.entryCount(), 1u);  // no temporary file left beside it
   EXPECT_FALSE(out.open);
   closeReportOutput(out);  // closing a closed output does nothing
+}
+
+TEST_F(ReportOutputsTest, AReportLeftUnfinishedKeepsTheOldOneWhole) {
+  // The program can end in the middle of a scan (a missing log, a fatal error): the previous
+  // report must survive, and no half-written one may be left.
+  dir.write("COSTS.KVX", "last night's report");
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "Costs.KVX");
+  createReportOutput(out);
+  writeReport(out, std::string(5000, 'x'));
+  resetReportOutputs();  // what the end of the program does to an output still open
+  EXPECT_EQ(dir.read("COSTS.KVX"), "last night's report");
+  EXPECT_EQ(dir.entryCount(), 1u);
 }
 
 TEST_F(ReportOutputsTest, AnOutputWithoutANameWritesToTheConsole) {
@@ -139,7 +157,7 @@ TEST_F(ReportOutputsTest, TryWriteToAWritableFileSucceedsAtOnce) {
   createReportOutput(out);
   writeReport(out, "buffered ");
   EXPECT_TRUE(tryWrite(out, "\r\n"));
-  EXPECT_EQ(dir.read("FileO.KVX"), "buffered \r\n");
+  EXPECT_EQ(dir.read(out.file.writingPath()), "buffered \r\n");
   closeReportOutput(out);
 }
 
