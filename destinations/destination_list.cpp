@@ -130,6 +130,7 @@ double listNumberValue(std::string_view token) {
 
 bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
   tariffCount = clampTariffCount(tariffCount);
+  theList.tariffCountRead = tariffCount;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
   theList.count = 0;
@@ -255,6 +256,10 @@ void readDestinationList() {
                          ? "Only the first " + count + " destinations of " + theList.fileName + " are used."
                          : cp437("Sólo se usan los ") + count + " primeros destinos de " + theList.fileName + ".");
   }
+}
+
+void rereadDestinationListIfTariffsChanged() {
+  if (theList.tariffCountRead != clampTariffCount(settings().tariffCount)) readDestinationList();
 }
 
 }  // namespace kavix

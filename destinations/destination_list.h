@@ -41,6 +41,9 @@ struct DestinationList {
   std::string fileName = DefaultDestinationListName;
   // The message about entries past the 140th has been shown (once per run).
   bool overflowReported = false;
+  // The number of tariffs the last read took from each entry (-1 before the first read): an
+  // entry's numbers are read as that many charge frequencies.
+  int tariffCountRead = -1;
 };
 
 // One slot seen as a record (a copy).
@@ -104,6 +107,11 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount);
 // and a line on the screen says so, once per run. A file that cannot be opened or read is the
 // fatal I/O error.
 void readDestinationList();
+
+// Reads the list again when the number of tariffs in the settings is not the one the list was
+// read with (the tariffs were changed from the menus and stored), so that every entry's charge
+// frequencies are those of the tariffs now in use.
+void rereadDestinationListIfTariffsChanged();
 
 // ---- Looking up ----
 

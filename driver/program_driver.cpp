@@ -153,6 +153,9 @@ void runCycle() {
   clearTariffTable(settings().tariffs);
   loadSettings();
   applyCommandLine();
+  // A number of tariffs stored from the configuration menus changes how the destination list
+  // is read; without a new read the next scan would charge with the old one.
+  rereadDestinationListIfTariffsChanged();
   r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
   textBackground(r.reportBackground);
   setWindow(1, 1, 80, 25);

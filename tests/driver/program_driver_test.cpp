@@ -417,5 +417,24 @@ TEST_F(ProgramDriverTest, ALanguageChangedInTheMenusShowsAtTheNextCycleButNotInT
   EXPECT_EQ(driverState().dayNames[0], "Monday");
 }
 
+TEST_F(ProgramDriverTest, ANumberOfTariffsStoredFromTheMenusCostsTheNextScanOfTheSameRun) {
+  // Stored with no tariffs in use: the list's step lengths are not read at start-up.
+  SystemSettings stored;
+  decodeSettings(drivertest::nodeSettings(), stored);
+  stored.tariffCount = 0;
+  writeNode(encodeSettings(stored));
+  // Configure, Tariffication, Number of Tariffs := 1, Return, Store Configuration, yes; then in
+  // the next cycle Results, Write on File, a key after the scan, Quit.
+  EXPECT_EQ(runWith({}, {'C', 'T', 'N', '1', bioskey::Enter, 'R', bioskey::Down, bioskey::Down, bioskey::Down,
+                         bioskey::Enter, 'y', 'R', 'W', bioskey::Enter, 'Q'}),
+            0);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+  EXPECT_EQ(static_cast<std::uint8_t>(file("KAVIX.SYS")[171]), 1);
+  // 01:15 + 7 s at 30 s a step: 10.00 + 3 steps of 5.00 (the initial charge alone without them).
+  EXPECT_NE(file("COSTS.KVX").find("02 Jan 10:00:05  2:341/14                     12345        0   01:15    25.00\r\n"),
+            std::string::npos)
+      << file("COSTS.KVX");
+}
+
 }  // namespace
 }  // namespace kavix
