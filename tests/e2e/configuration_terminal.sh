@@ -6,44 +6,10 @@
 # differ from the fixture's only in the tariff count and tariff 2's Wednesday entry.
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-socket="kavix-tariffs-$$"
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-step=""
-capture() { tm capture-pane -p -t edit > "$work/screen" 2>/dev/null; }
-fail() {
-  echo "FAIL [$step]: $*"
-  echo "--- screen:"
-  cat "$work/screen"
-  echo "---"
-  failures=$((failures + 1))
-}
-# Waits (up to about 15 seconds) until the pane shows a line for which `grep "$@"` succeeds.
-wait_for() {
-  for _ in $(seq 1 150); do
-    capture
-    grep -q "$@" "$work/screen" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/support/tmux_session.sh" edit
 # The text of the captured screen at 1-based column and row, as many characters as asked.
 at() { local line; line=$(sed -n "${2}p" "$work/screen"); printf '%s' "${line:$(($1 - 1)):$3}"; }
 expect_at() {  # column, row, text
@@ -61,7 +27,7 @@ tm new-session -d -s edit -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --no
 wait_for -F '$' || fail "the shell did not start"
 tm send-keys -t edit "cd '$node' && FD='$node' '$binary'; echo \"status=\$?\"" Enter
 
-step="menus"
+label="menus"
 wait_for -F "   Results   " || fail "the main menu did not show"
 keys C
 wait_for -F "Store Configuration" || fail "the configuration menu did not open"
@@ -71,7 +37,7 @@ keys N
 wait_for -F " N. Tar. " || fail "the number-of-tariffs dialog did not open"
 keys 2 Enter
 
-step="overview"
+label="overview"
 keys T
 if wait_for -F "Tariff to  edit [1..2] (ESC quits) >"; then
   expect_at 23 10 "╡ Tariffs Definition ╞"
@@ -86,7 +52,7 @@ else
   fail "the overview did not show"
 fi
 
-step="weekday list"
+label="weekday list"
 keys 2
 if wait_for -F "┤ T2 ├"; then
   expect_at 39 11 "┤ T2 ├"
@@ -97,7 +63,7 @@ else
   fail "tariff 2's weekday list did not open"
 fi
 
-step="hour editor"
+label="hour editor"
 keys 3
 if wait_for -F " 00  01  02  03"; then
   expect_at 11 12 "┌"
@@ -127,7 +93,7 @@ else
   fail "the hour editor did not open"
 fi
 
-step="back to the overview"
+label="back to the overview"
 for _ in $(seq 1 100); do
   capture
   grep -qF " 00  01  02  03" "$work/screen" || break
@@ -144,7 +110,7 @@ expect_at 35 14 "√"
 expect_at 26 14 " "
 grep -qF "┤ T2 ├" "$work/screen" && fail "the weekday list is still shown"
 
-step="store"
+label="store"
 keys Escape
 # The next key only once the overview is gone: an Esc and a letter that arrive together are
 # read as Alt+letter.

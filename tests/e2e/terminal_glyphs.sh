@@ -5,49 +5,16 @@
 # ends the terminal is as it was (same stty modes, the shell prompt usable).
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
 program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
 if [ ! -x "$program" ]; then
   echo "FAIL: $program has not been built"
   exit 1
 fi
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-socket="kavix-glyphs-$$"
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-term=""
-capture() { tm capture-pane -p -t glyphs > "$work/screen" 2>/dev/null; }
-fail() {
-  echo "FAIL [$term]: $*"
-  echo "--- screen:"
-  cat "$work/screen"
-  echo "---"
-  failures=$((failures + 1))
-}
-# Waits (up to about 10 seconds) until the pane shows a line for which `grep "$@"` succeeds.
-wait_for() {
-  for _ in $(seq 1 100); do
-    capture
-    grep -q "$@" "$work/screen" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/support/tmux_session.sh" glyphs
 
 for term in screen tmux-256color xterm-256color; do
+  label=$term
   if ! infocmp "$term" >/dev/null 2>&1; then
     echo "FAIL [$term]: no terminfo entry (install ncurses-term)"
     failures=$((failures + 1))

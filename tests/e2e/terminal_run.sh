@@ -4,43 +4,10 @@
 # usable afterwards (same stty modes, the shell answers).
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-socket="kavix-run-$$"
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-capture() { tm capture-pane -p -t run > "$work/screen" 2>/dev/null; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  cat "$work/screen"
-  echo "---"
-  failures=$((failures + 1))
-}
-# Waits (up to about 15 seconds) until the pane shows a line for which `grep "$@"` succeeds.
-wait_for() {
-  for _ in $(seq 1 150); do
-    capture
-    grep -q "$@" "$work/screen" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/support/tmux_session.sh" run
 
 node="$work/node"
 mkdir "$node"
