@@ -13,7 +13,13 @@ ConsoleState state;
 int cursorCol() { return biosCursor().col; }
 int cursorRow() { return biosCursor().row; }
 
+// A window assigned directly may reach past the screen (the toolkit widens it by a column for a
+// long write): cells beyond the 80 x 25 screen are not kept, so they are neither read nor written.
+int lastColumn() { return state.windowMax.col < ScreenColumns ? state.windowMax.col : ScreenColumns - 1; }
+
 void fillRow(int row0, int fromCol0, int toCol0, std::uint8_t attr) {
+  if (row0 >= ScreenRows) return;
+  if (toCol0 >= ScreenColumns) toCol0 = ScreenColumns - 1;
   std::uint8_t* vm = videoMemory();
   for (int c = fromCol0; c <= toCol0; ++c) {
     vm[row0 * 160 + c * 2] = ' ';
@@ -24,12 +30,13 @@ void fillRow(int row0, int fromCol0, int toCol0, std::uint8_t attr) {
 // Scrolls the window up one row and blanks its bottom row in textAttr.
 void scrollWindowUp() {
   std::uint8_t* vm = videoMemory();
-  for (int r = state.windowMin.row; r < state.windowMax.row; ++r)
-    for (int c = state.windowMin.col; c <= state.windowMax.col; ++c) {
+  const int lastRow = state.windowMax.row < ScreenRows ? state.windowMax.row : ScreenRows - 1;
+  for (int r = state.windowMin.row; r < lastRow; ++r)
+    for (int c = state.windowMin.col; c <= lastColumn(); ++c) {
       vm[r * 160 + c * 2] = vm[(r + 1) * 160 + c * 2];
       vm[r * 160 + c * 2 + 1] = vm[(r + 1) * 160 + c * 2 + 1];
     }
-  fillRow(state.windowMax.row, state.windowMin.col, state.windowMax.col, state.textAttr);
+  fillRow(lastRow, state.windowMin.col, state.windowMax.col, state.textAttr);
 }
 
 void lineFeed() {

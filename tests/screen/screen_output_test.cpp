@@ -463,6 +463,9 @@ TEST_F(ScreenTest, WriteTextConsoleWidensTheWindowOnlyForLongTexts) {
       {"short text to the right edge", 75, 24, "ABCDEF", 1, 25},
       {"76 characters to the right edge", 5, 24, std::string(76, 'x'), 81, 24},
       {"75 characters to the right edge", 6, 24, std::string(75, 'x'), 1, 25},
+      // Past the widened edge at the bottom: the window scrolls. The column beyond the screen is
+      // neither read nor written while the window is one column wider than the screen.
+      {"81 characters at the bottom", 1, 25, eighty + "y", 1, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,7 +474,8 @@ TEST_F(ScreenTest, WriteTextConsoleWidensTheWindowOnlyForLongTexts) {
     fillPattern();
     gotoXY(c.x, c.y);
     console().textAttr = 0x70;
-    const ExpectedScreen expected = ExpectedScreen::current().text(c.x, c.y, c.text, 0x70);
+    ExpectedScreen expected = ExpectedScreen::current().text(c.x, c.y, c.text.substr(0, 80), 0x70);
+    if (c.text.size() > 80) expected.scrollUp(1, 1, 80, 25, 1, 0x70);
     writeText(c.text);
     EXPECT_TRUE(screenIs(expected));
     EXPECT_EQ(whereX(), c.nextX);
