@@ -112,7 +112,9 @@ std::string formatThousandths(double value) {
     value = -value;
   }
   const double whole = std::trunc(value);
-  long thousandths = static_cast<long>(std::trunc((value - whole) * 1000.0));
+  // Truncated, but with a margin far below a thousandth, so that a value the user typed with
+  // three decimals (2.3, stored as 2.29999...) shows as typed and not one thousandth less.
+  long thousandths = static_cast<long>(std::trunc((value - whole) * 1000.0 + 1e-6));
   if (thousandths > 999) thousandths = 999;
   char wholeText[64];
   std::snprintf(wholeText, sizeof wholeText, "%.0f", whole);

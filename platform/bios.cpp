@@ -47,11 +47,18 @@ void videoInterrupt(Registers& r) {
       r.dx = static_cast<std::uint16_t>((cursor.row << 8) | cursor.col);
       break;
     case 0x08: {  // read character and attribute at the cursor
+      // A cursor left past the screen's edge (a console window widened to column 81) reads as
+      // a blank cell rather than outside video memory.
+      if (cursor.col >= ScreenColumns || cursor.row >= ScreenRows) {
+        r.ax = 0x0720;
+        break;
+      }
       const std::uint8_t* cell = videoMemory() + cursor.row * 160 + cursor.col * 2;
       r.ax = static_cast<std::uint16_t>((cell[1] << 8) | cell[0]);
       break;
     }
     case 0x09: {  // write character and attribute CX times from the cursor, cursor unmoved
+      if (cursor.col >= ScreenColumns || cursor.row >= ScreenRows) break;
       int offset = cursor.row * 160 + cursor.col * 2;
       for (unsigned n = 0; n < r.cx && offset < ScreenBytes; ++n, offset += 2) {
         videoMemory()[offset] = r.al();

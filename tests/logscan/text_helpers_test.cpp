@@ -107,6 +107,10 @@ TEST(TextHelpers, FormatThousandthsTruncatesToThreeDecimals) {
       {7.5, "7.500"},       {12.25, "12.250"},       {2.0625, "2.062"},
       {0, "0.000"},         {30, "30.000"},          {123456.5, "12345.500"},
       {3e10 + 1, "0.000"},  {-1.5, "-1.500"},
+      // A value typed with three decimals or fewer shows as typed, although its binary
+      // fraction lies a hair below (2.3 is 2.29999...).
+      {2.3, "2.300"},       {4.35, "4.350"},         {0.001, "0.001"},
+      {2.9995, "2.999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value);
