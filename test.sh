@@ -25,5 +25,13 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-cd build
-ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+# Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer. The one test that
+# crashes its child on purpose (a real SIGSEGV, to see the terminal restored) is left to the run
+# above: the sanitizers catch that crash themselves.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIX_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+(cd build-sanitize &&
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$(nproc)" -E '^TerminalRestore\.ShouldRestoreTheTerminalOnEveryWayOut$')
