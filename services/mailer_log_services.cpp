@@ -192,9 +192,12 @@ void parseCallTime2(std::string_view text, CallTimeWork& work) {
     }
     if (same) {
       work.month = m + 1;
-      return;
+      break;
     }
   }
+  // A day that no year has in this month (30 February, 31 April) is impossible: it would give a
+  // stamp in no year's calendar, possibly later than today.
+  if (work.day > daysInMonth(2000, work.month)) work.day = 1;
 }
 
 void parseCallTime3(std::string_view text, CallTimeWork& work) {

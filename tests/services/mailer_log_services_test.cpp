@@ -234,6 +234,9 @@ TEST_F(ServicesTest, MalformedCallTimesStillGiveAStamp) {
       {"07 Ja", 7, 1, 0, 0, 0},
       {"07 Mar 1", 7, 3, 1, 0, 0},
       {"-1 Mar -1:-1:-1", 1, 3, 0, 0, 0},
+      {"31 Apr 12:00:00", 1, 4, 12, 0, 0},
+      {"30 Feb 08:00:00", 1, 2, 8, 0, 0},
+      {"29 Feb 08:00:00", 29, 2, 8, 0, 0},
       {std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 15), 1, 1, 0, 0, 0},
       {std::string(300, '9'), 1, 1, 0, 0, 0},
   };
@@ -249,9 +252,18 @@ TEST_F(ServicesTest, MalformedCallTimesStillGiveAStamp) {
     EXPECT_LE(w.year, 1995);
     EXPECT_GT(stampOf(c.text, 3), 0);
   }
-  // An impossible date (31 April) keeps this year.
-  EXPECT_EQ(parsed("31 Apr 10:00:00", 0).year, 1995);
-  EXPECT_EQ(parsed("31 Apr 10:00:00", 4).year, 1995);
+  // An impossible date (31 April) is taken as the first of its month, year rule included.
+  EXPECT_EQ(stampOf("31 Apr 10:00:00", 0), stampOf("01 Apr 10:00:00", 0));
+  EXPECT_EQ(stampOf("31 Apr 10:00:00", 4), stampOf("01 Apr 10:00:00", 4));
+  // Seen in January, an impossible date is no later than today: a stamp in the months ahead would
+  // become the resume stamp and hide every call until then from the next scans.
+  setFixedNow(at(1995, 1, 10));
+  const std::int32_t today = stampOf("10 Jan 23:59:58", weekdayOf(1995, 1, 10));
+  for (const char* text : {"31 Apr 10:00:00", "30 Feb 10:00:00", "31 Nov 10:00:00"}) {
+    SCOPED_TRACE(text);
+    EXPECT_LE(stampOf(text, 0), today);
+    EXPECT_LE(stampOf(text, 5), today);
+  }
 }
 
 TEST_F(ServicesTest, PackedDateTimeHasTheDosLayout) {
