@@ -258,27 +258,12 @@ void DosFile::close() {
 }
 
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {
-  const std::string target = hostPath(dosPath);
-  const std::string temp = target + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    const int err = errno;
-    fatalIoError(openErrorStatus(err), "creating", dosPath, err);
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = errno;
-  if (ok && std::fflush(f) != 0) ok = false, err = errno;
-  if (ok && ::fsync(::fileno(f)) != 0) ok = false, err = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    fatalIoError(IoDiskWriteError, "writing", dosPath, err);
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    fatalIoError(IoDiskWriteError, "replacing", dosPath, err);
-  }
+  // The same temporary file and rename as a Replace file: the old file's permissions are kept,
+  // and the temporary name is a fresh one that nothing else can already stand at.
+  DosFile file;
+  file.open(dosPath, DosFile::Mode::Replace);
+  file.write(bytes);
+  file.close();
 }
 
 }  // namespace kavix

@@ -1,0 +1,48 @@
+// DOS files on the host: replacing a file whole.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/scratch_dir.h"
+
+namespace kavix {
+namespace {
+
+using testsupport::ScratchDir;
+
+mode_t permissionsOf(const std::filesystem::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// A file rewritten whole (the settings, the destination list) keeps the permissions its owner gave
+// it, and nothing else is left in the directory.
+TEST(ReplaceFileAtomically, KeepsTheOldFilesPermissions) {
+  ScratchDir dir;
+  const mode_t oldMask = ::umask(022);
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  const Case cases[] = {{"private", 0600}, {"group writable", 0664}, {"read-only", 0444}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("KAVIX.CFG", "old\r\n");
+    ASSERT_EQ(::chmod(dir.file("KAVIX.CFG").c_str(), c.mode), 0);
+    replaceFileAtomically("kavix.cfg", "new\r\n");
+    EXPECT_EQ(dir.read("KAVIX.CFG"), "new\r\n");
+    EXPECT_EQ(permissionsOf(dir.file("KAVIX.CFG")), c.mode);
+    EXPECT_EQ(dir.entryCount(), 1u);
+    ::chmod(dir.file("KAVIX.CFG").c_str(), 0644);
+  }
+  ::umask(oldMask);
+}
+
+}  // namespace
+}  // namespace kavix
