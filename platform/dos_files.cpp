@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -47,12 +48,15 @@ const char* modeString(DosFile::Mode mode) {
     case DosFile::Mode::Append: return "ab";
     case DosFile::Mode::ReadWrite: return "r+b";
     case DosFile::Mode::Replace: return "wb";
+    case DosFile::Mode::CreateNew: return "wbx";
   }
   return "rb";
 }
 
 const char* modeVerb(DosFile::Mode mode) {
-  return mode == DosFile::Mode::Create || mode == DosFile::Mode::Replace ? "creating" : "opening";
+  return mode == DosFile::Mode::Create || mode == DosFile::Mode::Replace || mode == DosFile::Mode::CreateNew
+             ? "creating"
+             : "opening";
 }
 
 }  // namespace
@@ -152,7 +156,16 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
   }
   if (mode == Mode::Replace) {
     struct stat st{};
-    const bool special = ::stat(hostName_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    // A name that is a link is written through it: the file it leads to is replaced, the link
+    // stays.
+    if (::lstat(hostName_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (char* real = ::realpath(hostName_.c_str(), nullptr)) {
+        hostName_ = real;
+        std::free(real);
+      }
+    }
+    const bool exists = ::stat(hostName_.c_str(), &st) == 0;
+    const bool special = exists && !S_ISREG(st.st_mode);
     if (!special) {
       // The temporary file lives in the same directory, so the final rename is atomic; it
       // inherits the old file's permissions when there is one.

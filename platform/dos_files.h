@@ -48,7 +48,8 @@ class DosFile {
   // Replace: the file is written beside its final name and takes that name only when close()
   // succeeds, so a run that ends early leaves the previous file whole and no half-written one.
   // A name that is a device or a pipe (not a regular file) is written directly, like Create.
-  enum class Mode { Read, Create, Append, ReadWrite, Replace };
+  // CreateNew: creates the file only when nothing stands at the name yet (never truncates).
+  enum class Mode { Read, Create, Append, ReadWrite, Replace, CreateNew };
 
   DosFile() = default;
   DosFile(const DosFile&) = delete;

@@ -13,7 +13,8 @@
 namespace kavix {
 
 // Exit status when the keyboard input ends while the program waits for a key.
-constexpr int InputEndedStatus = 3;
+// 66 is "no input" in the BSD exit codes, apart from the DOS numbers of the fatal I/O errors.
+constexpr int InputEndedStatus = 66;
 
 // BIOS key words the program and its tests use (scan code << 8 | character).
 namespace bioskey {

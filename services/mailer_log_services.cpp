@@ -1,5 +1,7 @@
 #include "services/mailer_log_services.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -164,8 +166,14 @@ void createDestinationList(std::string_view path, bool english) {
   } else {
     for (const char* line : spanishLines) bytes += cp437(line) + "\r\n";
   }
+  // Only a list that is not there is created: a file that stands at the name but cannot be
+  // read is never emptied (reading it afterwards reports why it cannot be opened).
   DosFile file;
-  file.open(path, DosFile::Mode::Create);
+  if (!file.tryOpen(path, DosFile::Mode::CreateNew)) {
+    const int err = errno;
+    if (err == EEXIST) return;
+    fatalIoError(openErrorStatus(err), "creating", path, err);
+  }
   file.write(bytes);
   file.close();
 }

@@ -144,7 +144,7 @@ cp "$node/KAVIX.SYS" "$work/stored.sys"
 keys=$'c\r\r9\rr'"$down$down$down"$'\rn'
 printf '%s' "$keys" | (cd "$node" && FD="$node" "$binary") > "$work/out2" 2> "$work/err2"
 status=$?
-[ "$status" -eq 3 ] || fail "the second run did not stop at the main menu (status $status)"
+[ "$status" -eq 66 ] || fail "the second run did not stop at the main menu (status $status)"
 cmp -s "$node/KAVIX.SYS" "$work/stored.sys" || fail "answering no stored the settings"
 grep -qF 'Quit to DOS' "$work/out2" || fail "the main menu does not show after the answer no"
 

@@ -79,7 +79,7 @@ case_name="missing KAVIX.SYS, keyboard input ends"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run "" /A
-expect_status 3
+expect_status 66
 expect_stderr "keyboard input ended"
 expect_screen "Idiom to use English/Spanish [I/S]??"
 expect_screen "¿Idioma a usar? Inglés/Español [I/S]"

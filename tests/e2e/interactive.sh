@@ -60,7 +60,7 @@ case_name="results to the screen"
 new_node
 # Enter answers the pause before the scan; the input ends at the key wait after it.
 run "RV\r"
-expect_status 3
+expect_status 66
 expect_screen "│02 Jan 10:00:05  2:341/14                     12345   20480   01:15    25.00 │"
 expect_screen "│                 Total Charge                                          46.40 │"
 grep -qx "                           Press any key to continue" "$work/out" || fail "no key wait on row 24"

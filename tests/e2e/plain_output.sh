@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without a terminal (standard output a pipe or a file): keys come from standard input as bytes,
 # nothing is drawn while the program runs, and the final screen is written as UTF-8 text, one
-# line per row without trailing blanks. When the keys run out the program ends with status 3.
+# line per row without trailing blanks. When the keys run out the program ends with status 66.
 set -u
 
 program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
@@ -38,7 +38,7 @@ grep -q $'\033' "$work/out" && fail "escape sequences in the text"
 # The application-mode arrow form, then the input ends while a key is awaited.
 printf '\033OA' | "$program" > "$work/out" 2> "$work/err"
 status=$?
-[ "$status" -eq 3 ] || fail "status $status when the keys ran out, expected 3"
+[ "$status" -eq 66 ] || fail "status $status when the keys ran out, expected 66"
 grep -qF 'keyboard input ended' "$work/err" || fail "no message when the keys ran out"
 grep -qF '┌─┐│└┘╔═╗' "$work/out" || fail "the final screen is not written when the keys run out"
 

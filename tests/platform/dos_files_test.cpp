@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -42,6 +43,37 @@ TEST(ReplaceFileAtomically, KeepsTheOldFilesPermissions) {
     ::chmod(dir.file("KAVIX.CFG").c_str(), 0644);
   }
   ::umask(oldMask);
+}
+
+// A report name that is a link (the sysop points Costs.KVX at a shared folder) is written
+// through: the file it leads to gets the new report and the link stays a link.
+TEST(ReplaceFile, WritesThroughALink) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("shared"));
+  dir.write("shared/costs.txt", "old report\r\n");
+  std::filesystem::create_symlink("shared/costs.txt", dir.file("COSTS.KVX"));
+  DosFile file;
+  file.open("Costs.KVX", DosFile::Mode::Replace);
+  file.write("new report\r\n");
+  EXPECT_EQ(dir.read("shared/costs.txt"), "old report\r\n");  // whole until the new one is done
+  file.close();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("COSTS.KVX")));
+  EXPECT_EQ(dir.read("shared/costs.txt"), "new report\r\n");
+  EXPECT_EQ(dir.entryCount(), 2u);
+}
+
+// Creating a new file never empties one that already stands at the name.
+TEST(CreateNew, NeverTruncatesAnExistingFile) {
+  ScratchDir dir;
+  dir.write("KAVIX.CFG", "%Mine 1 30\r\n");
+  DosFile file;
+  EXPECT_FALSE(file.tryOpen("kavix.cfg", DosFile::Mode::CreateNew));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dir.read("KAVIX.CFG"), "%Mine 1 30\r\n");
+  ASSERT_TRUE(file.tryOpen("NEW.CFG", DosFile::Mode::CreateNew));
+  file.write("x");
+  file.close();
+  EXPECT_EQ(dir.read("NEW.CFG"), "x");
 }
 
 }  // namespace

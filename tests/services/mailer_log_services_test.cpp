@@ -190,6 +190,15 @@ TEST_F(ServicesTest, NewDestinationListReadsBackEmpty) {
   }
 }
 
+TEST_F(ServicesTest, ANewDestinationListNeverEmptiesAFileAlreadyThere) {
+  // The reader asks for a new list when it cannot read the one at the name (a file it may not
+  // read looks missing): what stands there is kept.
+  ScratchDir dir;
+  dir.write("KAVIX.CFG", "%Some_BBS 1.50 30\r\n");
+  createDestinationList("KAVIX.CFG", true);
+  EXPECT_EQ(dir.read("KAVIX.CFG"), "%Some_BBS 1.50 30\r\n");
+}
+
 TEST_F(ServicesTest, NewDestinationListWhereNoneCanBeMadeIsTheFatalIoError) {
   ScratchDir dir;
   EXPECT_NE(exitStatusOf([] { createDestinationList("missing\\KAVIX.CFG", true); }), -1);
