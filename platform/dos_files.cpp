@@ -65,8 +65,8 @@ std::string hostPath(std::string_view dosPath) {
   std::string path(dosPath);
   for (char& c : path)
     if (c == '\\') c = '/';
-  // A drive letter means nothing here; "C:/FD/X" is taken as "/FD/X" only when that exists,
-  // otherwise relative to the current directory as "FD/X" would be on the current drive.
+  // A drive letter means nothing here and is dropped: "C:\FD\X" is "/FD/X", "C:X" is "X" in
+  // the current directory.
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
     path.erase(0, 2);
   if (path.empty()) return path;
