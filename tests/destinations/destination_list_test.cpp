@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
@@ -25,27 +26,13 @@ using namespace std::string_literals;
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldDir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavix-dest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    const char* fd = std::getenv("FD");
-    hadFd_ = fd != nullptr;
-    if (hadFd_) oldFd_ = fd;
-    unsetenv("FD");
+    testsupport::ScratchDir::unsetFd();
     resetDestinationList();
     resetSettings();
     resetConsole();
     resetVideoMemory();
   }
   void TearDown() override {
-    fs::current_path(oldDir_);
-    fs::remove_all(dir_);
-    if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
-    else unsetenv("FD");
     resetDestinationList();
     resetSettings();
   }
@@ -62,12 +49,9 @@ class TempDirTest : public ::testing::Test {
     for (int row = 1; row <= ScreenRows; ++row) text += screenRowText(row) + "\n";
     return text;
   }
-  fs::path dir_;
-
- private:
-  fs::path oldDir_;
-  bool hadFd_ = false;
-  std::string oldFd_;
+  // The directory is the current one (and FD comes back) for the life of the test.
+  testsupport::ScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 std::vector<std::string> allTokens(std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/env_override.h"
 #include "platform/ctrl_break.h"
 
 namespace kavix {
@@ -39,20 +40,7 @@ bool breakingRead(std::uint16_t& key) {
 }
 const KeySource breakingSource{breakingAvailable, breakingRead};
 
-class PathOverride {
- public:
-  explicit PathOverride(const std::string& value) {
-    if (const char* old = ::getenv("PATH")) old_ = old;
-    ::setenv("PATH", value.c_str(), 1);
-  }
-  ~PathOverride() {
-    if (old_) ::setenv("PATH", old_->c_str(), 1);
-    else ::unsetenv("PATH");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testsupport::PathOverride;
 
 class ProgramDriverTest : public DriverTest {
  protected:

@@ -13,6 +13,7 @@
 #include "driver/run_options.h"
 #include "platform/program_exit.h"
 #include "services/mailer_log_services.h"
+#include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
@@ -35,13 +36,6 @@ std::string record(char direction = '>', const std::string& name = "  README") {
 class ScanHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldDir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kavix-his-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     resetScanHistory();
     resetRunOptions();
     resetMailerLogServices();
@@ -57,8 +51,6 @@ class ScanHistoryTest : public ::testing::Test {
   }
   void TearDown() override {
     resetScanHistory();  // lets go of open files before the directory goes
-    fs::current_path(oldDir_);
-    fs::remove_all(dir_);
     resetRunOptions();
     resetMailerLogServices();
   }
@@ -85,10 +77,9 @@ class ScanHistoryTest : public ::testing::Test {
     ADD_FAILURE() << "no fatal error";
     return 0;
   }
-  fs::path dir_;
-
- private:
-  fs::path oldDir_;
+  // The directory is the current one for the life of the test.
+  testsupport::ScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST(HistorySlots, HaveTheStoredLayoutByteForByte) {

@@ -11,27 +11,14 @@
 #include <vector>
 
 #include "driver/driver_test_support.h"
+#include "support/env_override.h"
 
 namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
 
-// PATH for the length of a test.
-class PathOverride {
- public:
-  explicit PathOverride(const std::string& value) {
-    if (const char* old = ::getenv("PATH")) old_ = old;
-    ::setenv("PATH", value.c_str(), 1);
-  }
-  ~PathOverride() {
-    if (old_) ::setenv("PATH", old_->c_str(), 1);
-    else ::unsetenv("PATH");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testsupport::PathOverride;
 
 class ReportHeaderTest : public DriverTest {
  protected:
