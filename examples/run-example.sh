@@ -17,17 +17,7 @@ top=$(dirname "$examples")
 
 kavix=${KAVIX_BINARY:-}
 if [ -z "$kavix" ]; then
-  need=()
-  command -v cmake >/dev/null || need+=(cmake)
-  command -v g++ >/dev/null || need+=(g++)
-  [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
-  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-  if [ ${#need[@]} -gt 0 ]; then
-    echo "Installing ${need[*]} ..."
-    sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-  fi
+  "$top/install-deps.sh"
   echo "Building Kavix in $top/build ..."
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$top/build" --target kavix -j"$(nproc)" >/dev/null

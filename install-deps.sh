@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
+# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales).
+# Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
+set -euo pipefail
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
+dpkg -s libncursesw6 >/dev/null 2>&1 || need+=(libncursesw6)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ "${1:-}" = "--tests" ]; then
+  command -v tmux >/dev/null || need+=(tmux)
+  dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
+  dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+fi
+
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing ${need[*]} ..."
+  sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
