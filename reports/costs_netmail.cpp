@@ -170,7 +170,7 @@ void leaveCostsNetmail() {
   NodeAddress address;
   if (!parseNodeAddress(runOptions().systemAddress, address)) {
     tell(english ? "Netmail not written: KAVIX.INF holds no node address (zone:net/node)"
-                 : "Netmail no escrito: KAVIX.INF no tiene la dirección del nodo (zona:red/nodo)"_cp,
+                 : "Netmail no escrito: KAVIX.INF sin dirección del nodo (zona:red/nodo)"_cp,
          "Netmail not written: KAVIX.INF holds no node address (zone:net/node)");
     return;
   }
