@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/report_body.h"
-#include "logscan/scan_state.h"
-#include "logscan/text_helpers.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/scan_state.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
+#include "records/version.h"
 #include "screen/screen_output.h"
 
 namespace kavix {
@@ -109,7 +109,8 @@ std::string messageDateText(const LocalMoment& m) {
 
 std::string netmailProductId() { return std::string("Kavix ") + KavixVersion; }
 
-NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now) {
+NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
+                                   double total) {
   const SystemSettings& s = settings();
   const bool english = s.english;
   NetmailMessage m;
@@ -143,7 +144,6 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
                                formatMoney(t.chargeTotal, MoneyWidth)));
   }
   lines.push_back(ruleLine());
-  const double total = scanTotals().grandTotal;
   lines.push_back(figureLine(english ? "Total" : "Total", decimalText(calls), formatMoney(total, MoneyWidth)));
   const bool withTax = s.taxPercent > 0 && s.taxApplies;
   const double tax = withTax ? total * s.taxPercent / 100 : 0;
@@ -160,7 +160,7 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   return m;
 }
 
-void leaveCostsNetmail() {
+void leaveCostsNetmail(double total) {
   const char* value = std::getenv(NetmailDirectoryVariable);
   if (!value || !*value) return;
   const bool english = settings().english;
@@ -183,7 +183,7 @@ void leaveCostsNetmail() {
     return;
   }
   std::string result;
-  const NetmailMessage message = costsNetmailMessage(address, runOptions().systemSysop, currentMoment());
+  const NetmailMessage message = costsNetmailMessage(address, runOptions().systemSysop, currentMoment(), total);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
     tell((english ? "Netmail not written: " : "Netmail no escrito: ") + reason, "Netmail not written: " + reason);

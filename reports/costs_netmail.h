@@ -56,16 +56,18 @@ std::string addressText(const NodeAddress& address);
 // The stored message's date: "08 Jan 26  03:15:00" (English month names, as readers expect).
 std::string messageDateText(const LocalMoment& moment);
 
-// The summary message of the scan just made, from the scan's figures, the destination list and
-// the settings, for `sysop` at `address`, dated `now`.
-NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now);
+// The summary message of the scan just made, from the scan's figures per destination, its total
+// charge before tax (`total`), the destination list and the settings, for `sysop` at `address`,
+// dated `now`.
+NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
+                                   double total);
 
 // The product identifier of the PID line: "Kavix 1.14".
 std::string netmailProductId();
 
 // Leaves the summary message in the directory KAVIX_NETMAIL names (nothing at all when it is unset
 // or empty) and writes one line on the screen at the cursor and one status line in the mailer
-// log: the file written, or why none was.
-void leaveCostsNetmail();
+// log: the file written, or why none was. `total` is the scan's total charge before tax.
+void leaveCostsNetmail(double total);
 
 }  // namespace kavix

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "logscan/text_helpers.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 

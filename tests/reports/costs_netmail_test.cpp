@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/report_body.h"
-#include "logscan/scan_state.h"
 #include "platform/cp437.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/scan_state.h"
+#include "records/system_settings.h"
 
 namespace kavix {
 namespace {
@@ -21,12 +20,12 @@ TEST(CostsNetmail, NodeAddresses) {
   struct Case {
     const char* text;
     bool valid;
-    const char* zone;
-    const char* net;
-    const char* node;
-    const char* point;
-    const char* domain;
-    const char* shown;
+    const char* zone = "";
+    const char* net = "";
+    const char* node = "";
+    const char* point = "";
+    const char* domain = "";
+    const char* shown = "";
   };
   const std::vector<Case> cases = {
       {"2:343/41@fidonet", true, "2", "343", "41", "0", "fidonet", "2:343/41"},
@@ -76,7 +75,6 @@ class CostsNetmailMessageTest : public ::testing::Test {
     resetRunOptions();
     resetDestinationList();
     resetScanRecords();
-    resetScanTotals();
     startScanRecords();
     SystemSettings& s = settings();
     s.english = true;
@@ -93,14 +91,12 @@ class CostsNetmailMessageTest : public ::testing::Test {
     setCalls(1, 2, 26.2);
     setCalls(2, 2, 40.3);
     setCalls(3, 2, 49.7);
-    scanTotals().grandTotal = 116.2;
   }
   void TearDown() override {
     resetSettings();
     resetRunOptions();
     resetDestinationList();
     resetScanRecords();
-    resetScanTotals();
   }
   static void setCalls(int d, int calls, double charge) {
     destinationSlot(d).costedCalls = static_cast<std::uint8_t>(calls);
@@ -110,12 +106,13 @@ class CostsNetmailMessageTest : public ::testing::Test {
     return std::vector<std::string>(m.lines.begin(), m.lines.begin() + m.lineCount);
   }
   const LocalMoment now{2026, 1, 8, 3, 15, 0, 0};
+  static constexpr double Total = 116.2;  // the scan's total charge, before tax
 };
 
 TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41.3@fidonet", a));
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
   EXPECT_EQ(m.fromUser, "Kavix");
   EXPECT_EQ(m.toUser, "Marta Soler");
   EXPECT_EQ(m.subject, "Costs of calls: Puerto Azul BBS");
@@ -137,10 +134,10 @@ TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
 
   // Names and subjects keep room for a terminating zero; no sysop name gives "Sysop".
   settings().systemName = std::string(32, 'N');
-  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now);
+  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now, Total);
   EXPECT_EQ(longOne.toUser, std::string(35, 'M'));
   EXPECT_EQ(longOne.subject.size(), 48u);
-  EXPECT_EQ(costsNetmailMessage(a, "", now).toUser, "Sysop");
+  EXPECT_EQ(costsNetmailMessage(a, "", now, Total).toUser, "Sysop");
 }
 
 TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
@@ -195,7 +192,7 @@ TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
     SCOPED_TRACE(std::string(c.english ? "English" : "Spanish") + (c.tax ? " with tax" : " without tax"));
     settings().english = c.english;
     settings().taxApplies = c.tax;
-    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now);
+    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
     std::vector<std::string> expected = {"\x01MSGID: 2:343/41 695f2134"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(linesOf(m), expected);
@@ -212,7 +209,7 @@ TEST_F(CostsNetmailMessageTest, AFullListStillFitsTheMessage) {
     list.names[static_cast<std::size_t>(d)] = std::string(MaxDestinationNameLength, static_cast<char>('A' + d % 26));
     setCalls(d, 255, 99999.99);
   }
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
   ASSERT_EQ(m.lineCount, 1 + 5 + MaxDestinations + 4);
   EXPECT_EQ(m.lines[m.lineCount - 1].substr(0, 12), "Total charge");
   const std::string image = netmailImage(m, netmailProductId());
