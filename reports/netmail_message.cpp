@@ -64,6 +64,15 @@ void splitName(std::string_view name, std::string_view& dir, std::string_view& b
   ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
 }
 
+// The number of a message file's base name: its decimal value (0 when it is not a number). Plain
+// digits are read past 32 bits, as numbers after 2147483647 are written that way.
+std::int64_t messageNumber(std::string_view base) {
+  if (!base.empty() && base.size() <= 18 &&
+      std::all_of(base.begin(), base.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::stoll(std::string(base));
+  return parseDecimal(base);
+}
+
 }  // namespace
 
 std::string netmailImage(const NetmailMessage& m, std::string_view pid) {
@@ -121,7 +130,7 @@ std::string nextMessageName(std::string_view dir, int* listError) {
     std::string_view d, base, ext;
     splitName(name, d, base, ext);
     if (upperAscii(ext) != ".MSG") continue;
-    highest = std::max<std::int64_t>(highest, parseDecimal(base));
+    highest = std::max(highest, messageNumber(base));
   }
   return prefix + std::to_string(highest + 1) + MessageExtension;
 }
@@ -129,7 +138,7 @@ std::string nextMessageName(std::string_view dir, int* listError) {
 std::string followingMessageName(std::string_view fileName) {
   std::string_view dir, base, ext;
   splitName(fileName, dir, base, ext);
-  return std::string(dir) + std::to_string(std::int64_t{parseDecimal(base)} + 1) + std::string(ext);
+  return std::string(dir) + std::to_string(messageNumber(base) + 1) + std::string(ext);
 }
 
 bool writeNetmailMessage(std::string& fileName, std::string_view pid, std::string& result,

@@ -232,6 +232,7 @@ TEST_F(NetmailDirectoryTest, NextNameIsAfterTheHighestNumberTakenWhole) {
       {"NOTES counts as 0, upper case is counted", {"5.MSG", "NOTES.MSG"}, {}, "6.msg"},
       {"numbers past 255 are taken whole", {"5.MSG", "NOTES.MSG", "300.MSG"}, {}, "301.msg"},
       {"256 is not 0", {"256.msg"}, {}, "257.msg"},
+      {"past 32 bits", {"2147483647.msg", "2147483648.msg"}, {}, "2147483649.msg"},
       {"any case of the extension", {"12.Msg", "4.mSG"}, {}, "13.msg"},
       {"other extensions and extensionless names do not count", {"40.txt", "50", "60.msg.bak", "7.msg"}, {}, "8.msg"},
       {"a directory named like a message does not count", {"3.msg"}, {"900.msg"}, "4.msg"},
@@ -307,6 +308,14 @@ TEST_F(NetmailDirectoryTest, ANameAlreadyTakenIsSkipped) {
   std::string result;
   ASSERT_TRUE(writeNetmailMessage(name, "KVX", result, baseMessage()));
   EXPECT_EQ(name, at("10.msg"));
+}
+
+TEST(NetmailNames, TheFollowingName) {
+  EXPECT_EQ(followingMessageName("C:\\FD\\MAIL\\4.msg"), "C:\\FD\\MAIL\\5.msg");
+  EXPECT_EQ(followingMessageName("/var/mail/netmail\\299.MSG"), "/var/mail/netmail\\300.MSG");
+  EXPECT_EQ(followingMessageName("/a.b/2147483647.msg"), "/a.b/2147483648.msg");
+  EXPECT_EQ(followingMessageName("2147483648.msg"), "2147483649.msg");
+  EXPECT_EQ(followingMessageName("NOTES.msg"), "1.msg");
 }
 
 TEST_F(NetmailDirectoryTest, MissingAndUnwritableDirectoriesAreReportedAndLeaveNothing) {
