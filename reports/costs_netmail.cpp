@@ -60,8 +60,9 @@ std::string figureLine(std::string_view label, std::string_view calls, std::stri
          alignRight(money, MoneyWidth);
 }
 
-std::string ruleLine() { return std::string(NameWidth, '-') + "  " + std::string(CallsWidth, '-') + "  " +
-                                std::string(MoneyWidth, '-'); }
+std::string ruleLine() {
+  return std::string(NameWidth, '-') + "  " + std::string(CallsWidth, '-') + "  " + std::string(MoneyWidth, '-');
+}
 
 // The screen line and the mailer-log line that tell what became of the message.
 void tell(std::string_view screenText, std::string_view logText) {
@@ -144,7 +145,7 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
                                formatMoney(t.chargeTotal, MoneyWidth)));
   }
   lines.push_back(ruleLine());
-  lines.push_back(figureLine(english ? "Total" : "Total", decimalText(calls), formatMoney(total, MoneyWidth)));
+  lines.push_back(figureLine("Total", decimalText(calls), formatMoney(total, MoneyWidth)));
   const bool withTax = s.taxPercent > 0 && s.taxApplies;
   const double tax = withTax ? total * s.taxPercent / 100 : 0;
   if (withTax)
