@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales).
+# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales,
+# the manual page tools, dpkg-dev).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -14,6 +15,12 @@ if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
   dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+  # The manual page's lint (groff, mandoc, man-db's lexgrog and man) and the package's
+  # dependencies (dpkg-shlibdeps).
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v mandoc >/dev/null || need+=(mandoc)
+  { command -v lexgrog && command -v man; } >/dev/null || need+=(man-db)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

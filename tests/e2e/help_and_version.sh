@@ -65,6 +65,9 @@ run_request "$work/empty/cwd" "$work/empty/fd" --help
 for piece in '/L name' '/UPDATE' 'KAVIX_NETMAIL' 'TERM' 'Exit status:' '  66 ' '  255 '; do
   grep -qF -- "$piece" "$work/out" || fail "--help does not show '$piece'"
 done
+# The README shows the same text.
+sed -n '/prints the summary below/,/^## /p' "$source_dir/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' > "$work/readme-help"
+cmp -s "$work/readme-help" "$work/out" || { fail "the README's copy of --help differs"; diff "$work/readme-help" "$work/out"; }
 # The help request wins wherever it stands, after DOS options too.
 run_request "$work/node" "$work/node" /A -m --help
 [ $? -eq 0 ] && grep -q '^Usage: kavix' "$work/out" || fail "/A -m --help is not the usage"
