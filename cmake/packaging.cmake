@@ -5,6 +5,10 @@
 
 include(GNUInstallDirs)
 
+# `cpack` packages what the build made, as `cmake --install` does, instead of building every
+# target (the tests too) first; building the program builds its compressed manual page as well.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # The version is the program's own version text, read from the header that defines it, so the
 # package and `kavix --version` always agree.
 set(KAVIX_VERSION_HEADER ${CMAKE_SOURCE_DIR}/driver/run_options.h)
@@ -27,6 +31,7 @@ add_custom_command(OUTPUT ${KAVIX_MANUAL_GZ}
   COMMENT "Compressing the manual page"
   VERBATIM)
 add_custom_target(kavix_manual ALL DEPENDS ${KAVIX_MANUAL_GZ})
+add_dependencies(kavix kavix_manual)
 install(FILES ${KAVIX_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
