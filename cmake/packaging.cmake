@@ -11,7 +11,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The version is the program's own version text, read from the header that defines it, so the
 # package and `kavix --version` always agree.
-set(KAVIX_VERSION_HEADER ${CMAKE_SOURCE_DIR}/driver/run_options.h)
+set(KAVIX_VERSION_HEADER ${CMAKE_SOURCE_DIR}/records/version.h)
 file(STRINGS ${KAVIX_VERSION_HEADER} kavix_version_line REGEX "KavixVersion\\[\\] = \"[^\"]+\"")
 if(NOT kavix_version_line MATCHES "KavixVersion\\[\\] = \"([^\"]+)\"")
   message(FATAL_ERROR "No KavixVersion text in ${KAVIX_VERSION_HEADER}")

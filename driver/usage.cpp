@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "driver/run_options.h"
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
+#include "records/version.h"
 
 namespace kavix {
 

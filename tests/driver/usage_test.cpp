@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_options.h"
 #include "platform/ctrl_break.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "records/version.h"
 
 namespace kavix {
 namespace {
