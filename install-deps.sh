@@ -27,10 +27,25 @@ if [ "${1:-}" = "--tests" ]; then
   command -v python3 >/dev/null || need+=(python3)
 fi
 
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing ${need[*]} ..."
-  sudo=
+install() {
+  [ $# -gt 0 ] || return 0
+  echo "Installing $* ..."
+  local sudo=
   [ "$(id -u)" = 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+}
+
+if [ "${1:-}" = "--fuzz" ]; then
+  command -v clang++ >/dev/null || need+=(clang)
+fi
+install "${need[@]}"
+
+if [ "${1:-}" = "--fuzz" ]; then
+  # The runtime of the clang that is installed (Debian: libclang-rt-14-dev for clang 14).
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  if [ ! -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ] &&
+    ! dpkg -s "libclang-rt-$major-dev" >/dev/null 2>&1; then
+    install "libclang-rt-$major-dev"
+  fi
 fi

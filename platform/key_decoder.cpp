@@ -57,7 +57,8 @@ constexpr EscapeSequence Sequences[] = {
     {"\x1bOx", '8'}, {"\x1bOy", '9'},
 };
 
-// A control sequence longer than this is not one the keyboard sends: dropped.
+// A control sequence longer than this is not one the keyboard sends: malformed, whether it came
+// whole or in pieces (a cut one cannot be waited for without end).
 constexpr std::size_t MaxSequence = 32;
 
 // The BIOS words of the control bytes 0..31 and 127; 0 for a byte that gives no key.
@@ -99,7 +100,7 @@ std::size_t sequenceLength(std::string_view bytes) {
   }
   if (i >= bytes.size()) return i > MaxSequence ? std::string_view::npos : 0;
   const auto final = static_cast<unsigned char>(bytes[i]);
-  if (final < 0x40 || final > 0x7E) return std::string_view::npos;
+  if (final < 0x40 || final > 0x7E || i >= MaxSequence) return std::string_view::npos;
   return i + 1;
 }
 

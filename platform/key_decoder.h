@@ -19,6 +19,8 @@
 // - cursor and function keys with Shift, Ctrl or Alt in the xterm form (ESC [ 1 ; 5 A ...) and
 //   every other complete control sequence the tables lack, mouse reports and bracketed paste
 //   markers: consumed, no key;
+// - a control sequence longer than 32 bytes: malformed, a lone Esc and then its bytes as keys of
+//   their own, the same whether it arrives whole or in pieces;
 // - Alt with anything but a letter or a digit (Alt+Enter, Alt+Backspace, Alt+punctuation, ESC
 //   ESC [ A as some terminals send Alt+Up): a lone Esc, then the rest as keys of their own;
 // - Ctrl+@ (byte 0), 8-bit control sequences (9Bh as CSI), input in a legacy 8-bit charset, and

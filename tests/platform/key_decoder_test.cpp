@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_decoder.h"
@@ -113,6 +114,46 @@ TEST(KeyDecoder, ShouldTakeALoneEscAsEscAndDropUnknownSequences) {
       {"a sequence cut short at the end", "\x1b[1", {bioskey::Esc, '[', '1'}},
       {"a sequence broken by a control byte", "\x1b[1\r", {bioskey::Esc, '[', '1', bioskey::Enter}},
   });
+}
+
+// The keys of a stream that arrives one byte at a time, each incomplete sequence waiting for the
+// next byte and the last byte decoded as final.
+Words decodeByteByByte(std::string_view stream) {
+  Words keys;
+  std::string pending;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    pending += stream[i];
+    const bool last = i + 1 == stream.size();
+    while (!pending.empty()) {
+      const DecodedKey k = decodeKey(pending, last);
+      if (k.status == KeyDecodeStatus::NeedMore) break;
+      if (k.status == KeyDecodeStatus::Key) keys.push_back(k.key);
+      pending.erase(0, k.length);
+    }
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, ShouldGiveTheSameKeysForAStreamWholeOrByteByByte) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } streams[] = {
+      // A sequence past the length a keyboard sends is malformed either way (found by fuzzing:
+      // byte by byte it gave a lone Esc and keys, whole it was dropped).
+      {"long sequence of intermediates", "2\x82\x1b[" + std::string(40, '\'') + "z''''3\xFE'"},
+      {"long parameter list", "\x1b[" + std::string(31, '1') + "Ax"},
+      {"longest sequence still read", "\x1b[" + std::string(29, '1') + "~x"},
+      {"cursor keys, F-keys, Alt and UTF-8", "\x1b[A\x1bOP\x1b[15~\x1bx\xC3\xB1\x1b[1;5Ab"},
+  };
+  for (const auto& s : streams) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(decodeByteByByte(s.bytes), decodeKeys(s.bytes));
+  }
+  const Words longKeys = decodeKeys("\x1b[" + std::string(31, '1') + "A");
+  ASSERT_FALSE(longKeys.empty());
+  EXPECT_EQ(longKeys.front(), bioskey::Esc);
+  EXPECT_EQ(decodeKeys("\x1b[" + std::string(29, '1') + "~x"), Words{'x'});
 }
 
 TEST(KeyDecoder, ShouldAskForMoreWhileASequenceIsIncompleteAndMoreMayCome) {
