@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "destinations/destination_list.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_line.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
@@ -147,6 +148,7 @@ double costCall() {
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
   writeCallLine(call, charge);
+  exportCostedCall(call, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

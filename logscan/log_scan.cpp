@@ -8,6 +8,7 @@
 #include "driver/scan_history.h"
 #include "driver/settings_file.h"
 #include "logscan/call_cost.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
@@ -384,6 +385,7 @@ void resetLogScan() {
   reader.exhausted = false;
   currentLength = 0;
   callTimes = CallTimeWork{};
+  resetCallExports();
 }
 
 void scanMailerLog() {
@@ -396,6 +398,7 @@ void scanMailerLog() {
   openLogReader(reader, options.mailerLogName);
   resetScanTotals();
   writeColumnHeading();
+  if (options.costsReportEnabled) openCallExports();
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -415,6 +418,7 @@ void scanMailerLog() {
   closeLogReader(reader);
   writeTotals();
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
+  closeCallExports();
   closeScanHistory();
 }
 

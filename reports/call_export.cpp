@@ -1,0 +1,135 @@
+#include "reports/call_export.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "reports/report_outputs.h"
+
+namespace kavix {
+
+namespace {
+
+bool exportOpen = false;
+ReportOutput exportOut;
+
+// A first character that a spreadsheet would read as the start of a formula.
+bool startsFormula(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%" PRId64, value);
+  out.append(digits, static_cast<std::size_t>(n));
+}
+
+void appendTwoDigits(std::string& out, int value) {
+  out.push_back(static_cast<char>('0' + value / 10 % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+void appendTextField(std::string& out, std::string_view cp437Text) {
+  out.push_back('"');
+  if (startsFormula(cp437Text)) out.push_back('\'');
+  for (unsigned char c : cp437Text) {
+    if (c < 0x80 && c >= 0x20 && c != 0x7F) {
+      out.push_back(static_cast<char>(c));
+      if (c == '"') out.push_back('"');
+    } else {
+      appendUtf8(out, cp437ToUnicode[c]);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string callExportName(std::string_view costsReportName) {
+  const std::size_t start = costsReportName.find_last_of("\\/:");
+  const std::size_t nameStart = start == std::string_view::npos ? 0 : start + 1;
+  const std::size_t dot = costsReportName.find_last_of('.');
+  const std::size_t stem = dot == std::string_view::npos || dot < nameStart ? costsReportName.size() : dot;
+  return std::string(costsReportName.substr(0, stem)) + ".CSV";
+}
+
+std::string_view callExportHeader(bool english) {
+  return english ? "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge"
+                 : "Fecha/Hora,Net/Nodo,Sistema,Destino,Enviado,Recibido,Segundos,Tarifa,Importe";
+}
+
+std::string csvTextField(std::string_view cp437Text) {
+  std::string out;
+  appendTextField(out, cp437Text);
+  return out;
+}
+
+void buildCallExportRow(std::string& row, const CostedCall& call) {
+  row.clear();
+  appendNumber(row, call.year);
+  row.push_back('-');
+  appendTwoDigits(row, call.month);
+  row.push_back('-');
+  appendTwoDigits(row, call.day);
+  row.push_back('T');
+  appendTwoDigits(row, call.hour);
+  row.push_back(':');
+  appendTwoDigits(row, call.minute);
+  row.push_back(':');
+  appendTwoDigits(row, call.second);
+  row.push_back(',');
+  appendTextField(row, call.node);
+  row.push_back(',');
+  appendTextField(row, call.name);
+  row.push_back(',');
+  appendNumber(row, call.destination);
+  row.push_back(',');
+  appendNumber(row, call.bytesSent);
+  row.push_back(',');
+  appendNumber(row, call.bytesReceived);
+  row.push_back(',');
+  appendNumber(row, call.seconds);
+  row.push_back(',');
+  appendNumber(row, call.tariff);
+  row.push_back(',');
+  const std::int64_t cents = moneyCents(call.charge);
+  appendNumber(row, cents / 100);
+  row.push_back('.');
+  appendTwoDigits(row, static_cast<int>(cents % 100));
+}
+
+void openCallExport(std::string_view dosPath, bool english) {
+  resetCallExport();
+  nameReportOutput(exportOut, dosPath);
+  createReportOutput(exportOut);
+  exportOpen = true;
+  writeReportLine(exportOut, callExportHeader(english));
+}
+
+bool callExportOpen() { return exportOpen; }
+
+void addToCallExport(const CostedCall& call) {
+  if (!exportOpen) return;
+  // One buffer for every row: a row allocates nothing once the buffer has grown.
+  static std::string row;
+  buildCallExportRow(row, call);
+  writeReportLine(exportOut, row);
+}
+
+void closeCallExport() {
+  if (!exportOpen) return;
+  exportOpen = false;
+  closeReportOutput(exportOut);
+}
+
+void resetCallExport() {
+  exportOpen = false;
+  // An output still open is dropped: its file never takes the export's name.
+  exportOut = ReportOutput{};
+}
+
+}  // namespace kavix
