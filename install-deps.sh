@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales).
+# GoogleTest); with --tests also those the tests use (tmux, Python, the extra terminfo entries,
+# locales).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -12,6 +13,7 @@ dpkg -s libncursesw6 >/dev/null 2>&1 || need+=(libncursesw6)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
+  command -v python3 >/dev/null || need+=(python3)
   dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
   dpkg -s locales >/dev/null 2>&1 || need+=(locales)
 fi

@@ -40,6 +40,9 @@ void appendTextField(std::string& out, std::string_view cp437Text) {
     if (c < 0x80 && c >= 0x20 && c != 0x7F) {
       out.push_back(static_cast<char>(c));
       if (c == '"') out.push_back('"');
+    } else if (c == 0xFF) {
+      // The screen shows the no-break space as a plain space; the data keep what the byte is.
+      appendUtf8(out, U'\u00A0');
     } else {
       appendUtf8(out, cp437ToUnicode[c]);
     }

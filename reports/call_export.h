@@ -8,7 +8,7 @@
 // - the date and time in ISO 8601 form, the year from the call's stamp;
 // - the net/node text and the system name from the log, always between double quotes (a quote
 //   inside doubled), their CP437 characters as UTF-8 (each byte as the screen shows it, so no
-//   control character reaches the file); a text that begins with "=", "+", "-", "@", a tab or a
+//   control character reaches the file, and 0xFF as the no-break space it is); a text that begins with "=", "+", "-", "@", a tab or a
 //   carriage return gets an apostrophe in front, so that no spreadsheet takes it for a formula;
 // - the destination number (0 for a system not in the list), the bytes sent and received, the
 //   duration in seconds, the tariff number (0 when none applied);

@@ -73,6 +73,7 @@ TEST(CallExportFields, AreQuotedGuardedAndUtf8) {
       {"Espa\xA4" "a \x82\xB0", "\"España é░\""},
       {std::string("a\0b", 3), "\"a b\""},
       {"\x01\x7F", "\"☺⌂\""},
+      {"no\xFF" "break", "\"no\u00A0break\""},
       {"", "\"\""},
   };
   for (const Case& c : cases) {
