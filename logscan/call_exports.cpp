@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
 #include "logscan/log_line.h"
-#include "logscan/text_helpers.h"
 #include "platform/dos_files.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 
 namespace kavix {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/run_options.h"
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
+#include "records/version.h"
 #include "reports/report_outputs.h"
 
 namespace kavix {

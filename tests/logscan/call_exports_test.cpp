@@ -12,12 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
 #include "logscan/call_exports.h"
-#include "logscan/text_helpers.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/monthly_bill.h"
 #include "scan_test_support.h"
