@@ -1,17 +1,19 @@
 #include "reports/call_export.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "reports/report_outputs.h"
+#include "platform/dos_files.h"
 
 namespace kavix {
 
 namespace {
 
 bool exportOpen = false;
-ReportOutput exportOut;
+// The export is written through the C library's buffer, in large blocks: rows are small and many,
+// and the export must not slow the scan down.
+DosFile exportFile;
+char exportBuffer[64 * 1024];
 
 // A first character that a spreadsheet would read as the start of a formula.
 bool startsFormula(std::string_view text) {
@@ -24,8 +26,17 @@ bool startsFormula(std::string_view text) {
 
 void appendNumber(std::string& out, std::int64_t value) {
   char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%" PRId64, value);
-  out.append(digits, static_cast<std::size_t>(n));
+  char* end = digits + sizeof digits;
+  char* at = end;
+  // Negative figures are taken digit by digit as negative numbers, so the smallest one fits too.
+  const bool negative = value < 0;
+  do {
+    const int digit = static_cast<int>(value % 10);
+    *--at = static_cast<char>('0' + (negative ? -digit : digit));
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
 }
 
 void appendTwoDigits(std::string& out, int value) {
@@ -107,10 +118,11 @@ void buildCallExportRow(std::string& row, const CostedCall& call) {
 
 void openCallExport(std::string_view dosPath, bool english) {
   resetCallExport();
-  nameReportOutput(exportOut, dosPath);
-  createReportOutput(exportOut);
+  exportFile.open(dosPath, DosFile::Mode::Replace);
+  std::setvbuf(exportFile.stream(), exportBuffer, _IOFBF, sizeof exportBuffer);
   exportOpen = true;
-  writeReportLine(exportOut, callExportHeader(english));
+  exportFile.write(callExportHeader(english));
+  exportFile.write("\r\n");
 }
 
 bool callExportOpen() { return exportOpen; }
@@ -120,19 +132,20 @@ void addToCallExport(const CostedCall& call) {
   // One buffer for every row: a row allocates nothing once the buffer has grown.
   static std::string row;
   buildCallExportRow(row, call);
-  writeReportLine(exportOut, row);
+  row += "\r\n";
+  exportFile.write(row);
 }
 
 void closeCallExport() {
   if (!exportOpen) return;
   exportOpen = false;
-  closeReportOutput(exportOut);
+  exportFile.close();
 }
 
 void resetCallExport() {
   exportOpen = false;
-  // An output still open is dropped: its file never takes the export's name.
-  exportOut = ReportOutput{};
+  // A file still open is dropped: it never takes the export's name.
+  exportFile = DosFile{};
 }
 
 }  // namespace kavix
