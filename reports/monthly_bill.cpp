@@ -21,8 +21,8 @@ constexpr char HalfCell = static_cast<char>(221);  // ▌
 
 // Column widths: month, calls, time, and the three money columns, two spaces apart.
 constexpr int MonthWidth = 8;
-constexpr int CallsWidth = 7;
-constexpr int TimeWidth = 9;
+constexpr int CallsWidth = 8;  // "Llamadas"
+constexpr int TimeWidth = 8;
 constexpr int MoneyWidth = 13;
 constexpr std::size_t LineWidth = MonthWidth + 2 + CallsWidth + 2 + TimeWidth + 3 * (2 + MoneyWidth);
 

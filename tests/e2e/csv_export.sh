@@ -92,7 +92,7 @@ bill = open(f"{node}/MONTHLY.KVX", "rb").read().decode("cp437").split("\r\n")
 bill_total = next(l for l in bill if l.startswith("Total "))
 check(bill_total.split()[1:4] == ["2", "1:23", total.split()[-1]], f"bill {bill_total!r} / costs {total!r}")
 month = hostile[0][:4]
-check(any(l.startswith(f"Jan {month}        2") for l in bill), f"no January {month} row in the bill")
+check(any(l.split()[:3] == ["Jan", month, "2"] for l in bill), f"no January {month} row of two calls in the bill")
 
 for f in failures:
     print("FAIL:", f)

@@ -342,7 +342,7 @@ struct BillRow {
 };
 
 BillRow billRow(const std::string& line) {
-  return {field(line, 0, 8), field(line, 10, 7), field(line, 19, 9), field(line, 30, 13), field(line, 45, 13), field(line, 60, 13)};
+  return {field(line, 0, 8), field(line, 10, 8), field(line, 20, 8), field(line, 30, 13), field(line, 45, 13), field(line, 60, 13)};
 }
 
 class GeneratedLogTest : public CallExportsTest {};
@@ -533,7 +533,7 @@ TEST_F(CallExportsFilesTest, ACompleteScanReplacesBoth) {
   writeFile(dir_ / "MONTHLY.KVX", "last month's bill\r\n");
   writeFile(dir_ / "Costs.CSV", "last export\r\n");
   scanWithReports("Costs.KVX");
-  EXPECT_NE(readFile(dir_ / "MONTHLY.KVX").find("Jan 1995        2       1:55"), std::string::npos)
+  EXPECT_NE(readFile(dir_ / "MONTHLY.KVX").find("Jan 1995         2      1:55"), std::string::npos)
       << readFile(dir_ / "MONTHLY.KVX");
   EXPECT_EQ(readFile(dir_ / "Costs.CSV"),
             "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge\r\n"
@@ -600,9 +600,9 @@ TEST_F(CallExportsFilesTest, ALogWithoutCostedCallsGivesAnEmptyBillAndAHeaderRow
   scanWithReports("COSTS.KVX");
   EXPECT_EQ(readFile(dir_ / "COSTS.CSV"), std::string(callExportHeader(true)) + "\r\n");
   const std::string bill = readFile(dir_ / "MONTHLY.KVX");
-  const std::string rule = "--------  -------  ---------  -------------  -------------  -------------\r\n";
+  const std::string rule = "--------  --------  --------  -------------  -------------  -------------\r\n";
   EXPECT_NE(bill.find(rule + std::string(73, '-') + "\r\n" +
-                      "Total           0       0:00           0.00           0.00           0.00\r\n\r\n" +
+                      "Total            0      0:00           0.00           0.00           0.00\r\n\r\n" +
                       "Charge with tax per month\r\n\r\n\f\r\n"),
             std::string::npos)
       << bill;
