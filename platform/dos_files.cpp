@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "platform/temp_files.h"
 
 namespace kavix {
 
@@ -142,7 +143,10 @@ DosFile::~DosFile() { abandon(); }
 void DosFile::abandon() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  if (!tempName_.empty()) {
+    ::unlink(tempName_.c_str());
+    forgetTempFile(tempName_);
+  }
   tempName_.clear();
 }
 
@@ -170,7 +174,8 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
       // The temporary file lives in the same directory, so the final rename is atomic; it
       // inherits the old file's permissions when there is one.
       std::string temp = hostName_ + ".XXXXXX";
-      const int fd = ::mkstemp(temp.data());
+      // Registered, so that a signal that ends the program removes it too.
+      const int fd = makeTempFile(temp);
       if (fd < 0) return false;
       const bool hadOld = ::stat(hostName_.c_str(), &st) == 0;
       if (hadOld) {
@@ -185,6 +190,7 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
+        forgetTempFile(temp);
         errno = err;
         return false;
       }
@@ -265,8 +271,10 @@ void DosFile::close() {
     if (std::rename(temp.c_str(), hostName_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temp.c_str());
+      forgetTempFile(temp);
       fatalIoError(IoDiskWriteError, "replacing", dosName_, err);
     }
+    forgetTempFile(temp);
   }
 }
 
