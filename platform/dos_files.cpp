@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,26 @@ bool dosFileExists(std::string_view dosPath) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::access(path.c_str(), R_OK) == 0;
+}
+
+HostPathState lookAtHostPath(const std::string& path) {
+  HostPathState state;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    state.error = errno;
+    return state;
+  }
+  state.kind = S_ISDIR(st.st_mode) ? HostPathState::Directory
+               : S_ISREG(st.st_mode) ? HostPathState::File
+                                     : HostPathState::Other;
+  state.readable = ::access(path.c_str(), R_OK) == 0;
+  if (!state.readable) state.readError = errno;
+  return state;
+}
+
+std::string currentDirectory() {
+  char here[PATH_MAX];
+  return ::getcwd(here, sizeof here) ? std::string(here) : std::string(".");
 }
 
 int openErrorStatus(int systemError) {
