@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -411,9 +412,10 @@ bool startTerminal(bool keysFromTerminal) {
     std::fclose(output);
     std::fclose(input);
     const char* given = std::getenv("TERM");
-    endProgram(TerminalTooSmallStatus,
-               "kavix: no terminal description for " + (given && *given ? "TERM=" + std::string(given) : std::string("this terminal")) +
-                   ", nor for xterm, vt100 or ansi (install the terminfo entries, Debian's ncurses-base)");
+    const std::string named = given && *given ? "TERM=" + std::string(given) : std::string("this terminal");
+    endProgram(TerminalTooSmallStatus, "kavix: no terminal description for " + named +
+                                           ", nor for xterm, vt100 or ansi (install the terminfo "
+                                           "entries: Debian's ncurses-base)");
   }
   SCREEN* screen = newterm(type.c_str(), output, input);
   if (!screen) {
