@@ -3,7 +3,8 @@
 # case runs kavix from a shell, waits for the shell to print the exit status, and only then looks
 # at the terminal (its normal screen and scroll-back). Shown there, in colour: the missing-log
 # message, "¡KAVIX.SYS corrupto!", the "KAVIX.SYS not found!" box of the tariff reload, the
-# credits after Quit, and the totals and banner of an automatic run. Also: standard input closed
+# credits after Quit, the totals and banner of an automatic run, and the screen of a run ended by
+# a fatal I/O error with the message below it. Also: standard input closed
 # (`<&-`) in interactive and automatic mode, and TERM unset, empty, unknown or dumb, where the
 # program says once on standard error which description it draws with, and the menus work.
 set -u
@@ -111,6 +112,19 @@ if ended_with 0; then
   shows "│                 Total Charge                                          46.40 │"
   shows "          Barcelona'92                                 Expo'92 Sevilla"
   shows_coloured "Total Charge"
+fi
+
+# A fatal I/O error: the screen as it was when the error came, then the message below it.
+new_node
+head -c 40 /dev/zero | dd of="$node/KAVIX.SYS" bs=1 seek=39 conv=notrunc 2>/dev/null
+printf 'NODIR\\COSTS.KVX' | dd of="$node/KAVIX.SYS" bs=1 seek=39 conv=notrunc 2>/dev/null
+start "fatal I/O error" "FD='$node' '$binary' /A"
+if ended_with 2; then
+  # The report is created first of all, so the shaded desktop is what the screen holds.
+  shows "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒"
+  shows "I/O error 2: creating NODIR\\COSTS.KVX: No such file or directory"
+  [ "$(grep -n '▒▒▒▒' "$work/all" | tail -1 | cut -d: -f1)" -lt "$(grep -n 'I/O error 2' "$work/all" | cut -d: -f1)" ] ||
+    fail "the message is not below the final screen"
 fi
 
 new_node
