@@ -2,8 +2,9 @@
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
 # GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales,
 # the manual page tools, dpkg-dev, crashmail, which reads the netmail messages, and Python 3,
-# which takes its packets apart and reads the spreadsheet export back).
-# Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
+# which takes its packets apart and reads the spreadsheet export back); with --fuzz also clang and
+# its sanitizer and libFuzzer runtime (for fuzz/run.sh).
+# Installs nothing that is already there. Usage: ./install-deps.sh [--tests | --fuzz]
 set -euo pipefail
 
 need=()
