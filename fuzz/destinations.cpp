@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   fuzz::resetModules();
   settings().tariffCount = static_cast<std::uint8_t>(data[0] & 15);
+  fuzz::clearScratch();
   fuzz::writeBytes("KAVIX.CFG", fuzz::asText(data + 1, size - 1));
   try {
     readDestinationList();

@@ -21,6 +21,7 @@
 
 #include "destinations/unknown_destination.h"
 #include "driver/settings_file.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "logscan/scan_history.h"
@@ -80,6 +81,12 @@ inline void removeFile(const std::string& name) {
   fs::remove(scratchDirectory() / name, ec);
 }
 
+// Empties the scratch directory, so that no file of an earlier input changes how this one runs.
+inline void clearScratch() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(scratchDirectory(), ec)) fs::remove_all(entry.path(), ec);
+}
+
 // Every module back to its start-up state, in the scratch directory.
 inline void resetModules() {
   scratchDirectory();
@@ -98,6 +105,7 @@ inline void resetModules() {
   resetScanTotals();
   resetHourGrid();
   resetLogScan();
+  resetCallExports();
   resetMailerLogServices();
   useVirtualClock(true);
   setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});

@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzz::asText(data + 2, size - 2);
   const std::size_t split = std::min<std::size_t>(head & 0x7FFF, bytes.size());
   fuzz::resetModules();
+  fuzz::clearScratch();
   fuzz::writeBytes(OutboundHistoryName, bytes.substr(0, split));
-  if (head & 0x8000) fuzz::removeFile(InboundHistoryName);
-  else fuzz::writeBytes(InboundHistoryName, bytes.substr(split));
-  fuzz::removeFile("FD.LOG");
+  if (!(head & 0x8000)) fuzz::writeBytes(InboundHistoryName, bytes.substr(split));
   try {
     openScanHistory();
     const std::string record(HistoryTextSize, 'R');

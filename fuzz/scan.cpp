@@ -1,8 +1,9 @@
 // Fuzz entry: one whole automatic scan of a mailer log given as bytes, with the example node's
 // settings and destination list, as the driver runs it: settings loaded, list read, costs report
-// created, history files started afresh, the log scanned, the call lists written and the resume
-// point moved on. The program ending itself (a fatal I/O error, say) is an answer; a crash, a
-// sanitizer report or any other exception is a finding.
+// created, history files started afresh, the log scanned (with the monthly bill and the export),
+// the call lists written, the resume point moved on and the costs summary left as netmail. The
+// program ending itself (a fatal I/O error, say) is an answer; a crash, a sanitizer report or any
+// other exception is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace kavix;
+namespace fs = std::filesystem;
 
 std::string readNodeFile(const char* name) {
   std::ifstream in(std::string(KAVIX_FUZZ_NODE_DIR) + "/" + name, std::ios::binary);
@@ -30,6 +32,9 @@ std::string readNodeFile(const char* name) {
 void runScan() {
   RunOptions& r = runOptions();
   r.automaticMode = true;  // an unknown system's dialog answers no at once
+  // The example node's installation, for the netmail message the call lists leave.
+  r.systemSysop = "Marta Soler";
+  r.systemAddress = "2:343/41@fidonet";
   installUnknownDestinationDialog();
   loadSettings();
   readDestinationList();
@@ -50,11 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string settingsBytes = readNodeFile("KAVIX.SYS");
   static const std::string listBytes = readNodeFile("KAVIX.CFG");
   fuzz::resetModules();
+  fuzz::clearScratch();
   fuzz::writeBytes("KAVIX.SYS", settingsBytes);
   fuzz::writeBytes("KAVIX.CFG", listBytes);
   fuzz::writeBytes("FD.LOG", fuzz::asText(data, size));
-  fuzz::removeFile(InboundHistoryName);
-  fuzz::removeFile(OutboundHistoryName);
+  // A fresh netmail directory: the costs summary goes there as a message.
+  static const std::string netmail = (fuzz::scratchDirectory() / "netmail").string();
+  fs::create_directory(netmail);
+  setenv("KAVIX_NETMAIL", netmail.c_str(), 1);
   try {
     runScan();
   } catch (const ProgramExit& e) {

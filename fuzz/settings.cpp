@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kavix;
   fuzz::resetModules();
   runOptions().automaticMode = true;
+  fuzz::clearScratch();
   fuzz::writeBytes("KAVIX.SYS", fuzz::asText(data, size));
   try {
     loadSettings();
