@@ -32,6 +32,9 @@ CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
   -DKAVIX_FUZZ=ON -DKAVIX_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" --target "fuzz_$target" -j"$(nproc)"
 
+# The targets write their files in a scratch directory under TMPDIR: memory is quicker than disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 work=$build/corpus/$target findings=$build/findings/$target
 mkdir -p "$work" "$findings"
 echo "Fuzzing $target for $seconds s (working corpus $work, findings in $findings)"
