@@ -3,9 +3,13 @@
 // created, history files started afresh, the log scanned (with the monthly bill and the export),
 // the call lists written, the resume point moved on and the costs summary left as netmail. The
 // program ending itself (a fatal I/O error, say) is an answer; a crash, a sanitizer report or any
-// other exception is a finding.
+// other exception is a finding, and so is a control byte from the log in a report.
 #include <cstddef>
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,6 +53,32 @@ void runScan() {
   closeReportOutput(costsReportOutput());
 }
 
+// No control byte from the log reaches a report: the reports (costs report, call lists, monthly
+// bill, export) hold no byte below 32 or 127 but the program's own CR, LF and form feed.
+void checkReports() {
+  for (const auto& entry : fs::directory_iterator(fuzz::scratchDirectory())) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!entry.is_regular_file() || (ext != ".KVX" && ext != ".CSV")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if ((c < 32 && c != '\r' && c != '\n' && c != '\f') || c == 127) {
+        std::fprintf(stderr, "report %s holds the control byte %d at offset %zu:", entry.path().filename().c_str(), c, i);
+        const std::size_t from = i >= 60 ? i - 60 : 0;
+        for (std::size_t j = from; j < std::min(bytes.size(), i + 20); ++j) {
+          const auto b = static_cast<unsigned char>(bytes[j]);
+          if (b >= 32 && b < 127) std::fputc(b, stderr);
+          else std::fprintf(stderr, "\\x%02X", b);
+        }
+        std::fputc('\n', stderr);
+        std::abort();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::programEnded(e);
   }
   fuzz::resetModules();
+  checkReports();
   return 0;
 }
