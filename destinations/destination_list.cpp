@@ -66,10 +66,36 @@ std::string destinationListPath() {
   return path + theList.fileName;
 }
 
+bool ListTokenSource::atEnd() {
+  if (pos < data.size()) return false;
+  if (ended || !file) return true;
+  const std::size_t got = file->read(buffer, sizeof buffer);
+  std::string_view fresh(buffer, got);
+  if (got < sizeof buffer) ended = true;
+  const std::size_t mark = fresh.find(CtrlZ);
+  if (mark != std::string_view::npos) {
+    fresh = fresh.substr(0, mark);
+    ended = true;
+  }
+  data = fresh;
+  pos = 0;
+  return data.empty();
+}
+
 ListTokenSource listTokenSource(std::string_view bytes) {
   const std::size_t end = bytes.find(CtrlZ);
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  return ListTokenSource{bytes, 0};
+  ListTokenSource source;
+  source.data = bytes;
+  return source;
+}
+
+void startListTokenSource(ListTokenSource& source, DosFile& file) {
+  source.data = {};
+  source.pos = 0;
+  source.file = &file;
+  source.ended = false;
+  source.lastTokenCut = false;
 }
 
 // Reads one character at a time; `pending` counts the characters read since the token started,
@@ -78,16 +104,17 @@ std::string readListToken(ListTokenSource& source) {
   std::string token;
   int pending = 0;
   bool complete = false;
-  while (!source.atEnd() && !complete) {
-    const char c = source.data[source.pos++];
+  source.lastTokenCut = false;
+  while (!complete && !source.atEnd()) {
+    const char c = source.take();
     ++pending;
     if (c == ';') {
       // A comment runs to its line end (LF, CR or CR LF), which it takes with it.
       while (!source.atEnd()) {
-        const char s = source.data[source.pos++];
+        const char s = source.take();
         if (s == '\n') break;
         if (s == '\r') {
-          if (!source.atEnd() && source.data[source.pos] == '\n') ++source.pos;
+          if (source.peek() == '\n') source.take();
           break;
         }
       }
@@ -96,8 +123,11 @@ std::string readListToken(ListTokenSource& source) {
     } else if (c == ' ' || c == '\r' || c == '\n') {
       if (pending > 1) complete = true;
       else --pending;
-    } else {
+    } else if (token.size() < MaxListTokenLength) {
       token += (c == '_') ? ' ' : c;
+    } else {
+      source.lastTokenCut = true;
+      pending = 2;  // the token has begun, whatever its kept length
     }
   }
   return token;
@@ -129,36 +159,90 @@ double listNumberValue(std::string_view token) {
 }
 
 bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
+  ListTokenSource source = listTokenSource(bytes);
+  return readDestinationListFrom(source, tariffCount);
+}
+
+bool readDestinationListFrom(ListTokenSource& source, int tariffCount) {
   tariffCount = clampTariffCount(tariffCount);
   theList.tariffCountRead = tariffCount;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
   theList.count = 0;
 
-  ListTokenSource source = listTokenSource(bytes);
+  std::string token = readListToken(source);
   for (;;) {
-    const std::string token = readListToken(source);
     if (token.empty()) return false;
-    if (token[0] != '%') continue;
+    if (token[0] != '%') {
+      token = readListToken(source);
+      continue;
+    }
     if (theList.count == MaxDestinations) return true;  // no room: the rest is not held
     const int d = ++theList.count;
     theList.names[d] = token.substr(1, MaxDestinationNameLength);
-    theList.charges[0][d] = listNumberValue(readListToken(source));
-    for (int t = 1; t <= tariffCount; ++t) theList.charges[t][d] = listNumberValue(readListToken(source));
+    token.clear();
+    for (int row = 0; row <= tariffCount; ++row) {
+      std::string number = readListToken(source);
+      if (number.empty()) return false;
+      if (number[0] == '%') {
+        // The entry was cut short (a line torn by a crash, a number forgotten): this token is
+        // the next entry, not a number of this one.
+        token = std::move(number);
+        break;
+      }
+      theList.charges[row][d] = source.lastTokenCut ? 0 : listNumberValue(number);
+    }
+    if (token.empty()) token = readListToken(source);
   }
 }
 
+namespace {
+
+// The bytes that the list's reader takes as syntax, or that an editor does not show.
+bool unsafeInListName(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127 || c == ';';
+}
+
+}  // namespace
+
+namespace {
+
+char keyChar(char c) {
+  if (c == '_') return ' ';
+  if (unsafeInListName(c)) return '?';
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+}  // namespace
+
+std::string destinationNameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = keyChar(c);
+  return key;
+}
+
 int findDestination(std::string_view name) {
-  // Equality after upperAscii of both, without building the upper-cased copies.
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  // The lookup forms compared character by character, without building them (a scan looks a
+  // name up for every call).
   for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d) {
     const std::string& entry = theList.names[d];
     if (entry.size() != name.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; same && i < name.size(); ++i) same = upper(entry[i]) == upper(name[i]);
+    for (std::size_t i = 0; same && i < name.size(); ++i) same = keyChar(entry[i]) == keyChar(name[i]);
     if (same) return d;
   }
   return 0;
+}
+
+std::string listNameForm(std::string_view name) {
+  std::string stored(name);
+  for (char& c : stored) {
+    if (c == ' ') c = '_';
+    else if (unsafeInListName(c)) c = '?';
+  }
+  return stored;
 }
 
 std::string spacesToUnderscores(std::string_view text) {
@@ -175,7 +259,7 @@ int nextDestinationSlot() { return destinationListFull() ? 0 : theList.count + 1
 int beginNextDestination(std::string_view name) {
   const int d = nextDestinationSlot();
   if (d == 0) return 0;
-  theList.names[d] = spacesToUnderscores(name.substr(0, MaxDestinationNameLength));
+  theList.names[d] = listNameForm(name.substr(0, MaxDestinationNameLength));
   for (int row = 0; row < ChargeRows; ++row) theList.charges[row][d] = 0;
   return d;
 }
@@ -185,7 +269,7 @@ std::string destinationLine(int d, int tariffCount) {
   tariffCount = clampTariffCount(tariffCount);
   const std::string name = d == 0 ? std::string() : theList.names[d];
   std::string line(1, '%');
-  line += padRight(spacesToUnderscores(name), 35, ' ');
+  line += padRight(listNameForm(name), 35, ' ');
   line += padText(formatMoney(theList.charges[0][d], 4), 5, ' ', 0);
   for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(theList.charges[t][d], 4), 12, ' ', 0);
   line += "\r\n";
@@ -194,25 +278,32 @@ std::string destinationLine(int d, int tariffCount) {
 
 namespace {
 
-// The rest of an open file.
-std::string readAll(DosFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) return bytes;
+// Copies `count` bytes of `from` (from where it stands) to `to`, through a fixed buffer.
+void copyBytes(DosFile& from, DosFile& to, long count) {
+  char buffer[ListReadBufferSize];
+  while (count > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long>(count, sizeof buffer));
+    from.readExact(buffer, want);
+    to.write(buffer, want);
+    count -= static_cast<long>(want);
   }
 }
 
-// The whole file, or empty when it does not exist.
-std::string readWholeFile(const std::string& path) {
-  if (!dosFileExists(path)) return {};
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  std::string bytes = readAll(file);
-  file.close();
-  return bytes;
+// Where the list's data ends in an open file (the first Ctrl-Z, or its size), and the byte
+// before that point (0 when there is none), read through a fixed buffer.
+void findDataEnd(DosFile& file, long& dataEnd, char& lastByte) {
+  char buffer[ListReadBufferSize];
+  dataEnd = 0;
+  lastByte = 0;
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    const std::string_view chunk(buffer, got);
+    const std::size_t mark = chunk.find(CtrlZ);
+    const std::size_t used = mark == std::string_view::npos ? got : mark;
+    if (used > 0) lastByte = chunk[used - 1];
+    dataEnd += static_cast<long>(used);
+    if (mark != std::string_view::npos || got < sizeof buffer) return;
+  }
 }
 
 }  // namespace
@@ -222,18 +313,37 @@ int appendNextDestination(int tariffCount) {
   if (d == 0) return 0;
   const std::string path = destinationListPath();
   const std::string line = destinationLine(d, tariffCount);
-  const std::string old = readWholeFile(path);
-  const std::size_t dataEnd = std::min(old.find(CtrlZ), old.size());
+  long dataEnd = 0;
+  long size = 0;
+  char lastByte = 0;
+  if (dosFileExists(path)) {
+    DosFile old;
+    old.open(path, DosFile::Mode::Read);
+    size = old.size();
+    findDataEnd(old, dataEnd, lastByte);
+    old.close();
+  }
   // A last line without its line end would run into the new one and spoil both entries.
-  const bool needsLineEnd = dataEnd > 0 && old[dataEnd - 1] != '\n' && old[dataEnd - 1] != '\r';
+  const bool needsLineEnd = dataEnd > 0 && lastByte != '\n' && lastByte != '\r';
   const std::string entry = (needsLineEnd ? std::string("\r\n") : std::string()) + line;
-  if (dataEnd < old.size()) {
+  if (dataEnd < size) {
     // Text after an end-of-file mark is never read: the entry goes in front of the mark, and
-    // everything from the mark on is kept as it was.
-    replaceFileAtomically(path, old.substr(0, dataEnd) + entry + old.substr(dataEnd));
+    // everything from the mark on is kept as it was. The whole file is rewritten beside the old
+    // one and takes its place only when complete.
+    requireRegularFile(path);
+    DosFile old;
+    old.open(path, DosFile::Mode::Read);
+    DosFile fresh;
+    fresh.open(path, DosFile::Mode::Replace);
+    copyBytes(old, fresh, dataEnd);
+    fresh.write(entry);
+    copyBytes(old, fresh, size - dataEnd);
+    old.close();
+    fresh.close();
   } else {
     DosFile file;
     file.open(path, DosFile::Mode::Append);
+    file.keepWholeOrNothing();
     file.write(entry);
     file.close();
   }
@@ -246,9 +356,12 @@ void readDestinationList() {
   if (!dosFileExists(path)) createDestinationList(path, settings().english);
   DosFile file;
   file.open(path, DosFile::Mode::Read);
-  const std::string bytes = readAll(file);
+  // A source holds its read buffer: kept off the stack of whoever reads the list.
+  static ListTokenSource source;
+  startListTokenSource(source, file);
+  const bool overflow = readDestinationListFrom(source, settings().tariffCount);
+  source.file = nullptr;
   file.close();
-  const bool overflow = readDestinationListFrom(bytes, settings().tariffCount);
   if (overflow && !theList.overflowReported) {
     theList.overflowReported = true;
     const std::string count = std::to_string(MaxDestinations);

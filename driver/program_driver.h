@@ -23,6 +23,10 @@
 
 namespace kavix {
 
+// Exit status when a report would be written over one of the program's own files (its settings,
+// destination list, installation record, history files or the mailer log): nothing is written.
+constexpr int OwnFileRefusedStatus = 73;
+
 struct DriverState {
   // Weekday names, Monday first, in the language of the start-up (not refilled later).
   std::array<std::string, 7> dayNames;

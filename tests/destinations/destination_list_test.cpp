@@ -142,7 +142,13 @@ TEST(DestinationReader, ReadsEntries) {
       {"comma is no decimal point", "%X 1,50 30\r\n", 1, {{"X", {0, 30}}}},
       {"numbers over several lines", "%A\r\n1\r\n\r\n2 3\r\n", 2, {{"A", {1, 2, 3}}}},
       {"stray tokens are ignored", "junk 12 %A 1 2 more 3\r\n%B 4 5\r\n", 1, {{"A", {1, 2}}, {"B", {4, 5}}}},
-      {"too few numbers take the next entry", "%A 1\r\n%B 2 3\r\n", 1, {{"A", {1, 0}}}},
+      {"an entry cut short leaves the next one whole", "%A 1\r\n%B 2 3\r\n", 1, {{"A", {1, 0}}, {"B", {2, 3}}}},
+      {"a line torn by a crash, then an appended entry", "%W 5 6\r\n%Nuev\r\n%New_BBS  1.50  30.00\r\n", 1,
+       {{"W", {5, 6}}, {"Nuev", {0, 0}}, {"New BBS", {1.5, 30}}}},
+      {"a torn number, then an appended entry", "%W 5\r\n%X 1.5 3", 2,
+       {{"W", {5, 0, 0}}, {"X", {1.5, 3, 0}}}},
+      {"a number token past the longest kept is no number",
+       "%A " + std::string(MaxListTokenLength + 5, '1') + " 2\r\n", 1, {{"A", {0, 2}}}},
       {"comments and blank lines only", "; list\r\n\r\n;  nothing\r\n", 2, {}},
       {"last entry without line end is kept", "%W 5 6\r\n%X 1 2", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
       {"last entry before a lone LF is kept", "%W 5 6\r\n%X 1 2\n", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
@@ -248,8 +254,10 @@ TEST(FindDestination, MatchesNamesIgnoringTheCaseOfAToZOnly) {
   };
   const std::vector<Case> cases = {
       {"Fido Net", 1},   {"fido net", 1},         {"FIDO NET", 1},  // first match wins
-      {"Fido_Net", 0},   {"Fido Net ", 0},        {"Fido", 0},      {"", 0},
+      {"Fido Net ", 0},  {"Fido", 0},             {"", 0},
       {"AñEJO"_cp, 2},   {"AÑEJO"_cp, 0},         {"2:341/14", 4},
+      // "_" in the log's name compares as the space the list reads it as.
+      {"Fido_Net", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8FromCp437(c.name));
