@@ -1,5 +1,8 @@
 #include "driver/program_driver.h"
 
+#include <string>
+#include <vector>
+
 #include "destinations/destination_list.h"
 #include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
@@ -12,6 +15,8 @@
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/program_exit.h"
 #include "reports/report_header.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
@@ -19,12 +24,6 @@
 #include "screen/screen_save.h"
 #include "services/installation.h"
 #include "services/mailer_log_services.h"
-
-#include <string>
-#include <vector>
-
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
 
 namespace kavix {
 
@@ -61,7 +60,7 @@ void refuseReportOverOwnFile(const ReportOutput& out, const char* report) {
   for (const OwnFile& own : ownFiles()) {
     if (own.dosPath.empty() || !sameDosFile(out.name, own.dosPath)) continue;
     endProgram(OwnFileRefusedStatus, "kavix: the " + std::string(report) + " would be written over " + own.what +
-                                         " " + utf8FromCp437(hostPath(own.dosPath)) +
+                                         " " + utf8FromCp437(shownPath(hostPath(own.dosPath))) +
                                          "; give it another name in Configure, System Files");
   }
 }
@@ -175,6 +174,11 @@ void performScan() {
     refuseReportOverOwnFile(outboundReportOutput(), "outbound calls report");
     refuseReportOverOwnFile(inboundReportOutput(), "inbound calls report");
   }
+  // The files the scan reads and appends to are looked at before anything is written: a FIFO,
+  // directory or device there ends the run with every file as it was.
+  requireRegularFile(r.mailerLogName);
+  requireRegularFile(InboundHistoryName);
+  requireRegularFile(OutboundHistoryName);
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
   showStepOneSummary();
   appendScanStartLines();

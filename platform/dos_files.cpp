@@ -126,6 +126,16 @@ std::string hostPath(std::string_view dosPath) {
   return result;
 }
 
+std::string shownPath(std::string_view path) {
+  if (path.empty() || path[0] == '/') return std::string(path);
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return std::string(path);
+  std::string shown = cwd;
+  std::free(cwd);
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  return shown + std::string(path);
+}
+
 FileKind fileKindAt(const std::string& path) {
   struct stat st{};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileKind::Missing;
@@ -214,7 +224,7 @@ void requireRegularFile(std::string_view dosPath) {
   const std::string path = hostPath(dosPath);
   const FileKind kind = fileKindAt(path);
   if (kind != FileKind::Missing && kind != FileKind::Regular)
-    fatalIoErrorBecause(IoAccessDenied, "opening", path, notRegularReason(kind));
+    fatalIoErrorBecause(IoAccessDenied, "opening", shownPath(path), notRegularReason(kind));
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
@@ -341,7 +351,7 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
 void DosFile::open(std::string_view dosPath, Mode mode) {
   if (!tryOpen(dosPath, mode)) {
     const int err = errno;
-    const std::string& shown = hostName_.empty() ? dosName_ : hostName_;
+    const std::string shown = hostName_.empty() ? dosName_ : shownPath(hostName_);
     if (refused_ != FileKind::Missing)
       fatalIoErrorBecause(IoAccessDenied, modeVerb(mode), shown, notRegularReason(refused_));
     fatalIoError(openErrorStatus(err), modeVerb(mode), shown, err);
@@ -374,22 +384,22 @@ void DosFile::rollBack() {
 
 void DosFile::failWrite(const char* operation, int systemError) {
   if (keepLength_ >= 0) rollBack();
-  fatalIoError(IoDiskWriteError, operation, hostName_, systemError);
+  fatalIoError(IoDiskWriteError, operation, shownPath(hostName_), systemError);
 }
 
 std::size_t DosFile::read(void* buffer, std::size_t n) {
-  if (!file_) fatalIoError(IoFileNotOpen, "reading", hostName_, EBADF);
+  if (!file_) fatalIoError(IoFileNotOpen, "reading", shownPath(hostName_), EBADF);
   const std::size_t got = std::fread(buffer, 1, n, file_);
-  if (got < n && std::ferror(file_)) fatalIoError(IoDiskReadError, "reading", hostName_, errno);
+  if (got < n && std::ferror(file_)) fatalIoError(IoDiskReadError, "reading", shownPath(hostName_), errno);
   return got;
 }
 
 void DosFile::readExact(void* buffer, std::size_t n) {
-  if (read(buffer, n) != n) fatalIoError(IoDiskReadError, "reading", hostName_, 0);
+  if (read(buffer, n) != n) fatalIoError(IoDiskReadError, "reading", shownPath(hostName_), 0);
 }
 
 void DosFile::write(const void* data, std::size_t n) {
-  if (!file_) fatalIoError(IoFileNotOpen, "writing", hostName_, EBADF);
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", shownPath(hostName_), EBADF);
   if (n == 0) return;
   if (std::fwrite(data, 1, n, file_) != n) failWrite("writing", errno);
 }
@@ -400,14 +410,14 @@ void DosFile::flush() {
 }
 
 void DosFile::seek(long offset, int whence) {
-  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", hostName_, EBADF);
-  if (std::fseek(file_, offset, whence) != 0) fatalIoError(IoDiskReadError, "seeking in", hostName_, errno);
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
+  if (std::fseek(file_, offset, whence) != 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
 }
 
 long DosFile::tell() {
-  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", hostName_, EBADF);
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
   const long pos = std::ftell(file_);
-  if (pos < 0) fatalIoError(IoDiskReadError, "seeking in", hostName_, errno);
+  if (pos < 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
   return pos;
 }
 
@@ -434,8 +444,8 @@ void DosFile::close() {
   const int closeErr = errno;
   if (!flushed || !closed) {
     abandon();
-    if (!flushed) fatalIoError(IoDiskWriteError, "writing", hostName_, flushErr);
-    fatalIoError(IoDiskWriteError, "closing", hostName_, closeErr);
+    if (!flushed) fatalIoError(IoDiskWriteError, "writing", shownPath(hostName_), flushErr);
+    fatalIoError(IoDiskWriteError, "closing", shownPath(hostName_), closeErr);
   }
   if (!tempName_.empty()) {
     const std::string temp = std::move(tempName_);
@@ -443,7 +453,7 @@ void DosFile::close() {
     if (std::rename(temp.c_str(), hostName_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temp.c_str());
-      fatalIoError(IoDiskWriteError, "replacing", hostName_, err);
+      fatalIoError(IoDiskWriteError, "replacing", shownPath(hostName_), err);
     }
   }
 }

@@ -27,6 +27,10 @@ namespace kavix {
 // Host path for a DOS path.
 std::string hostPath(std::string_view dosPath);
 
+// The host path as a message shows it: from the root (a relative one after the current
+// directory), so that a sysop reading it from cron knows which file is meant.
+std::string shownPath(std::string_view hostPath);
+
 // What stands at a host path, links followed.
 enum class FileKind { Missing, Regular, Directory, Fifo, Socket, Device };
 FileKind fileKindAt(const std::string& hostPath);

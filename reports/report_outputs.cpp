@@ -25,7 +25,7 @@ int writeFailureStatus(const ReportOutput& out) {
 // The name a message gives: the host path of a file, the device name of a printer.
 std::string shownName(const ReportOutput& out) {
   if (out.target != ReportTarget::File) return out.name;
-  return out.file.path().empty() ? hostPath(out.name) : out.file.path();
+  return shownPath(out.file.path().empty() ? hostPath(out.name) : out.file.path());
 }
 
 [[noreturn]] void failWrite(const ReportOutput& out, int systemError) {

@@ -175,7 +175,7 @@ void createDestinationList(std::string_view path, bool english) {
     const int err = errno;
     if (err == EEXIST) return;
     if (file.refusedKind() != FileKind::Missing) requireRegularFile(path);
-    fatalIoError(openErrorStatus(err), "creating", hostPath(path), err);
+    fatalIoError(openErrorStatus(err), "creating", shownPath(hostPath(path)), err);
   }
   file.write(bytes);
   file.close();
