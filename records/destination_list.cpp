@@ -1,15 +1,10 @@
-#include "destinations/destination_list.h"
+#include "records/destination_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/settings_file.h"
-#include "logscan/text_helpers.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "services/mailer_log_services.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 
@@ -21,13 +16,13 @@ DestinationList theList;
 
 bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
 
-int clampTariffCount(int tariffCount) {
+}  // namespace
+
+int clampedTariffCount(int tariffCount) {
   if (tariffCount < 0) return 0;
   if (tariffCount > ChargeRows - 1) return ChargeRows - 1;
   return tariffCount;
 }
-
-}  // namespace
 
 DestinationList& destinationList() { return theList; }
 
@@ -59,19 +54,11 @@ double chargeFrequency(int d, int tariff) {
   return destinationCharge(tariff, d);
 }
 
-std::string destinationListPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + theList.fileName;
-}
-
 bool ListTokenSource::atEnd() {
   if (pos < data.size()) return false;
-  if (ended || !file) return true;
-  const std::size_t got = file->read(buffer, sizeof buffer);
-  std::string_view fresh(buffer, got);
-  if (got < sizeof buffer) ended = true;
+  if (ended || !more) return true;
+  std::string_view fresh = more(context);
+  if (fresh.empty()) ended = true;
   const std::size_t mark = fresh.find(CtrlZ);
   if (mark != std::string_view::npos) {
     fresh = fresh.substr(0, mark);
@@ -90,12 +77,11 @@ ListTokenSource listTokenSource(std::string_view bytes) {
   return source;
 }
 
-void startListTokenSource(ListTokenSource& source, DosFile& file) {
-  source.data = {};
-  source.pos = 0;
-  source.file = &file;
-  source.ended = false;
-  source.lastTokenCut = false;
+ListTokenSource listTokenSource(std::string_view (*more)(void* context), void* context) {
+  ListTokenSource source;
+  source.more = more;
+  source.context = context;
+  return source;
 }
 
 // Reads one character at a time; `pending` counts the characters read since the token started,
@@ -164,7 +150,7 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
 }
 
 bool readDestinationListFrom(ListTokenSource& source, int tariffCount) {
-  tariffCount = clampTariffCount(tariffCount);
+  tariffCount = clampedTariffCount(tariffCount);
   theList.tariffCountRead = tariffCount;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
@@ -266,7 +252,7 @@ int beginNextDestination(std::string_view name) {
 
 std::string destinationLine(int d, int tariffCount) {
   if (!validSlot(d)) d = 0;
-  tariffCount = clampTariffCount(tariffCount);
+  tariffCount = clampedTariffCount(tariffCount);
   const std::string name = d == 0 ? std::string() : theList.names[d];
   std::string line(1, '%');
   line += padRight(listNameForm(name), 35, ' ');
@@ -274,105 +260,6 @@ std::string destinationLine(int d, int tariffCount) {
   for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(theList.charges[t][d], 4), 12, ' ', 0);
   line += "\r\n";
   return line;
-}
-
-namespace {
-
-// Copies `count` bytes of `from` (from where it stands) to `to`, through a fixed buffer.
-void copyBytes(DosFile& from, DosFile& to, long count) {
-  char buffer[ListReadBufferSize];
-  while (count > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<long>(count, sizeof buffer));
-    from.readExact(buffer, want);
-    to.write(buffer, want);
-    count -= static_cast<long>(want);
-  }
-}
-
-// Where the list's data ends in an open file (the first Ctrl-Z, or its size), and the byte
-// before that point (0 when there is none), read through a fixed buffer.
-void findDataEnd(DosFile& file, long& dataEnd, char& lastByte) {
-  char buffer[ListReadBufferSize];
-  dataEnd = 0;
-  lastByte = 0;
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    const std::string_view chunk(buffer, got);
-    const std::size_t mark = chunk.find(CtrlZ);
-    const std::size_t used = mark == std::string_view::npos ? got : mark;
-    if (used > 0) lastByte = chunk[used - 1];
-    dataEnd += static_cast<long>(used);
-    if (mark != std::string_view::npos || got < sizeof buffer) return;
-  }
-}
-
-}  // namespace
-
-int appendNextDestination(int tariffCount) {
-  const int d = nextDestinationSlot();
-  if (d == 0) return 0;
-  const std::string path = destinationListPath();
-  const std::string line = destinationLine(d, tariffCount);
-  long dataEnd = 0;
-  long size = 0;
-  char lastByte = 0;
-  if (dosFileExists(path)) {
-    DosFile old;
-    old.open(path, DosFile::Mode::Read);
-    size = old.size();
-    findDataEnd(old, dataEnd, lastByte);
-    old.close();
-  }
-  // A last line without its line end would run into the new one and spoil both entries.
-  const bool needsLineEnd = dataEnd > 0 && lastByte != '\n' && lastByte != '\r';
-  const std::string entry = (needsLineEnd ? std::string("\r\n") : std::string()) + line;
-  if (dataEnd < size) {
-    // Text after an end-of-file mark is never read: the entry goes in front of the mark, and
-    // everything from the mark on is kept as it was. The whole file is rewritten beside the old
-    // one and takes its place only when complete.
-    requireRegularFile(path);
-    DosFile old;
-    old.open(path, DosFile::Mode::Read);
-    DosFile fresh;
-    fresh.open(path, DosFile::Mode::Replace);
-    copyBytes(old, fresh, dataEnd);
-    fresh.write(entry);
-    copyBytes(old, fresh, size - dataEnd);
-    old.close();
-    fresh.close();
-  } else {
-    DosFile file;
-    file.open(path, DosFile::Mode::Append);
-    file.keepWholeOrNothing();
-    file.write(entry);
-    file.close();
-  }
-  theList.count = d;
-  return d;
-}
-
-void readDestinationList() {
-  const std::string path = destinationListPath();
-  if (!dosFileExists(path)) createDestinationList(path, settings().english);
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  // A source holds its read buffer: kept off the stack of whoever reads the list.
-  static ListTokenSource source;
-  startListTokenSource(source, file);
-  const bool overflow = readDestinationListFrom(source, settings().tariffCount);
-  source.file = nullptr;
-  file.close();
-  if (overflow && !theList.overflowReported) {
-    theList.overflowReported = true;
-    const std::string count = std::to_string(MaxDestinations);
-    consoleWriteLine(settings().english
-                         ? "Only the first " + count + " destinations of " + theList.fileName + " are used."
-                         : cp437("Sólo se usan los ") + count + " primeros destinos de " + theList.fileName + ".");
-  }
-}
-
-void rereadDestinationListIfTariffsChanged() {
-  if (theList.tariffCountRead != clampTariffCount(settings().tariffCount)) readDestinationList();
 }
 
 }  // namespace kavix

@@ -10,16 +10,17 @@
 //
 //   %Some_BBS   1.50   30   60      ; name "Some BBS", charge 1.5, tariff 1: 30 s, tariff 2: 60 s
 //
-// A "%" token where an entry's number is expected starts the next entry (the entry it cuts short
-// keeps 0 for its missing numbers), so a line torn by a crash never swallows the entry after it.
-//
 // Destination number d (1..count) is slot d of the tables; slot 0 stands for a system that is not
 // in the list and is always 0. The tables hold 140 entries; entries past the 140th are not held
 // (the reader says so once on the screen). Every accessor here checks its index, so a number
 // from anywhere never reaches outside the tables.
 //
-// The file is read in constant memory whatever its size: through a fixed buffer, a token kept to
-// its first MaxListTokenLength bytes (a longer one is no number, and a name is cut to 30 anyway).
+// A "%" token where an entry's number is expected starts the next entry (the entry it cuts short
+// keeps 0 for its missing numbers), so a line torn by a crash never swallows the entry after it.
+//
+// The file is read in constant memory whatever its size: a token source takes its bytes in
+// pieces from whoever reads the file, and a token is kept to its first MaxListTokenLength bytes
+// (a longer one is no number, and a name is cut to 30 anyway).
 //
 // Names from the mailer log are chosen by remote systems, and the format has no escape. A name the
 // program writes is stored in its list form (listNameForm): a space as "_", and every byte the
@@ -33,8 +34,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/dos_files.h"
 
 namespace kavix {
 
@@ -79,6 +78,10 @@ void resetDestinationList();
 // "KAVIX.CFG". Names and charges are left as they are (the next read rebuilds them).
 void applyDestinationListDefaults();
 
+// The number of charge frequencies an entry is read with for `tariffCount` tariffs: the count
+// kept to 0..9.
+int clampedTariffCount(int tariffCount);
+
 // Slot d as a record; a number outside 1..count gives the empty record of slot 0.
 DestinationEntry destinationEntry(int d);
 
@@ -87,24 +90,21 @@ double destinationCharge(int row, int d);
 double initialCharge(int d);
 double chargeFrequency(int d, int tariff);
 
-// The list file's path: the value of FD, a "\" added when it is not empty and does not end in
-// one, then the list file name. FD unset or empty: the bare file name (current directory).
-std::string destinationListPath();
-
 // ---- Reading ----
 
 inline constexpr std::size_t MaxListTokenLength = 1024;
-inline constexpr std::size_t ListReadBufferSize = 4096;
 
-// The list file's bytes, read one token at a time: from bytes in memory, or from an open file
-// through a fixed buffer. The data ends at the first Ctrl-Z.
+// The list file's bytes, read one token at a time: from bytes in memory, or in pieces from
+// whoever reads the file. The data ends at the first Ctrl-Z.
 struct ListTokenSource {
   std::string_view data;      // the bytes in hand
   std::size_t pos = 0;        // the next of them
-  DosFile* file = nullptr;    // where more bytes come from (none: `data` is all)
+  // Gives the next piece of the file (empty at its end); none: `data` is all. A piece stays valid
+  // until the next call.
+  std::string_view (*more)(void* context) = nullptr;
+  void* context = nullptr;
   bool ended = false;         // a Ctrl-Z was met, or the file has no more bytes
   bool lastTokenCut = false;  // the last token read was longer than MaxListTokenLength
-  char buffer[ListReadBufferSize];
 
   // No byte of the data is left (refills from the file).
   bool atEnd();
@@ -116,8 +116,8 @@ struct ListTokenSource {
 
 // Makes a source over `bytes`, cut at the first Ctrl-Z (26).
 ListTokenSource listTokenSource(std::string_view bytes);
-// Makes a source that reads an open file from where it stands.
-void startListTokenSource(ListTokenSource& source, DosFile& file);
+// Makes a source that takes its bytes from `more`.
+ListTokenSource listTokenSource(std::string_view (*more)(void* context), void* context);
 
 // The next token ("_" read as a space); empty at the end of the data.
 std::string readListToken(ListTokenSource& source);
@@ -133,17 +133,6 @@ double listNumberValue(std::string_view token);
 // true when the file held entries past the 140th.
 bool readDestinationListFrom(std::string_view bytes, int tariffCount);
 bool readDestinationListFrom(ListTokenSource& source, int tariffCount);
-
-// Reads the list file (path above, tariffCount and the language of the settings) into the list.
-// A missing file is first created by createDestinationList. Entries past the 140th are ignored
-// and a line on the screen says so, once per run. A file that cannot be opened or read is the
-// fatal I/O error.
-void readDestinationList();
-
-// Reads the list again when the number of tariffs in the settings is not the one the list was
-// read with (the tariffs were changed from the menus and stored), so that every entry's charge
-// frequencies are those of the tariffs now in use.
-void rereadDestinationListIfTariffsChanged();
 
 // ---- Looking up ----
 
@@ -179,14 +168,5 @@ int beginNextDestination(std::string_view name);
 // initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
 // the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.
 std::string destinationLine(int d, int tariffCount);
-
-// Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
-// end of the list file and counts it: count := count + 1. Returns the new destination number,
-// or 0 when the list is full (nothing is written). The line always starts on a line of its own
-// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The file is changed whole or
-// not at all: an append that fails is cut back off, a file with a Ctrl-Z is rewritten through a
-// temporary file. The caller reads the list again afterwards. Failures to open or write the file
-// are the fatal I/O error.
-int appendNextDestination(int tariffCount);
 
 }  // namespace kavix
