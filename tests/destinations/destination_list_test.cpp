@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -519,6 +521,43 @@ TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
 
   readDestinationListFrom(manyEntries(140), 1);
   EXPECT_EQ(beginNextDestination("More"), 0);
+}
+
+TEST_F(TempDirTest, AHugeListIsReadInConstantMemory) {
+  // A sparse file of 128 MiB of zero bytes (one endless token): read through a fixed buffer, it
+  // leaves the resident size where it was; read whole it would take 128 MiB more.
+  writeFile("KAVIX.CFG", "%First 1 2\r\n");
+  fs::resize_file("KAVIX.CFG", std::uintmax_t{1} << 27);
+  settings().tariffCount = 1;
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  readDestinationList();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(destinationList().count, 1);
+  EXPECT_EQ(findDestination("First"), 1);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the read";
+}
+
+TEST(ListNameForm, StoresANameSoThatItReadsBackAsOneMatchingEntry) {
+  struct Case {
+    std::string name;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"Two Words", "Two_Words"},       {"Semi;Colon", "Semi?Colon"},   {"Zed\x1A" "BBS", "Zed?BBS"},
+      {"Cr\rLf\n", "Cr?Lf?"},          {"Esc\x1B[1m\x07", "Esc?[1m?"}, {"Del\x7F", "Del?"},
+      {"Under_Score", "Under_Score"},   {"%Pct", "%Pct"},             {"Tab\tx", "Tab?x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(listNameForm(c.name), c.stored);
+    resetDestinationList();
+    readDestinationListFrom("%Other 1\r\n%" + listNameForm(c.name) + " 2\r\n%After 3\r\n", 0);
+    ASSERT_EQ(destinationList().count, 3);
+    EXPECT_EQ(findDestination(c.name), 2);
+    EXPECT_EQ(findDestination("After"), 3);
+  }
 }
 
 }  // namespace
