@@ -122,6 +122,16 @@ expect_status 73
 expect_stderr "the costs report would be written over the settings file $work/node/KAVIX.SYS"
 expect_files_as_before
 
+# The printer named after the log (the field holds 6 characters): Results, Print Results.
+case_name="printer named FD.LOG"
+new_node
+patch_field 159 6 "fd.log"
+snapshot
+run "RP"
+expect_status 73
+expect_stderr "the costs report would be written over the mailer log $work/node/FD.LOG"
+expect_files_as_before
+
 # ---- A destination list torn by a crash, then a new definition ----
 case_name="torn KAVIX.CFG, then a new definition"
 new_node
