@@ -315,9 +315,22 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
     }
   }
   if (mode == Mode::Replace) {
-    // A device or a pipe named as a report is written directly.
-    file_ = std::fopen(hostName_.c_str(), streamMode(mode));
-    return file_ != nullptr;
+    // A device or a pipe named as a report is written directly. The open does not wait: a FIFO
+    // that nothing reads is refused (ENXIO) instead of holding the program for ever.
+    const int fd = ::open(hostName_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENXIO && fileKindAt(hostName_) == FileKind::Fifo) refused_ = FileKind::Fifo;
+      return false;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, streamMode(mode));
+    if (!file_) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return false;
+    }
+    return true;
   }
   // Only a regular file: whatever else stands at the name is refused before it is opened, and
   // the open itself never waits (a FIFO without a writer), the kind checked again on what was
@@ -352,6 +365,8 @@ void DosFile::open(std::string_view dosPath, Mode mode) {
   if (!tryOpen(dosPath, mode)) {
     const int err = errno;
     const std::string shown = hostName_.empty() ? dosName_ : shownPath(hostName_);
+    if (refused_ == FileKind::Fifo && mode == Mode::Replace)
+      fatalIoErrorBecause(IoAccessDenied, modeVerb(mode), shown, "a FIFO (named pipe) that nothing reads");
     if (refused_ != FileKind::Missing)
       fatalIoErrorBecause(IoAccessDenied, modeVerb(mode), shown, notRegularReason(refused_));
     fatalIoError(openErrorStatus(err), modeVerb(mode), shown, err);

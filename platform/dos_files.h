@@ -77,7 +77,8 @@ class DosFile {
  public:
   // Replace: the file is written beside its final name and takes that name only when close()
   // succeeds, so a run that ends early leaves the previous file whole and no half-written one.
-  // A name that is a device or a pipe (not a regular file) is written directly, like Create.
+  // A name that is a device or a pipe (not a regular file) is written directly, like Create; a
+  // FIFO that nothing reads is refused at once (refusedKind Fifo) rather than waited on.
   // CreateNew: creates the file only when nothing stands at the name yet (never truncates).
   enum class Mode { Read, Create, Append, ReadWrite, Replace, CreateNew };
 

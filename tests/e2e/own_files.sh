@@ -132,6 +132,30 @@ expect_status 73
 expect_stderr "the costs report would be written over the mailer log $work/node/FD.LOG"
 expect_files_as_before
 
+# A report may be a FIFO (a pipe to another program), but one that nothing reads is refused at
+# once instead of waited on.
+case_name="costs report named by a FIFO that nothing reads"
+new_node
+mkfifo "$work/node/PIPE.KVX"
+patch_field 39 40 "PIPE.KVX"
+snapshot
+run "" /A
+expect_status 5
+expect_stderr "I/O error 5: creating $work/node/PIPE.KVX: a FIFO (named pipe) that nothing reads"
+expect_files_as_before PIPE.KVX
+case_name="costs report named by a FIFO that a program reads"
+cat "$work/node/PIPE.KVX" > "$work/piped" &
+reader=$!
+# Until the reader has the FIFO open, the program is refused at once: it is tried again.
+for attempt in $(seq 1 100); do
+  run "" /A
+  [ "$status" -eq 5 ] || break
+  sleep 0.1
+done
+wait "$reader"
+expect_status 0
+grep -qaF "COSTs report & Calls list." "$work/piped" || fail "the report did not reach the reader"
+
 # ---- A destination list torn by a crash, then a new definition ----
 case_name="torn KAVIX.CFG, then a new definition"
 new_node
