@@ -130,11 +130,9 @@ std::string hostPath(std::string_view dosPath) {
 
 std::string shownPath(std::string_view path) {
   if (path.empty() || path[0] == '/') return std::string(path);
-  char* cwd = ::getcwd(nullptr, 0);
-  if (!cwd) return std::string(path);
-  std::string shown = cwd;
-  std::free(cwd);
-  if (shown.empty() || shown.back() != '/') shown += '/';
+  std::string shown = currentDirectory();
+  if (shown == ".") return std::string(path);
+  if (shown.back() != '/') shown += '/';
   return shown + std::string(path);
 }
 
