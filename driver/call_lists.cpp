@@ -160,7 +160,7 @@ void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackgro
   const std::size_t outbound =
       writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const std::size_t inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
-  writeNewestResumeStamp();
+
 
   gotoXY(1, cursorRow);
   writeLine();

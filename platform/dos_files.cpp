@@ -245,6 +245,13 @@ long DosFile::size() {
   return end;
 }
 
+void DosFile::truncate(long length) {
+  flush();
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", dosName_, EBADF);
+  if (::ftruncate(::fileno(file_), length) != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+  seek(length, SEEK_SET);
+}
+
 void DosFile::close() {
   if (!file_) return;
   std::FILE* f = file_;

@@ -122,11 +122,9 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
                 "Sur Point                           1         2000     1000\r\n"
                 "\r\n\f\r\n");
 
-  // The newest recorded stamp is the resume point of both files: the next scan starts after it.
-  const std::string slot = file("KAVIXo.HIS").substr(0, HistorySlotSize);
-  EXPECT_EQ(historySlotText(slot).substr(0, 10), "       300");
-  EXPECT_EQ(file("KAVIXi.HIS").substr(0, HistorySlotSize), slot);
-  EXPECT_EQ(file("KAVIXo.HIS").substr(HistorySlotSize), historySlot(sent));
+  // The scan's end counted the records into the resume records; the lists leave them alone.
+  EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
+  EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
   runOptions().rescanLog = false;
   openScanHistory();
   closeScanHistory();
