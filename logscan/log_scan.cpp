@@ -153,10 +153,10 @@ void addSpeed(std::int32_t bytes, std::int32_t cps) {
   }
 }
 
-// One more inbound session for the system of the call record, when it is in the list.
+// One more inbound session for the system of the call record; the sessions of systems not in
+// the list are counted together in slot 0, so that the call lists count them like the others.
 void countInboundSession() {
-  const int d = checkedDestination(findDestination(callRecord().remoteName));
-  if (d != 0) countOne(destinationSlot(d).inboundSessions);
+  countOne(destinationSlot(checkedDestination(findDestination(callRecord().remoteName))).inboundSessions);
 }
 
 // ---- Block lines ----

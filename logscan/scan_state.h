@@ -83,7 +83,7 @@ struct DestinationTotals {
   std::string node;    // "Net/Node" until a call or session sets it (30)
   std::string sysop;   // "Sysop" until a block sets it (19)
   std::string mailer;  // "Mailer" until a block sets it (36)
-  std::uint8_t costedCalls = 0;      // costed calls to a known destination; stops at 255
+  std::uint8_t costedCalls = 0;      // costed calls (slot 0: to unknown systems); stops at 255
   std::uint8_t inboundSessions = 0;  // inbound sessions counted; stops at 255
   double chargeTotal = 0;
   double outBytesTimesCps = 0;  // outbound transfers: sum of bytes x CPS, and of bytes

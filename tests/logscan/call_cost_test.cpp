@@ -342,10 +342,11 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
   EXPECT_EQ(handlerName, "Mystery BBS");
   EXPECT_EQ(handlerNode, "2:341/99");
   EXPECT_EQ(handlerCount, 3);
-  // Its time counts, its charge does not; slot 0 gathers nothing from costing.
+  // Its time counts, its charge does not; slot 0 counts the call, as the others count theirs.
   EXPECT_EQ(scanTotals().totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
-  EXPECT_EQ(destinationTotals()[0].costedCalls, 0);
+  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
+  EXPECT_DOUBLE_EQ(destinationTotals()[0].chargeTotal, 0);
 
   // Numbers the tables cannot hold are taken as "not defined".
   for (int answer : {141, 255, -1, 1000}) {

@@ -665,8 +665,10 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   EXPECT_EQ(records(false), recordsOf({"0|>00010002.MO002 Jan 10:00:05    2048    1024"}));
   EXPECT_EQ(scanTotals().totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
-  // Slot 0 gathers the unknown systems' figures.
+  // Slot 0 gathers the unknown systems' figures, their calls and sessions counted as others are.
   EXPECT_DOUBLE_EQ(destinationTotals()[0].outBytes, 2048);
+  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
+  EXPECT_EQ(destinationTotals()[0].inboundSessions, 1);
   EXPECT_EQ(destinationTotals()[0].node, "2:341/98");
 }
 
