@@ -47,8 +47,9 @@ struct CallRecord {
   std::string duration;    // minutes ":" seconds
   std::int32_t bytesSent = 0;
   std::int32_t bytesReceived = 0;
-  // DOS packed date-time of dateTime, set when dateTime is set from a "Calling" or failure line;
-  // an inbound session leaves it as it is. 1 at program start and at the start of every scan.
+  // DOS packed date-time of the call or session: set by a "Calling" line, a failure line and the
+  // remote identification line that begins an inbound session; never lower than the one before
+  // it in the log (the scan's stamp rule). 1 at program start and at the start of every scan.
   std::int32_t callStamp = 1;
 };
 
