@@ -76,7 +76,7 @@ class CallListsMemoryTest : public DriverTest {
     }
     closeScanHistory();
     for (int d = 0; d <= 3; ++d) {
-      destinationSlot(d).costedCalls = static_cast<std::uint8_t>(d + 1);
+      destinationSlot(d).costedCalls = static_cast<std::uint32_t>(d + 1);
       destinationSlot(d).chargeTotal = d * 7.5;
     }
     inUse = mostInUse = 0;

@@ -222,9 +222,9 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     std::vector<R> records;
     auto totals = [](int d, int calls, double charge, int sessions) {
       DestinationTotals& t = destinationSlot(d);
-      t.costedCalls = static_cast<std::uint8_t>(calls);
+      t.costedCalls = static_cast<std::uint32_t>(calls);
       t.chargeTotal = charge;
-      t.inboundSessions = static_cast<std::uint8_t>(sessions);
+      t.inboundSessions = static_cast<std::uint32_t>(sessions);
     };
     if (which == "several") {
       totals(1, 2, 25, 0);

@@ -278,12 +278,16 @@ TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   EXPECT_DOUBLE_EQ(costCall(), 11);
 }
 
-TEST_F(CostCallTest, CountsStopAt255) {
+TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   for (int i = 0; i < 300; ++i) {
     call("Mon", "02 Jan 10:00:05", "00:01", "Sur Point");
     costCall();
   }
-  EXPECT_EQ(destinationTotals()[2].costedCalls, 255);
+  EXPECT_EQ(destinationTotals()[2].costedCalls, 300u);
+  std::uint32_t count = UINT32_MAX - 1;
+  countOne(count);
+  countOne(count);
+  EXPECT_EQ(count, UINT32_MAX);
   EXPECT_DOUBLE_EQ(destinationTotals()[2].chargeTotal, 300 * 7.5);
   EXPECT_EQ(scanTotals().totalSeconds, 300u);
 }

@@ -156,7 +156,9 @@ class HistoryPropertyTest : public ScanTest {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     // Whatever stopped it, it never ran into anything but the stop.
-    if (WIFEXITED(status)) EXPECT_TRUE(WEXITSTATUS(status) == 0 || sizeLimit > 0) << WEXITSTATUS(status);
+    if (WIFEXITED(status)) {
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || sizeLimit > 0) << WEXITSTATUS(status);
+    }
   }
 };
 
