@@ -41,8 +41,19 @@ constexpr std::string_view MissingFigure = "#";
 
 std::string_view current() { return std::string_view(currentLine, currentLength); }
 
+// A line read ahead and not processed yet (see ownLinesPassedOver).
+char pendingLine[MaxTextLength];
+std::size_t pendingLength = 0;
+bool hasPending = false;
+
 // Reads the next line of the log into the current line (empty at the end of the log).
 std::string_view nextLine() {
+  if (hasPending) {
+    std::memcpy(currentLine, pendingLine, pendingLength);
+    currentLength = pendingLength;
+    hasPending = false;
+    return current();
+  }
   const std::string_view line = readLogLine(reader);
   std::memcpy(currentLine, line.data(), line.size());
   currentLength = line.size();
@@ -51,6 +62,31 @@ std::string_view nextLine() {
 
 bool contains(std::string_view line, std::string_view what) {
   return line.find(what) != std::string_view::npos;
+}
+
+// The date header that this program appends to the log at the start of every scan (after an
+// empty line): "----------  Mon 02 Jan 95, Kavix v1.14 processing log file.".
+bool isOwnHeader(std::string_view line) {
+  return line.starts_with("----------  ") && contains(line, ", Kavix v") && line.ends_with(" processing log file.");
+}
+
+// A scan that runs while the mailer is in a session (a nightly scan from cron) writes its empty
+// line and date header into the middle of that session. They are not the mailer's: inside a
+// detail block an empty line followed by the program's own header is passed over (the block
+// goes on, its transfers are recorded), and the program's own header does not end the call in
+// progress. Called with an empty current line inside a block: returns the line to go on with,
+// still empty when the block really ends there (the line after it then waits in pendingLine).
+std::string_view ownLinesPassedOver() {
+  while (currentLength == 0 && !hasPending && !logAtEnd(reader)) {
+    const std::string_view ahead = readLogLine(reader);
+    std::memcpy(pendingLine, ahead.data(), ahead.size());
+    pendingLength = ahead.size();
+    hasPending = true;
+    if (!isOwnHeader(std::string_view(pendingLine, pendingLength))) break;
+    hasPending = false;
+    nextLine();
+  }
+  return current();
 }
 
 // The slot of the call record's destination.
@@ -236,7 +272,8 @@ bool blockLoop(bool openedUnable) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
   for (;;) {
-    const std::string_view line = nextLine();
+    nextLine();
+    const std::string_view line = ownLinesPassedOver();
     s.lineMark = LineMark::None;
 
     if (isProgressLine(line)) {
@@ -321,7 +358,7 @@ bool topLevelLine() {
   if (isSummaryFrom(line, LineLevel::TopLevel)) countInboundSession();
 
   if (isDateHeader(line)) {
-    s.active = false;
+    if (!isOwnHeader(line)) s.active = false;
     assignText(s.weekdayText, characters(line, 13, 15), WeekdayTextLength);
     assignText(s.dateText, characters(line, 17, 22), DateTextLength);
     dateHeaderForStamps(s.weekdayText, s.dateText);
@@ -439,6 +476,7 @@ void resetLogScan() {
   reader.position = reader.filled = 0;
   reader.exhausted = false;
   currentLength = 0;
+  hasPending = false;
   callTimes = CallTimeWork{};
   stampDate = StampDate{};
   lastStamp = 0;
@@ -454,6 +492,7 @@ void scanMailerLog() {
 
   if (!dosFileExists(options.mailerLogName)) missingLog(options.mailerLogName);
   openLogReader(reader, options.mailerLogName);
+  hasPending = false;
   resetScanTotals();
   writeColumnHeading();
 
@@ -470,7 +509,7 @@ void scanMailerLog() {
       while (isSkippedLine(current()) && !logAtEnd(reader));
     }
     handBack = topLevelLine();
-  } while (!logAtEnd(reader));
+  } while (!logAtEnd(reader) || hasPending);
 
   closeLogReader(reader);
   writeTotals();

@@ -529,6 +529,51 @@ TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
   }
 }
 
+TEST_F(LogScanTest, TheProgramsOwnLinesInTheMiddleOfASessionChangeNothing) {
+  // A nightly scan that runs while the mailer is in a session appends its lines (an empty line,
+  // its date header, its status lines) between two lines of that session.
+  const std::vector<std::string> lines = {
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "  10:00:31  Connect 14400/ARQ/V32b",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "* 10:00:58  Rcvd C:\\FD\\IN\\0A1B2C3D.SU1",
+      "  10:00:58  Effic 97% (20480 bytes), 2012 Cps.",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
+      "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 16:10:00  SysOp: Pedro Ruiz",
+      "~ 16:10:00  Using: D'Bridge 1.58",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
+  };
+  auto logWith = [&](std::size_t at) {
+    std::string log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == at)
+        log += "\r\n----------  Mon 02 Jan 95, Kavix v1.14 processing log file.\r\n"
+               "- 10:00:40  Working in automatic mode..\r\n- 10:00:40  ... scanning log file from:\r\n";
+      log += lines[i] + "\r\n";
+    }
+    return log;
+  };
+  scan(logWith(lines.size()));
+  const std::vector<std::string> outbound = records(false), inbound = records(true), costed = callLines();
+  ASSERT_EQ(outbound.size(), 2u);
+  ASSERT_EQ(inbound.size(), 1u);
+  ASSERT_EQ(costed.size(), 1u);
+  for (std::size_t at = 2; at < lines.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "the program's lines before \"" << lines[at] << "\"");
+    restartNode();
+    scan(logWith(at));
+    EXPECT_EQ(records(false), outbound);
+    EXPECT_EQ(records(true), inbound);
+    EXPECT_EQ(callLines(), costed);
+  }
+}
+
 TEST_F(LogScanTest, StampsComeFromTheDayAndMonthTheHeaderHolds) {
   struct Case {
     const char* header;
