@@ -64,11 +64,11 @@ bool isNewRecord(HistoryFile& h, std::int32_t stamp) {
   return h.seenAtResume++ >= h.atResume;
 }
 
-// The records go out before the resume record that counts them.
+// The records go out, onto the disk, before the resume record that counts them.
 void commit(HistoryFile& h) {
   if (!h.file.isOpen()) return;
   if (h.appended) {
-    h.file.flush();
+    h.file.sync();
     h.file.seek(0, SEEK_SET);
     h.file.write(countedResumeSlot(h.newestStamp, h.atNewest, h.records));
   }

@@ -245,6 +245,11 @@ long DosFile::size() {
   return end;
 }
 
+void DosFile::sync() {
+  flush();
+  if (file_ && ::fsync(::fileno(file_)) != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+}
+
 void DosFile::truncate(long length) {
   flush();
   if (!file_) fatalIoError(IoFileNotOpen, "writing", dosName_, EBADF);

@@ -80,6 +80,8 @@ class DosFile {
   void seek(long offset, int whence);
   long tell();
   long size();
+  // Forces buffered output out and onto the disk (fsync); a failure is the fatal write error.
+  void sync();
   // Cuts the file to `length` bytes (buffered output goes out first) and leaves the position at
   // the new end; a failure is the fatal write error.
   void truncate(long length);
