@@ -9,6 +9,7 @@
 #include "logscan/scan_history.h"
 #include "records/system_settings.h"
 #include "logscan/call_cost.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
@@ -481,6 +482,7 @@ void resetLogScan() {
   stampDate = StampDate{};
   lastStamp = 0;
   anyStamp = false;
+  resetCallExports();
 }
 
 void scanMailerLog() {
@@ -495,6 +497,7 @@ void scanMailerLog() {
   hasPending = false;
   resetScanTotals();
   writeColumnHeading();
+  if (options.costsReportEnabled) openCallExports();
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -514,6 +517,7 @@ void scanMailerLog() {
   closeLogReader(reader);
   writeTotals();
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
+  closeCallExports();
   closeScanHistory();
 }
 
