@@ -327,7 +327,6 @@ void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackgro
   const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
 
-
   gotoXY(1, cursorRow);
   writeLine();
   textColor(reportHighlightColour);
