@@ -125,7 +125,7 @@ struct RecordSums {
 };
 
 // The period line: the first and the last recorded call of the history file.
-void writePeriod(ReportOutput& out, const char* historyName, bool english) {
+std::string periodLine(const char* historyName, bool english) {
   HistoryStream stream(historyName);
   TransferListEntry entry;
   std::string first, last;
@@ -138,7 +138,7 @@ void writePeriod(ReportOutput& out, const char* historyName, bool english) {
   std::string line = english ? "Period     : " : "Periodo    : ";
   if (first.empty()) line += english ? "no calls recorded" : "ninguna llamada registrada";
   else line += first + (english ? " to " : " a ") + last;
-  writeReportLine(out, line);
+  return line;
 }
 
 // The records, one line each; returns their number and fills the sums.
@@ -248,13 +248,15 @@ void writeChargeChart(ReportOutput& out, bool english) {
 long writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
                    std::string_view mailerLogName) {
   const bool english = settings().english;
+  // The history is read first: a history file that cannot be read leaves no report behind.
+  const std::string period = periodLine(historyName, english);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
   title += outbound ? (english ? "Outbound calls" : "Llamadas salientes") : (english ? "Inbound calls" : "Llamadas entrantes");
   writeReportLine(out, title);
   writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + settings().systemName);
   writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(mailerLogName));
-  writePeriod(out, historyName, english);
+  writeReportLine(out, period);
   writeReportLine(out);
 
   // The sums are large (a few kilobytes): they live outside the stack, one set for both lists.
@@ -263,7 +265,7 @@ long writeCallList(ReportOutput& out, const char* historyName, bool outbound, do
   const long count = writeRecords(out, historyName, sums, english);
   writeDestinationTable(out, outbound, sums, taxPercent, english);
   if (outbound) writeChargeChart(out, english);
-  writeReport(out, "\r\n\f\r\n");
+  writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
   return count;
 }

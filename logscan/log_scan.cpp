@@ -492,7 +492,7 @@ void scanMailerLog() {
   anyStamp = false;
   startScanRecords();
 
-  if (!dosFileExists(options.mailerLogName)) missingLog(options.mailerLogName);
+  if (!dosFileExists(options.mailerLogName)) missingLog(hostPath(options.mailerLogName));
   openLogReader(reader, options.mailerLogName);
   hasPending = false;
   resetScanTotals();

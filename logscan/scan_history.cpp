@@ -15,11 +15,13 @@ ScanHistory theHistory;
 
 constexpr long RecordLimit = 2147483647;
 
-// The file exists and is long enough to give its resume record.
+// The file exists and is long enough to give its resume record. Something other than a regular
+// file at the name is the fatal I/O error.
 bool holdsResumeRecord(const char* name) {
+  requireRegularFile(name);
   if (!dosFileExists(name)) return false;
   DosFile file;
-  if (!file.tryOpen(name, DosFile::Mode::Read)) return false;
+  file.open(name, DosFile::Mode::Read);
   return file.size() >= HistorySlotSize;
 }
 
@@ -30,11 +32,13 @@ void startAfresh(HistoryFile& h, const char* name) {
   h.file.write(freshResumeSlot());
   // Out at once: an interrupted first run must not leave a file whose records nothing counts.
   h.file.flush();
+  h.file.keepWholeOrNothing(HistorySlotSize);
   h.counted = true;
 }
 
 // Opened for appending: reads the resume record and positions after the last record it counts
-// (a torn slot, and records that a scan appended without counting them, are cut off).
+// (a torn slot, and records that a scan appended without counting them, are cut off). The
+// scan's records are kept whole or not at all: a failing write cuts the file back.
 // Returns the resume value.
 std::int32_t openForAppending(HistoryFile& h, const char* name) {
   h = HistoryFile{};
@@ -50,6 +54,8 @@ std::int32_t openForAppending(HistoryFile& h, const char* name) {
   const long end = (records + 1) * HistorySlotSize;
   if (end < size) h.file.truncate(end);
   h.file.seek(end, SEEK_SET);
+  // A failing write cuts the file back to these records (the next scan appends them again).
+  h.file.keepWholeOrNothing(end);
   h.records = records;
   h.newestStamp = h.resumeStamp;
   h.atNewest = h.atResume;
@@ -159,15 +165,20 @@ void openScanHistory() {
   const bool outboundUsable = holdsResumeRecord("KAVIXo.His");
   const bool inboundUsable = holdsResumeRecord("KAVIXi.His");
   std::string status;
-  if (!outboundUsable || !inboundUsable || runOptions().rescanLog) {
+  if ((!outboundUsable && !inboundUsable) || runOptions().rescanLog) {
     startAfresh(h.inbound, InboundHistoryName);
     startAfresh(h.outbound, OutboundHistoryName);
     h.scanStartStamp = 0;
     status = "  ... re-scanning entire log file.";
   } else {
-    const std::int32_t inboundResume = openForAppending(h.inbound, InboundHistoryName);
-    const std::int32_t outboundResume = openForAppending(h.outbound, OutboundHistoryName);
-    h.scanStartStamp = std::max(inboundResume, outboundResume);
+    // A file missing or too short for its resume record is started afresh alone (it then takes
+    // every call of its direction): the other one keeps its records and its resume point.
+    std::int32_t resume = 0;
+    if (inboundUsable) resume = openForAppending(h.inbound, InboundHistoryName);
+    else startAfresh(h.inbound, InboundHistoryName);
+    if (outboundUsable) resume = std::max(resume, openForAppending(h.outbound, OutboundHistoryName));
+    else startAfresh(h.outbound, OutboundHistoryName);
+    h.scanStartStamp = resume;
     // A record in another form says only "calls after this stamp are new", for both files.
     for (HistoryFile* f : {&h.inbound, &h.outbound}) {
       if (f->counted) continue;

@@ -103,13 +103,18 @@ bool readCountedResume(std::string_view text, std::int32_t& stamp, std::int32_t&
 std::string historySlotText(std::string_view slot);
 
 // Opens both history files for appending and sets scanStartStamp, at the start of a scan:
-// - when KAVIXo.HIS or KAVIXi.HIS is missing or too short to hold its resume record, or
-//   rescanLog is set: both are created afresh with the fresh resume record, scanStartStamp := 0,
-//   and "- HH:MM:SS  ... re-scanning entire log file." is appended to the mailer log;
-// - otherwise both are opened and "- HH:MM:SS  ... scanning log file from:" is appended;
-//   scanStartStamp := the larger resume value of the two. A file whose resume record is counted
-//   keeps its own resume point and is cut back to the records it counts; a file with a record in
-//   another form resumes after scanStartStamp. A torn slot at the end is cut off.
+// - when both are missing or too short to hold their resume record, or rescanLog is set: both
+//   are created afresh with the fresh resume record, scanStartStamp := 0, and
+//   "- HH:MM:SS  ... re-scanning entire log file." is appended to the mailer log;
+// - otherwise each file that holds its resume record is opened, one that does not is created
+//   afresh alone (the other keeps its records), scanStartStamp := the larger resume value of the
+//   files that had one, and "- HH:MM:SS  ... scanning log file from:" is appended. A file whose
+//   resume record is counted keeps its own resume point and is cut back to the records it
+//   counts; a file with a record in another form resumes after scanStartStamp. A torn slot at the
+//   end is cut off.
+// The records a scan appends are kept whole or not at all: a failing write cuts the file back to
+// the records it had. Something other than a regular file at either name is the fatal I/O
+// error, before anything is written.
 void openScanHistory();
 
 // Offers one complete transfer record of the call stamped callStamp to KAVIXi.HIS (inbound) or
