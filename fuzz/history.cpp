@@ -1,9 +1,8 @@
 // Fuzz entry: the history file opener over the bytes of both history files. The first two bytes
 // say where the input splits: the bytes before the split are KAVIXo.HIS, the rest KAVIXi.HIS; bit
-// 15 of them leaves KAVIXi.HIS out altogether. The files are opened for a scan, one transfer
-// record is appended to each, they are closed and the resume point is moved on. A crash, a
-// sanitizer report or any other exception is a finding, and so is a resume point that reads back
-// otherwise than written.
+// 15 of them leaves KAVIXi.HIS out altogether. A scan opens the files, offers one call newer than
+// the resume point to each and closes them; a second scan offers the same calls again. A crash, a
+// sanitizer report or any other exception is a finding, and so is a call recorded twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,20 +21,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeBytes(OutboundHistoryName, bytes.substr(0, split));
   if (!(head & 0x8000)) fuzz::writeBytes(InboundHistoryName, bytes.substr(split));
   try {
-    openScanHistory();
+    // One scan offers a new call to each file; a second scan offers the same calls again, and
+    // they must not be recorded twice.
     const std::string record(HistoryTextSize, 'R');
-    const std::int32_t stamp = scanStartStamp() == INT32_MAX ? INT32_MAX : scanStartStamp() + 1;
-    appendTransferRecord(false, record, stamp);
-    appendTransferRecord(true, record, stamp);
-    closeScanHistory();
-    writeNewestResumeStamp();
-    resetScanHistory();
-    openScanHistory();
-    if (stamp > 0 && scanStartStamp() != stamp) {
-      std::fprintf(stderr, "resume point %d written, %d read back\n", stamp, scanStartStamp());
-      std::abort();
+    bool appended[2] = {};
+    std::int32_t stamp = 0;
+    for (int scan = 0; scan < 2; ++scan) {
+      resetScanHistory();
+      openScanHistory();
+      if (scan == 0) stamp = scanStartStamp() == INT32_MAX ? INT32_MAX : scanStartStamp() + 1;
+      for (int inbound = 0; inbound < 2; ++inbound) {
+        const bool now = appendTransferRecord(inbound == 1, record, stamp);
+        if (scan == 0) appended[inbound] = now;
+        else if (now && appended[inbound]) {
+          std::fprintf(stderr, "a call stamped %d recorded twice in %s\n", stamp,
+                       inbound ? InboundHistoryName : OutboundHistoryName);
+          std::abort();
+        }
+      }
+      closeScanHistory();
     }
-    closeScanHistory();
   } catch (const ProgramExit& e) {
     fuzz::programEnded(e);
   }
