@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales).
+# GoogleTest); with --tests also those the tests and the benchmark use (tmux, the extra terminfo
+# entries, locales, GNU time).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -14,6 +15,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
   dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+  # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
+  [ -x /usr/bin/time ] || need+=(time)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
