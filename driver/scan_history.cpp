@@ -111,7 +111,11 @@ bool isNewCall(std::int32_t callStamp) { return callStamp > theHistory.scanStart
 
 bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp) {
   if (record.size() != HistoryTextSize) return false;
-  writeSlot(inbound ? theHistory.inboundFile : theHistory.outboundFile, historySlot(record));
+  // The slot of historySlot(record), built in place: a record is written per transferred file.
+  char slot[HistorySlotSize];
+  slot[0] = static_cast<char>(HistoryTextSize);
+  record.copy(slot + 1, HistoryTextSize);
+  writeSlot(inbound ? theHistory.inboundFile : theHistory.outboundFile, std::string_view(slot, sizeof slot));
   if (!theHistory.recordedAny || callStamp > theHistory.newestRecordedStamp)
     theHistory.newestRecordedStamp = callStamp;
   theHistory.recordedAny = true;

@@ -1,5 +1,8 @@
 #include "logscan/log_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kavix {
 
 namespace {
@@ -29,15 +32,23 @@ std::string_view readLogLine(LogReader& r) {
   bool lastWasCr = false;
   r.lineLength = 0;
   while (fill(r)) {
-    const char c = r.buffer[r.position++];
-    if (c == '\n') {
+    // The rest of the line, or of the buffer when the line goes on in the next block.
+    const char* start = r.buffer + r.position;
+    const std::size_t available = r.filled - r.position;
+    const void* lineEnd = std::memchr(start, '\n', available);
+    const std::size_t n = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) : available;
+    const std::size_t take = std::min(n, MaxTextLength - r.lineLength);
+    std::memcpy(r.line + r.lineLength, start, take);
+    r.lineLength += take;
+    if (n > 0) lastWasCr = start[n - 1] == '\r';
+    physical += n;
+    r.position += n;
+    if (lineEnd) {
+      ++r.position;
       // The CR of a CR LF belongs to the line end; it was kept only if the line was not cut.
       if (lastWasCr && physical <= MaxTextLength) --r.lineLength;
       break;
     }
-    if (r.lineLength < MaxTextLength) r.line[r.lineLength++] = c;
-    ++physical;
-    lastWasCr = c == '\r';
   }
   return std::string_view(r.line, r.lineLength);
 }

@@ -105,10 +105,11 @@ void writeReport(ReportOutput& out, std::string_view text) {
     drain(out);
     return;
   }
-  while (out.buffer.size() >= ReportBufferSize) {
-    const std::string full = out.buffer.substr(0, ReportBufferSize);
-    out.buffer.erase(0, ReportBufferSize);
-    const int err = handOn(out, full);
+  if (out.buffer.size() >= ReportBufferSize) {
+    // Every full buffer at once, straight from the buffer; the rest stays for the next write.
+    const std::size_t whole = out.buffer.size() / ReportBufferSize * ReportBufferSize;
+    const int err = handOn(out, std::string_view(out.buffer).substr(0, whole));
+    out.buffer.erase(0, whole);
     if (err != 0) {
       out.buffer.clear();
       failWrite(out, err);

@@ -83,9 +83,20 @@ bool isValidDate(int year, int month, int day) {
 
 LocalMoment currentMoment() {
   if (fixedNow) return *fixedNow;
+  // Every call stamp of a scan asks for today: the answer is kept for the second it belongs to.
+  // localtime() would look at the time zone file again on each call (a stat per call stamp);
+  // localtime_r reads the zone once, after the explicit tzset below.
+  static std::time_t cachedSecond = -1;
+  static LocalMoment cached;
   const std::time_t now = std::time(nullptr);
+  if (now == cachedSecond) return cached;
+  static const bool zoneRead = [] {
+    tzset();
+    return true;
+  }();
+  (void)zoneRead;
   std::tm local{};
-  if (const std::tm* t = std::localtime(&now)) local = *t;
+  if (!localtime_r(&now, &local)) local = std::tm{};
   LocalMoment m;
   m.year = local.tm_year + 1900;
   m.month = local.tm_mon + 1;
@@ -94,6 +105,8 @@ LocalMoment currentMoment() {
   m.minute = local.tm_min;
   m.second = std::min(local.tm_sec, 59);
   m.weekday = weekdayOf(m.year, m.month, m.day);
+  cachedSecond = now;
+  cached = m;
   return m;
 }
 
