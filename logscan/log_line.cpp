@@ -13,7 +13,16 @@ bool contains(std::string_view line, std::string_view what) {
 }
 
 bool beginsWith(std::string_view line, std::string_view what) {
-  return line.substr(0, what.size()) == what;
+  // Compared in place: the prefixes are one or two characters, tested on every line.
+  if (line.size() < what.size()) return false;
+  for (std::size_t i = 0; i < what.size(); ++i)
+    if (line[i] != what[i]) return false;
+  return true;
+}
+
+// `what` stands in `line` at index i.
+bool standsAt(std::string_view line, std::size_t i, std::string_view what) {
+  return i + what.size() <= line.size() && beginsWith(line.substr(i), what);
 }
 
 int length(std::string_view line) { return static_cast<int>(line.size()); }
@@ -58,7 +67,7 @@ bool isShortPlusLine(std::string_view line) {
   return isPlusLine(line) && !isCallStart(line) && line.size() <= 12;
 }
 
-bool isFailure(std::string_view line) {
+bool isFailurePlain(std::string_view line) {
   static constexpr std::string_view keywords[] = {
       "Session handshake fail", "Carrier lost", "Fatal timeout", "No response",
       "Too much garbage",       "Fail",         "Unable",        "Seek error",
@@ -66,6 +75,37 @@ bool isFailure(std::string_view line) {
   if (beginsWith(line, "! ")) return true;
   for (std::string_view k : keywords)
     if (contains(line, k)) return true;
+  return false;
+}
+
+bool isFailure(std::string_view line) {
+  // One pass over the line, comparing at a position only when it holds the first letter of a
+  // keyword, instead of a search of the whole line per keyword.
+  if (beginsWith(line, "! ")) return true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    switch (line[i]) {
+      case 'S':
+        if (standsAt(line, i, "Session handshake fail") || standsAt(line, i, "Seek error")) return true;
+        break;
+      case 'C':
+        if (standsAt(line, i, "Carrier lost")) return true;
+        break;
+      case 'F':
+        if (standsAt(line, i, "Fail") || standsAt(line, i, "Fatal timeout")) return true;
+        break;
+      case 'N':
+        if (standsAt(line, i, "No response")) return true;
+        break;
+      case 'T':
+        if (standsAt(line, i, "Too much garbage")) return true;
+        break;
+      case 'U':
+        if (standsAt(line, i, "Unable")) return true;
+        break;
+      default:
+        break;
+    }
+  }
   return false;
 }
 

@@ -53,6 +53,9 @@ bool isShortPlusLine(std::string_view line);
 // "No response", "Too much garbage", "Fail", "Unable", "Seek error" (anywhere, so "Fail" also
 // matches "Failed").
 bool isFailure(std::string_view line);
+// The plain form of isFailure (a search per keyword), kept as the reference that the one-pass
+// form above is tested against.
+bool isFailurePlain(std::string_view line);
 bool isDetailStart(std::string_view line);    // contains "~"
 // Top level: begins with "$ " and contains " To". In a block: begins with "$", contains " To"
 // and does not contain "Calling".

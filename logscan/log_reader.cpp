@@ -53,6 +53,24 @@ std::string_view readLogLine(LogReader& r) {
   return std::string_view(r.line, r.lineLength);
 }
 
+std::string_view readLogLinePlain(LogReader& r) {
+  std::size_t physical = 0;  // characters of the line before its LF, cut ones included
+  bool lastWasCr = false;
+  r.lineLength = 0;
+  while (fill(r)) {
+    const char c = r.buffer[r.position++];
+    if (c == '\n') {
+      // The CR of a CR LF belongs to the line end; it was kept only if the line was not cut.
+      if (lastWasCr && physical <= MaxTextLength) --r.lineLength;
+      break;
+    }
+    if (r.lineLength < MaxTextLength) r.line[r.lineLength++] = c;
+    ++physical;
+    lastWasCr = c == '\r';
+  }
+  return std::string_view(r.line, r.lineLength);
+}
+
 bool logAtEnd(LogReader& reader) { return !fill(reader); }
 
 void closeLogReader(LogReader& reader) { reader.file.close(); }

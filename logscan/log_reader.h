@@ -37,6 +37,10 @@ void openLogReader(LogReader& reader, std::string_view dosPath);
 // of the log the line is empty.
 std::string_view readLogLine(LogReader& reader);
 
+// The plain form of readLogLine (one byte at a time), kept as the reference that the block-wise
+// form above is tested against. The two may be mixed on one reader.
+std::string_view readLogLinePlain(LogReader& reader);
+
 // No byte of the log is left to read.
 bool logAtEnd(LogReader& reader);
 

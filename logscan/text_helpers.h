@@ -49,6 +49,9 @@ std::int32_t parseDecimal(std::string_view text);
 // zero, and hundredths of 95 or more carry into the integer part as .00: 12.94 stays 12.94,
 // 12.95 and 12.999 print 13.00, 0.949 prints 1.00. A value that is not finite prints as 0.00.
 std::string formatMoney(double value, std::uint8_t width);
+// The plain form of formatMoney (printf of the whole part), kept as the reference that the
+// faster one above is tested against.
+std::string formatMoneyPlain(double value, std::uint8_t width);
 
 // Three decimals: the integer part (truncated) cut to its first 5 digits, ".", the fraction x 1000
 // truncated as three digits. A value above 3e10 gives "0.000"; a negative value is the same text
