@@ -24,7 +24,7 @@
 #include <string>
 
 #include "bench/log_generator.h"
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 
 namespace {
 

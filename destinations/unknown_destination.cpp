@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
+#include "destinations/destination_file.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "logscan/log_scan.h"
-#include "logscan/text_helpers.h"
-#include "menus/data_entry.h"
+#include "records/text_helpers.h"
+#include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"

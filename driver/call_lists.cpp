@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/scan_history.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "logscan/scan_history.h"
 #include "driver/settings_file.h"
-#include "logscan/scan_state.h"
-#include "logscan/text_helpers.h"
+#include "records/scan_state.h"
+#include "records/text_helpers.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"

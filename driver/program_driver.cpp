@@ -1,14 +1,14 @@
 #include "driver/program_driver.h"
 
-#include "destinations/destination_list.h"
+#include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
 #include "driver/command_line.h"
-#include "driver/run_options.h"
-#include "driver/scan_history.h"
+#include "records/run_options.h"
+#include "logscan/scan_history.h"
 #include "driver/settings_file.h"
 #include "logscan/log_scan.h"
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -43,14 +43,6 @@ void appendScanStartLines() {
 DriverState& driverState() { return theDriver; }
 
 void resetProgramDriver() { theDriver = DriverState{}; }
-
-void fillDayNames(bool english) {
-  if (english) {
-    theDriver.dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-  } else {
-    theDriver.dayNames = {"Lunes", "Martes", "Miércoles"_cp, "Jueves", "Viernes", "Sábado"_cp, "Domingo"};
-  }
-}
 
 void startUp() {
   RunOptions& r = runOptions();
@@ -139,6 +131,8 @@ void performScan() {
   appendScanStartLines();
   openScanHistory();
   console().checkBreak = true;
+  // The tariffs as stored now (a missing settings file ends the program here).
+  reloadTariffs();
   scanMailerLog();
   if (r.callListsEnabled) {
     writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour, r.listBackground,

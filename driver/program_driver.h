@@ -8,9 +8,9 @@
 // (/A) the loop runs exactly once, without menus.
 //
 // A scan: choose the outputs, create the costs report, the Step #1 screen and report header,
-// the mailer-log status lines, the history files, the scan of the log, the call lists (when
-// enabled), and the end of the screen (a key wait and the desktop put back interactively, the
-// banner line in automatic mode).
+// the mailer-log status lines, the history files, the tariffs read again from the settings file,
+// the scan of the log, the call lists (when enabled), and the end of the screen (a key wait and
+// the desktop put back interactively, the banner line in automatic mode).
 //
 // Ctrl-C ends the program while break checking is on: at start-up, and from the return of the
 // main menu to the end of the call lists.
@@ -24,19 +24,14 @@
 namespace kavix {
 
 struct DriverState {
-  // Weekday names, Monday first, in the language of the start-up (not refilled later).
-  std::array<std::string, 7> dayNames;
   // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).
   std::vector<std::uint8_t> savedScreen;
 };
 
 DriverState& driverState();
 
-// Start-up state: no day names, nothing saved.
+// Start-up state: nothing saved.
 void resetProgramDriver();
-
-// Fills dayNames in English or Spanish.
-void fillDayNames(bool english);
 
 // The whole program: start-up, the main loop; returns the exit status 0 when the loop ends (the
 // program may also end from inside, through endProgram).

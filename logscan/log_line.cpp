@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 #include "platform/dos_files.h"
 
 namespace kavix {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/scan_history.h"
-#include "driver/settings_file.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "logscan/scan_history.h"
+#include "records/system_settings.h"
 #include "logscan/call_cost.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "reports/report_outputs.h"
@@ -388,7 +388,6 @@ void resetLogScan() {
 
 void scanMailerLog() {
   const RunOptions& options = runOptions();
-  reloadTariffs();
   beginCallTimes(16, callTimes);
   startScanRecords();
 

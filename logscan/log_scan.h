@@ -7,13 +7,12 @@
 
 #include <string_view>
 
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 
 namespace kavix {
 
-// The scan, the second step of every scan the driver runs (after the report header and the
-// opening of the history files):
-// - re-reads the tariffs from the settings file (a missing file ends the program there);
+// The scan, the second step of every scan the driver runs (after the report header, the opening
+// of the history files and the re-reading of the tariffs from the settings file):
 // - when the log named by mailerLogName is missing, says so in the interface language and ends
 //   the program with exit status 0;
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as

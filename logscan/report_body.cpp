@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/text_helpers.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
 #include "platform/console.h"
 #include "reports/report_outputs.h"
 #include "screen/screen_output.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 
 namespace kavix {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "menus/data_entry.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/data_entry.h"
 #include "menus/tariff_editor.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -14,7 +14,7 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
-#include "services/menu_component.h"
+#include "menus/program_menu.h"
 
 namespace kavix {
 

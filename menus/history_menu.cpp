@@ -4,12 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "platform/cp437.h"
 #include "platform/video_memory.h"
 #include "screen/screen_save.h"
-#include "services/menu_component.h"
+#include "menus/program_menu.h"
+#include "screen/screen_output.h"
 
 namespace kavix {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "menus/configuration_menu.h"
 #include "menus/history_menu.h"
 #include "platform/console.h"
@@ -15,7 +15,7 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
-#include "services/menu_component.h"
+#include "menus/program_menu.h"
 
 namespace kavix {
 

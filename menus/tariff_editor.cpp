@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/program_driver.h"
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/call_cost.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "records/hour_grid.h"
 #include "menus/configuration_menu.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -203,7 +202,7 @@ void dayListPopup(int tariff) {
   clearWindow();
   hideCursor();
   setWindow(35, 12, 48, 19);
-  const auto& names = driverState().dayNames;
+  const auto& names = runOptions().dayNames;
   for (int d = 1; d <= DaysPerWeek; ++d) writeLine(std::string{' ', digit(d), '-'} + names[d - 1]);
 
   for (;;) {

@@ -23,7 +23,7 @@ namespace kavix {
 // 10..23 are put back.
 void tariffDefinitionScreen(std::uint8_t tariffCount, bool english);
 
-// The weekday list of tariff 1..9 (names from the driver's dayNames); the digits 1..7 open the
+// The weekday list of tariff 1..9 (names from the run options' dayNames); the digits 1..7 open the
 // hour editor of that weekday, Esc leaves. Columns 34..49, rows 11..19 are put back.
 void dayListPopup(int tariff);
 

@@ -1,9 +1,9 @@
 #include "reports/report_header.h"
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/text_helpers.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"

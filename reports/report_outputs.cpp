@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 #include "platform/console.h"
 
 namespace kavix {

@@ -396,4 +396,10 @@ AdapterType detectAdapter() {
   return answer;
 }
 
+std::uint8_t dimAttribute(std::uint8_t desktopAttribute) {
+  int a = desktopAttribute;
+  while (a > 8) a -= 8;
+  return static_cast<std::uint8_t>(a == 8 ? 7 : a);
+}
+
 }  // namespace kavix

@@ -145,4 +145,8 @@ std::uint8_t getVideoMode();
 // Display adapter from the video BIOS's answers; also stored in adapterType.
 AdapterType detectAdapter();
 
+// The desktop attribute reduced into 1..8 (8 subtracted while above 8, then 8 read as 7), the
+// colour the desktop is dimmed to behind menus and dialogs: 2 for 32h, 7 for 07h.
+std::uint8_t dimAttribute(std::uint8_t desktopAttribute);
+
 }  // namespace kavix

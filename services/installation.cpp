@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "logscan/text_helpers.h"
-#include "menus/data_entry.h"
+#include "records/text_helpers.h"
+#include "screen/data_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/run_options.h"
-#include "driver/settings_file.h"
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
@@ -222,52 +220,6 @@ void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def)
   con.textAttr = textAttr;
   setBiosCursorPosition(cursor.col, cursor.row);
   if (cursorWasVisible) showCursor();
-}
-
-std::uint8_t dimAttribute(std::uint8_t desktopAttribute) {
-  int a = desktopAttribute;
-  while (a > 8) a -= 8;
-  return static_cast<std::uint8_t>(a == 8 ? 7 : a);
-}
-
-void fillProgramMenu(MenuDefinition& def, std::string_view title,
-                     const std::vector<std::string>& items, int column, int row) {
-  def.titles = {};
-  def.titles[0] = ProgramMenuTitle;
-  def.titles[1] = std::string(cutView(title, MenuTitleWidth));
-  def.titleCount = 2;
-  def.items = {};
-  const std::size_t count = std::min(items.size(), MenuItemSlots);
-  for (std::size_t i = 0; i < count; ++i) def.items[i] = std::string(cutView(items[i], MenuItemWidth));
-  def.itemCount = static_cast<std::uint8_t>(count);
-  setMenuPosition(column, row, MenuPositionTag, def.position);
-  def.optionByte1 = 6;
-  def.optionByte2 = 1;
-  def.optionByte3 = 1;
-  def.useVideoBios = !settings().directVideo;
-  def.optionFlag1 = false;
-  def.optionFlag2 = false;
-  if (isColorDisplay() && runOptions().colourAllowed) {
-    setMenuColour(15, 1, MenuColourTag, def.colours[0]);
-    setMenuColour(10, 1, MenuColourTag, def.colours[1]);
-    setMenuColour(2, 1, MenuColourTag, def.colours[2]);
-    setMenuColour(14, 5, MenuColourTag, def.colours[3]);
-  } else {
-    setMenuColour(15, 7, MenuColourTag, def.colours[0]);
-    setMenuColour(0, 7, MenuColourTag, def.colours[1]);
-    setMenuColour(0, 7, MenuColourTag, def.colours[2]);
-    setMenuColour(15, 0, MenuColourTag, def.colours[3]);
-  }
-}
-
-std::uint8_t runProgramMenu(MenuDefinition& def) {
-  toolkit().videoSegment = getVideoBuffer();
-  const bool directVideo = toolkit().directVideo;
-  std::uint8_t spare = 0;
-  std::uint8_t choice = 0;
-  runMenu(spare, choice, def);
-  toolkit().directVideo = directVideo;
-  return choice;
 }
 
 }  // namespace kavix

@@ -44,9 +44,6 @@ inline constexpr std::size_t MenuWorkAreaSize = 4000;
 inline constexpr std::uint8_t MenuColourTag = 20;
 inline constexpr std::uint8_t MenuPositionTag = 24;
 
-// The first line of every menu of the program.
-inline constexpr char ProgramMenuTitle[] = "K a v i x  v1.14";
-
 struct MenuColourSlot {
   std::uint8_t foreground = 7;
   std::uint8_t background = 0;
@@ -92,24 +89,6 @@ void setMenuPosition(int column, int row, std::uint8_t tag, MenuPositionSlot& sl
 // Shows the menu and lets the user pick: `choice` gets the item's number, or 0 after Esc (or
 // Enter on a menu without items). `spare` is neither read nor written.
 void runMenu(std::uint8_t& spare, std::uint8_t& choice, MenuDefinition& def);
-
-// ---- The program's way of using the component ----
-
-// The desktop attribute reduced into 1..8 (8 subtracted while above 8, then 8 read as 7), the
-// colour the desktop is dimmed to behind menus and dialogs: 2 for 32h, 7 for 07h.
-std::uint8_t dimAttribute(std::uint8_t desktopAttribute);
-
-// Fills `def` as every menu of the program does, in the program's calling order: titles
-// "K a v i x  v1.14" and `title` (count 2), the items (at most 10, each cut to 60), the position,
-// option bytes 6, 1 and 1, useVideoBios := not the settings' directVideo, option flags false, and
-// colour slots 1..4: 15 on 1, 10 on 1, 2 on 1, 14 on 5 on a colour display with colour allowed;
-// 15 on 7, 0 on 7, 0 on 7, 15 on 0 otherwise.
-void fillProgramMenu(MenuDefinition& def, std::string_view title,
-                     const std::vector<std::string>& items, int column, int row);
-
-// Shows the menu the program's way and returns the choice: videoSegment := getVideoBuffer, the
-// screen-output mode remembered, runMenu, the mode put back.
-std::uint8_t runProgramMenu(MenuDefinition& def);
 
 // Where runMenu draws `def` (frame corners, shadow not included), after moving it onto the
 // screen. For tests and for callers that place things beside a menu.

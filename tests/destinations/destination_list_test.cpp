@@ -1,4 +1,4 @@
-#include "destinations/destination_list.h"
+#include "destinations/destination_file.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
+#include "destinations/destination_file.h"
+#include "records/run_options.h"
 #include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "menus/menu_test_support.h"

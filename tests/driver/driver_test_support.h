@@ -11,16 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "destinations/destination_list.h"
+#include "records/destination_list.h"
 #include "driver/command_line.h"
 #include "driver/program_driver.h"
-#include "driver/run_options.h"
-#include "driver/scan_history.h"
+#include "records/run_options.h"
+#include "logscan/scan_history.h"
 #include "driver/settings_file.h"
 #include "logscan/call_cost.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

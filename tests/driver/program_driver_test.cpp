@@ -82,7 +82,7 @@ TEST_F(ProgramDriverTest, AutomaticRunScansOnceAndShowsTheBannerLine) {
   EXPECT_EQ(cellChar(80, 23), 177);
   EXPECT_EQ(cellAttr(80, 23), 0x32);
   EXPECT_TRUE(keyboardCursor().cursorVisible);
-  EXPECT_EQ(driverState().dayNames[0], "Monday");
+  EXPECT_EQ(runOptions().dayNames[0], "Monday");
 }
 
 TEST_F(ProgramDriverTest, SecondAutomaticRunRecordsOnlyNewCalls) {
@@ -260,7 +260,7 @@ TEST_F(ProgramDriverTest, CommandLineOverridesTheStoredSettingsAtEveryCycle) {
   // /E: Spanish whatever the file says; /M: monochrome desktop; /L: another log.
   EXPECT_EQ(runWith({"/l", "other.log", "/E", "/M", "/A"}), 0);
   EXPECT_FALSE(settings().english);
-  EXPECT_EQ(driverState().dayNames[2], "Miércoles"_cp);
+  EXPECT_EQ(runOptions().dayNames[2], "Miércoles"_cp);
   EXPECT_EQ(cellAttr(80, 23), 0x07);
   EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
   EXPECT_NE(file("OTHER.LOG").find("Kavix v1.14 processing log file."), std::string::npos);
@@ -313,10 +313,10 @@ TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {
 
 TEST_F(ProgramDriverTest, DayNamesInTheStartUpLanguage) {
   fillDayNames(true);
-  EXPECT_EQ(driverState().dayNames,
+  EXPECT_EQ(runOptions().dayNames,
             (std::array<std::string, 7>{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}));
   fillDayNames(false);
-  EXPECT_EQ(driverState().dayNames, (std::array<std::string, 7>{"Lunes", "Martes", "Miércoles"_cp, "Jueves",
+  EXPECT_EQ(runOptions().dayNames, (std::array<std::string, 7>{"Lunes", "Martes", "Miércoles"_cp, "Jueves",
                                                                  "Viernes", "Sábado"_cp, "Domingo"}));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ProgramDriverTest, ALanguageChangedInTheMenusShowsAtTheNextCycleButNotInT
   EXPECT_FALSE(settings().english);
   EXPECT_EQ(static_cast<std::uint8_t>(file("KAVIX.SYS")[38]), 128);
   EXPECT_TRUE(screenShows("FrontDoor es una marca registrada de su propietario."));
-  EXPECT_EQ(driverState().dayNames[0], "Monday");
+  EXPECT_EQ(runOptions().dayNames[0], "Monday");
 }
 
 TEST_F(ProgramDriverTest, ANumberOfTariffsStoredFromTheMenusCostsTheNextScanOfTheSameRun) {

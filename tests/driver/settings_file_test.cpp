@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
-#include "driver/run_options.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"

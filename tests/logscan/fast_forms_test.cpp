@@ -16,7 +16,7 @@
 #include "bench/log_generator.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 #include "scan_test_support.h"
 
 namespace kavix {

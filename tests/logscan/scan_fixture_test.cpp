@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
+#include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
-#include "driver/run_options.h"
-#include "driver/scan_history.h"
+#include "records/run_options.h"
+#include "logscan/scan_history.h"
 #include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

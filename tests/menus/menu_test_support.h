@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_options.h"
+#include "records/run_options.h"
 #include "driver/settings_file.h"
 #include "platform/program_exit.h"
 #include "screen/screen_expect.h"

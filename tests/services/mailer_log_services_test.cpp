@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_list.h"
+#include "records/destination_list.h"
 #include "logscan/log_line.h"
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"

@@ -9,7 +9,8 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard_cursor.h"
-#include "services/menu_component.h"
+#include "menus/program_menu.h"
+#include "screen/screen_output.h"
 
 namespace kavix::screentest {
 namespace {

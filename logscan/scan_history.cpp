@@ -1,10 +1,10 @@
-#include "driver/scan_history.h"
+#include "logscan/scan_history.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/run_options.h"
-#include "logscan/text_helpers.h"
+#include "records/run_options.h"
+#include "records/text_helpers.h"
 #include "services/mailer_log_services.h"
 
 namespace kavix {

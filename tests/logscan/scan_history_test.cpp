@@ -1,4 +1,4 @@
-#include "driver/scan_history.h"
+#include "logscan/scan_history.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_options.h"
+#include "records/run_options.h"
 #include "platform/program_exit.h"
 #include "services/mailer_log_services.h"
 #include "support/scratch_dir.h"

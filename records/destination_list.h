@@ -64,6 +64,10 @@ void resetDestinationList();
 // "KAVIX.CFG". Names and charges are left as they are (the next read rebuilds them).
 void applyDestinationListDefaults();
 
+// The number of charge frequencies an entry is read with for `tariffCount` tariffs: the count
+// kept to 0..9.
+int clampedTariffCount(int tariffCount);
+
 // Slot d as a record; a number outside 1..count gives the empty record of slot 0.
 DestinationEntry destinationEntry(int d);
 
@@ -71,10 +75,6 @@ DestinationEntry destinationEntry(int d);
 double destinationCharge(int row, int d);
 double initialCharge(int d);
 double chargeFrequency(int d, int tariff);
-
-// The list file's path: the value of FD, a "\" added when it is not empty and does not end in
-// one, then the list file name. FD unset or empty: the bare file name (current directory).
-std::string destinationListPath();
 
 // ---- Reading ----
 
@@ -102,17 +102,6 @@ double listNumberValue(std::string_view token);
 // true when the file held entries past the 140th.
 bool readDestinationListFrom(std::string_view bytes, int tariffCount);
 
-// Reads the list file (path above, tariffCount and the language of the settings) into the list.
-// A missing file is first created by createDestinationList. Entries past the 140th are ignored
-// and a line on the screen says so, once per run. A file that cannot be opened or read is the
-// fatal I/O error.
-void readDestinationList();
-
-// Reads the list again when the number of tariffs in the settings is not the one the list was
-// read with (the tariffs were changed from the menus and stored), so that every entry's charge
-// frequencies are those of the tariffs now in use.
-void rereadDestinationListIfTariffsChanged();
-
 // ---- Looking up ----
 
 // The first destination number d in 1..count whose name equals `name` with a..z upper-cased
@@ -138,12 +127,5 @@ int beginNextDestination(std::string_view name);
 // initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
 // the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.
 std::string destinationLine(int d, int tariffCount);
-
-// Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
-// end of the list file and counts it: count := count + 1. Returns the new destination number,
-// or 0 when the list is full (nothing is written). The line always starts on a line of its own
-// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The caller reads the list
-// again afterwards. Failures to open or write the file are the fatal I/O error.
-int appendNextDestination(int tariffCount);
 
 }  // namespace kavix

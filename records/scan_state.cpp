@@ -1,4 +1,4 @@
-#include "logscan/scan_state.h"
+#include "records/scan_state.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "menus/data_entry.h"
+#include "screen/data_entry.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,6 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
-#include "services/menu_component.h"
 
 namespace kavix {
 

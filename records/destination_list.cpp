@@ -1,15 +1,10 @@
-#include "destinations/destination_list.h"
+#include "records/destination_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/settings_file.h"
-#include "logscan/text_helpers.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "services/mailer_log_services.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 
@@ -21,13 +16,13 @@ DestinationList theList;
 
 bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
 
-int clampTariffCount(int tariffCount) {
+}  // namespace
+
+int clampedTariffCount(int tariffCount) {
   if (tariffCount < 0) return 0;
   if (tariffCount > ChargeRows - 1) return ChargeRows - 1;
   return tariffCount;
 }
-
-}  // namespace
 
 DestinationList& destinationList() { return theList; }
 
@@ -57,13 +52,6 @@ double initialCharge(int d) { return destinationCharge(0, d); }
 double chargeFrequency(int d, int tariff) {
   if (tariff < 1) return 0;
   return destinationCharge(tariff, d);
-}
-
-std::string destinationListPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + theList.fileName;
 }
 
 ListTokenSource listTokenSource(std::string_view bytes) {
@@ -129,7 +117,7 @@ double listNumberValue(std::string_view token) {
 }
 
 bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
-  tariffCount = clampTariffCount(tariffCount);
+  tariffCount = clampedTariffCount(tariffCount);
   theList.tariffCountRead = tariffCount;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
@@ -182,7 +170,7 @@ int beginNextDestination(std::string_view name) {
 
 std::string destinationLine(int d, int tariffCount) {
   if (!validSlot(d)) d = 0;
-  tariffCount = clampTariffCount(tariffCount);
+  tariffCount = clampedTariffCount(tariffCount);
   const std::string name = d == 0 ? std::string() : theList.names[d];
   std::string line(1, '%');
   line += padRight(spacesToUnderscores(name), 35, ' ');
@@ -190,76 +178,6 @@ std::string destinationLine(int d, int tariffCount) {
   for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(theList.charges[t][d], 4), 12, ' ', 0);
   line += "\r\n";
   return line;
-}
-
-namespace {
-
-// The rest of an open file.
-std::string readAll(DosFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) return bytes;
-  }
-}
-
-// The whole file, or empty when it does not exist.
-std::string readWholeFile(const std::string& path) {
-  if (!dosFileExists(path)) return {};
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  std::string bytes = readAll(file);
-  file.close();
-  return bytes;
-}
-
-}  // namespace
-
-int appendNextDestination(int tariffCount) {
-  const int d = nextDestinationSlot();
-  if (d == 0) return 0;
-  const std::string path = destinationListPath();
-  const std::string line = destinationLine(d, tariffCount);
-  const std::string old = readWholeFile(path);
-  const std::size_t dataEnd = std::min(old.find(CtrlZ), old.size());
-  // A last line without its line end would run into the new one and spoil both entries.
-  const bool needsLineEnd = dataEnd > 0 && old[dataEnd - 1] != '\n' && old[dataEnd - 1] != '\r';
-  const std::string entry = (needsLineEnd ? std::string("\r\n") : std::string()) + line;
-  if (dataEnd < old.size()) {
-    // Text after an end-of-file mark is never read: the entry goes in front of the mark, and
-    // everything from the mark on is kept as it was.
-    replaceFileAtomically(path, old.substr(0, dataEnd) + entry + old.substr(dataEnd));
-  } else {
-    DosFile file;
-    file.open(path, DosFile::Mode::Append);
-    file.write(entry);
-    file.close();
-  }
-  theList.count = d;
-  return d;
-}
-
-void readDestinationList() {
-  const std::string path = destinationListPath();
-  if (!dosFileExists(path)) createDestinationList(path, settings().english);
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  const std::string bytes = readAll(file);
-  file.close();
-  const bool overflow = readDestinationListFrom(bytes, settings().tariffCount);
-  if (overflow && !theList.overflowReported) {
-    theList.overflowReported = true;
-    const std::string count = std::to_string(MaxDestinations);
-    consoleWriteLine(settings().english
-                         ? "Only the first " + count + " destinations of " + theList.fileName + " are used."
-                         : cp437("Sólo se usan los ") + count + " primeros destinos de " + theList.fileName + ".");
-  }
-}
-
-void rereadDestinationListIfTariffsChanged() {
-  if (theList.tariffCountRead != clampTariffCount(settings().tariffCount)) readDestinationList();
 }
 
 }  // namespace kavix

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 #include "platform/cp437.h"
 
 namespace kavix {

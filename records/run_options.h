@@ -6,14 +6,15 @@
 // says they do (the command line, the results and history menus, the settings load).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "records/version.h"
+
 namespace kavix {
 
-// The program's version text, in the mailer-log line of every scan and given to the services.
-inline constexpr char KavixVersion[] = "1.14";
 
 // Longest text held in a long text field (mailer log name, installation texts); a longer value
 // is cut to it.
@@ -63,6 +64,8 @@ struct RunOptions {
   std::string systemSysop;
   std::string systemAddress;
   std::string installationExtra;
+  // Weekday names, Monday first, in the language of the start-up (not refilled later).
+  std::array<std::string, 7> dayNames;
 };
 
 // The one RunOptions.
@@ -70,6 +73,9 @@ RunOptions& runOptions();
 
 // Back to the program-start values above (tests).
 void resetRunOptions();
+
+// Fills dayNames in English or Spanish.
+void fillDayNames(bool english);
 
 // The run-time half of applyDefaults, in its order: backgrounds from isColorDisplay, both report
 // flags false, log name "FD.LOG", text colour 2, highlight 14, frame 15 on 0, automaticMode

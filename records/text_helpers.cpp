@@ -1,4 +1,4 @@
-#include "logscan/text_helpers.h"
+#include "records/text_helpers.h"
 
 #include <charconv>
 

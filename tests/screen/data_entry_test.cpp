@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "menu_test_support.h"
-#include "menus/data_entry.h"
+#include "menus/menu_test_support.h"
+#include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard_cursor.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "destinations/destination_list.h"
+#include "records/destination_list.h"
 
 namespace kavix {
 

@@ -1,5 +1,6 @@
-#include "driver/run_options.h"
+#include "records/run_options.h"
 
+#include "platform/cp437.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix {
@@ -11,6 +12,14 @@ RunOptions theRunOptions;
 RunOptions& runOptions() { return theRunOptions; }
 
 void resetRunOptions() { theRunOptions = RunOptions{}; }
+
+void fillDayNames(bool english) {
+  if (english) {
+    theRunOptions.dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  } else {
+    theRunOptions.dayNames = {"Lunes", "Martes", "Miércoles"_cp, "Jueves", "Viernes", "Sábado"_cp, "Domingo"};
+  }
+}
 
 void applyRunOptionDefaults() {
   RunOptions& r = theRunOptions;

@@ -1,0 +1,33 @@
+// Reading and appending the destination list file (the list itself, its tokenizer and its line
+// layout are in records/destination_list.h).
+#pragma once
+
+#include <string>
+
+#include "records/destination_list.h"
+
+namespace kavix {
+
+// The list file's path: the value of FD, a "\" added when it is not empty and does not end in
+// one, then the list file name. FD unset or empty: the bare file name (current directory).
+std::string destinationListPath();
+
+// Reads the list file (path above, tariffCount and the language of the settings) into the list.
+// A missing file is first created by createDestinationList. Entries past the 140th are ignored
+// and a line on the screen says so, once per run. A file that cannot be opened or read is the
+// fatal I/O error.
+void readDestinationList();
+
+// Reads the list again when the number of tariffs in the settings is not the one the list was
+// read with (the tariffs were changed from the menus and stored), so that every entry's charge
+// frequencies are those of the tariffs now in use.
+void rereadDestinationListIfTariffsChanged();
+
+// Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
+// end of the list file and counts it: count := count + 1. Returns the new destination number,
+// or 0 when the list is full (nothing is written). The line always starts on a line of its own
+// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The caller reads the list
+// again afterwards. Failures to open or write the file are the fatal I/O error.
+int appendNextDestination(int tariffCount);
+
+}  // namespace kavix
