@@ -119,7 +119,8 @@ DosFile::DosFile(DosFile&& other) noexcept
     : file_(other.file_),
       dosName_(std::move(other.dosName_)),
       hostName_(std::move(other.hostName_)),
-      tempName_(std::move(other.tempName_)) {
+      tempName_(std::move(other.tempName_)),
+      syncOnClose_(other.syncOnClose_) {
   other.file_ = nullptr;
   other.tempName_.clear();
 }
@@ -131,6 +132,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     dosName_ = std::move(other.dosName_);
     hostName_ = std::move(other.hostName_);
     tempName_ = std::move(other.tempName_);
+    syncOnClose_ = other.syncOnClose_;
     other.file_ = nullptr;
     other.tempName_.clear();
   }
@@ -148,6 +150,7 @@ void DosFile::abandon() {
 
 bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
   abandon();
+  syncOnClose_ = true;
   dosName_ = std::string(dosPath);
   hostName_ = hostPath(dosPath);
   if (hostName_.empty()) {
@@ -251,7 +254,7 @@ void DosFile::close() {
   file_ = nullptr;
   bool flushed = std::fflush(f) == 0;
   int flushErr = errno;
-  if (flushed && !tempName_.empty() && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
+  if (flushed && !tempName_.empty() && syncOnClose_ && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
   const bool closed = std::fclose(f) == 0;
   const int closeErr = errno;
   if (!flushed || !closed) {

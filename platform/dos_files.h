@@ -85,6 +85,12 @@ class DosFile {
   // Closes without checking; an uncommitted Replace file is removed and the old file stays.
   void abandon();
 
+  // A Replace file is flushed to the disk (fsync) before it takes its name, unless this is
+  // called after the open: for files that the program writes afresh from its own inputs every
+  // time (the reports), where waiting for the disk protects nothing that could not be made again.
+  // The rename still leaves either the old file or the whole new one under the name.
+  void skipSyncOnClose() { syncOnClose_ = false; }
+
   // The C stream, for code that reads in bulk (the log scanner's buffered reader).
   std::FILE* stream() { return file_; }
 
@@ -93,6 +99,7 @@ class DosFile {
   std::string dosName_;
   std::string hostName_;
   std::string tempName_;  // host path of the file being written in Replace mode
+  bool syncOnClose_ = true;  // a Replace file is fsynced before its rename
 };
 
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary

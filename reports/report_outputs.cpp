@@ -89,8 +89,11 @@ void createReportOutput(ReportOutput& out) {
   out.buffer.reserve(ReportBufferSize);
   out.pendingError = 0;
   if (out.target == ReportTarget::File) {
-    // A report replaces the old one only when it is complete.
+    // A report replaces the old one only when it is complete. It is not waited onto the disk:
+    // every scan writes it afresh from the log and the history, and the fsync cost the
+    // unattended scan of a large log a noticeable share of its time (bench/README.md).
     out.file.open(out.name, DosFile::Mode::Replace);
+    out.file.skipSyncOnClose();
   } else if (out.target == ReportTarget::Printer) {
     // A job that cannot be started fails at the first write (the report header's test).
     out.printer.open(out.name);

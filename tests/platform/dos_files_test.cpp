@@ -62,6 +62,21 @@ TEST(ReplaceFile, WritesThroughALink) {
   EXPECT_EQ(dir.entryCount(), 2u);
 }
 
+// A report is not waited onto the disk, but it still replaces the old one whole: until close the
+// old file stands under the name, after it the new one, and no temporary file is left.
+TEST(ReplaceFile, WithoutSyncStillReplacesWhole) {
+  ScratchDir dir;
+  dir.write("COSTS.KVX", "old report\r\n");
+  DosFile file;
+  file.open("Costs.KVX", DosFile::Mode::Replace);
+  file.skipSyncOnClose();
+  file.write(std::string(100000, 'n'));
+  EXPECT_EQ(dir.read("COSTS.KVX"), "old report\r\n");
+  file.close();
+  EXPECT_EQ(dir.read("COSTS.KVX"), std::string(100000, 'n'));
+  EXPECT_EQ(dir.entryCount(), 1u);
+}
+
 // Creating a new file never empties one that already stands at the name.
 TEST(CreateNew, NeverTruncatesAnExistingFile) {
   ScratchDir dir;
