@@ -56,23 +56,26 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # Seconds since the epoch with microseconds, from bash itself (no process started).
 now() { echo "${EPOCHREALTIME/,/.}"; }
 
-# best_of COMMAND...: runs the command $runs times (output to /dev/null) and sets
-# best_wall (seconds) and best_rss (KB of peak resident memory, of the run with the best time).
+# best_of COMMAND...: runs the command $runs times (output to /dev/null) and sets best_wall
+# (seconds), best_cpu (user + system seconds) and best_rss (KB of peak resident memory), each
+# of the run with the best wall time.
 best_of() {
-  local start end wall rss i
+  local start end wall rss cpu i
   best_wall=""
   best_rss=""
+  best_cpu=""
   for ((i = 0; i < runs; i++)); do
     [ -n "${before_each:-}" ] && $before_each
     start=$(now)
-    /usr/bin/time -f '%M' -o "$bench_dir/time.out" "$@" >/dev/null 2>"$bench_dir/stderr.out" ||
+    /usr/bin/time -f '%M %U %S' -o "$bench_dir/time.out" "$@" >/dev/null 2>"$bench_dir/stderr.out" ||
       die "'$*' failed: $(tail -n 3 "$bench_dir/stderr.out")"
     end=$(now)
     wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-    rss=$(tail -n 1 "$bench_dir/time.out")
+    read -r rss cpu < <(tail -n 1 "$bench_dir/time.out" | awk '{ printf "%s %.2f\n", $1, $2 + $3 }')
     if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
       best_wall=$wall
       best_rss=$rss
+      best_cpu=$cpu
     fi
   done
 }
@@ -114,17 +117,18 @@ EOF
   done
 }
 
-row() {  # size command wall megabytes reference_wall rss_kb [note]
-  awk -v size="$1" -v cmd="$2" -v wall="$3" -v mb="$4" -v ref="$5" -v rss="$6" -v note="${7:-}" 'BEGIN {
+row() {  # size command wall cpu megabytes reference_wall rss_kb [note]
+  awk -v size="$1" -v cmd="$2" -v wall="$3" -v cpu="$4" -v mb="$5" -v ref="$6" -v rss="$7" -v note="${8:-}" 'BEGIN {
     ratio = ref > 0 ? sprintf("%8.1f", wall / ref) : "       -"
     mbs = wall > 0 ? sprintf("%9.1f", mb / wall) : "        -"
     mem = rss == "-" ? "        -" : sprintf("%6.1f MB", rss / 1024)
-    printf "%8s  %-22s %8.3f %s %s %s  %s\n", size " MB", cmd, wall, mbs, ratio, mem, note
+    cpus = cpu == "-" ? "       -" : sprintf("%8.2f", cpu)
+    printf "%8s  %-22s %8.3f %s %s %s %s  %s\n", size " MB", cmd, wall, cpus, mbs, ratio, mem, note
   }'
 }
 
-echo "nproc: $(nproc)   runs per figure: $runs (best kept)   nodes in: $bench_dir"
-printf '%8s  %-22s %8s %9s %8s %9s\n' size command "wall s" "MB/s" "x wc -l" "peak RSS"
+echo "nproc: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)   runs per figure: $runs (best kept)   nodes in: $bench_dir"
+printf '%8s  %-22s %8s %8s %9s %8s %9s\n' size command "wall s" "cpu s" "MB/s" "x wc -l" "peak RSS"
 declare -A kavix_wall
 for size in "${sizes[@]}"; do
   node="$bench_dir/node-$size-$seed"
@@ -140,9 +144,9 @@ for size in "${sizes[@]}"; do
 
   before_each=""
   best_of wc -l "$log"
-  wc_wall=$best_wall wc_rss=$best_rss
+  wc_wall=$best_wall wc_rss=$best_rss wc_cpu=$best_cpu
   best_of cat "$log"
-  cat_wall=$best_wall cat_rss=$best_rss
+  cat_wall=$best_wall cat_rss=$best_rss cat_cpu=$best_cpu
   before_each=fresh_node
   cd "$node"
   best_of env FD="$node" "$binary" /A
@@ -150,15 +154,15 @@ for size in "${sizes[@]}"; do
   before_each=""
   kavix_wall[$size]=$best_wall
 
-  row "$size" "kavix /A" "$best_wall" "$megabytes" "$wc_wall" "$best_rss"
-  row "$size" "wc -l" "$wc_wall" "$megabytes" "$wc_wall" "$wc_rss"
-  row "$size" "cat >/dev/null" "$cat_wall" "$megabytes" "$wc_wall" "$cat_rss"
+  row "$size" "kavix /A" "$best_wall" "$best_cpu" "$megabytes" "$wc_wall" "$best_rss"
+  row "$size" "wc -l" "$wc_wall" "$wc_cpu" "$megabytes" "$wc_wall" "$wc_rss"
+  row "$size" "cat >/dev/null" "$cat_wall" "$cat_cpu" "$megabytes" "$wc_wall" "$cat_rss"
   if [ "${KAVIX_BENCH_TERMINAL:-1}" = 0 ]; then
     :
   elif command -v tmux >/dev/null 2>&1; then
     terminal_run
     note=$(awk -v t="$term_wall" -v h="$best_wall" 'BEGIN { printf "x headless %.2f", (h > 0 ? t / h : 0) }')
-    row "$size" "kavix /A, tmux 80x25" "$term_wall" "$megabytes" "$wc_wall" "-" "$note"
+    row "$size" "kavix /A, tmux 80x25" "$term_wall" "-" "$megabytes" "$wc_wall" "-" "$note"
   else
     echo "$(printf '%8s' "$size MB")  kavix /A, tmux 80x25   skipped: tmux is not installed"
   fi

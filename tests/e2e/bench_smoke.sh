@@ -21,10 +21,10 @@ cat "$work/table"
 [ "$status" = 0 ] || fail "bench/run.sh ended with status $status"
 
 number='[0-9]+\.[0-9]+'
-grep -Eq "^ +size +command +wall s +MB/s +x wc -l +peak RSS" "$work/table" || fail "no table heading"
+grep -Eq "^ +size +command +wall s +cpu s +MB/s +x wc -l +peak RSS" "$work/table" || fail "no table heading"
 for command in "kavix /A" "wc -l" "cat >/dev/null"; do
-  grep -Eq "^ +1 MB  $command +$number +$number +$number +$number MB" "$work/table" ||
-    fail "no row for '$command' with wall time, MB/s, ratio and peak memory"
+  grep -Eq "^ +1 MB  $command +$number +$number +$number +$number +$number MB" "$work/table" ||
+    fail "no row for '$command' with wall and processor time, MB/s, ratio and peak memory"
 done
 if command -v tmux >/dev/null 2>&1; then
   grep -Eq "^ +1 MB  kavix /A, tmux 80x25 +$number .* x headless $number" "$work/table" ||
