@@ -1,6 +1,7 @@
 #include "logscan/log_line.h"
 
 #include <array>
+#include <cstring>
 
 #include "records/text_helpers.h"
 
@@ -20,9 +21,11 @@ bool beginsWith(std::string_view line, std::string_view what) {
   return true;
 }
 
-// `what` stands in `line` at index i.
-bool standsAt(std::string_view line, std::size_t i, std::string_view what) {
-  return i + what.size() <= line.size() && beginsWith(line.substr(i), what);
+// The keyword stands in `line` at index i (a literal: its length is known here, so the compare
+// is a few loads, not a call).
+template <std::size_t N>
+bool standsAt(std::string_view line, std::size_t i, const char (&keyword)[N]) {
+  return i + (N - 1) <= line.size() && std::memcmp(line.data() + i, keyword, N - 1) == 0;
 }
 
 int length(std::string_view line) { return static_cast<int>(line.size()); }

@@ -33,8 +33,9 @@ struct LogReader {
 // Opens the log for reading (a failure is the fatal I/O error) and starts before its first line.
 void openLogReader(LogReader& reader, std::string_view dosPath);
 
-// Reads the next line into reader.line and returns it (valid until the next read). At the end
-// of the log the line is empty.
+// Reads the next line and returns it (valid until the next read): a view into the buffer, or
+// into reader.line for a line that goes on from one block into the next. At the end of the log
+// the line is empty.
 std::string_view readLogLine(LogReader& reader);
 
 // The plain form of readLogLine (one byte at a time), kept as the reference that the block-wise

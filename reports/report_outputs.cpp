@@ -86,7 +86,9 @@ void createReportOutput(ReportOutput& out) {
   closeReportOutput(out);
   out.target = targetFor(out.name);
   out.buffer.clear();
-  out.buffer.reserve(ReportBufferSize);
+  // Room for a buffer just short of full and a text as long as the buffer: the scan's writes
+  // never make it grow.
+  out.buffer.reserve(2 * ReportBufferSize);
   out.pendingError = 0;
   if (out.target == ReportTarget::File) {
     // A report replaces the old one only when it is complete. It is not waited onto the disk:

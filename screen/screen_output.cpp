@@ -68,11 +68,13 @@ void storeText(int col, int row, std::string_view text, const std::uint8_t* attr
 void clearRowDirect(int row, std::uint8_t attr) {
   // Every call line the scan prints may scroll: the row of spaces is a constant, not a new string.
   static constexpr std::size_t MaxRun = 2 * ScreenColumns;
-  static const std::string spaces(MaxRun, ' ');
+  static const char* const spaces =
+      "                                                                                "
+      "                                                                                ";
   const auto& con = console();
   const int width = con.windowMax.col - con.windowMin.col + 1;
   if (width >= 0 && static_cast<std::size_t>(width) <= MaxRun)
-    fastWrite(con.windowMin.col + 1, row, attr, std::string_view(spaces).substr(0, static_cast<std::size_t>(width)));
+    fastWrite(con.windowMin.col + 1, row, attr, std::string_view(spaces, static_cast<std::size_t>(width)));
   else
     fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
 }
