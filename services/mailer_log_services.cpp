@@ -231,7 +231,21 @@ void parseCallTime4(std::string_view text, CallTimeWork& work) {
 
 void parseCallTime5(std::string_view text, CallTimeWork& work) {
   work.second = inRangeOr(numberAt(text, 13, 2), 0, 59, 0);
-  work.year = callYear(work.day, work.month, work.weekday, currentMoment());
+  // The calls of one log day share day, month and weekday: the year found for the last call is
+  // kept with what it was found from (a search over up to 29 years per call otherwise).
+  struct YearQuestion {
+    int day, month, weekday, todayYear, todayMonth, todayDay;
+    bool operator==(const YearQuestion&) const = default;
+  };
+  static YearQuestion lastQuestion{0, 0, -1, 0, 0, 0};
+  static int lastYear = 0;
+  const LocalMoment today = currentMoment();
+  const YearQuestion question{work.day, work.month, work.weekday, today.year, today.month, today.day};
+  if (!(question == lastQuestion)) {
+    lastYear = callYear(work.day, work.month, work.weekday, today);
+    lastQuestion = question;
+  }
+  work.year = lastYear;
 }
 
 int callYear(int day, int month, int weekday, const LocalMoment& today) {

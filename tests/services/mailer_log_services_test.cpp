@@ -358,6 +358,33 @@ TEST_F(ServicesTest, TheSameCallKeepsItsStampInLaterScans) {
   }
 }
 
+// The year kept from the last call answers only the same question: the same day and month under
+// another weekday, or on another day, are worked out afresh.
+TEST_F(ServicesTest, TheYearKeptFromTheLastCallAnswersOnlyTheSameQuestion) {
+  const LocalMoment today = at(1995, 6, 1);
+  const LocalMoment nextYear = at(1996, 6, 1);
+  struct Case {
+    const char* text;
+    int weekday;
+    LocalMoment now;
+  };
+  // 15 Mar: Wednesday in 1995, Tuesday in 1994, Friday in 1996.
+  const std::vector<Case> cases = {
+      {"15 Mar 10:00:00", 3, today}, {"15 Mar 11:00:00", 3, today}, {"15 Mar 12:00:00", 2, today},
+      {"15 Mar 13:00:00", 2, nextYear}, {"15 Mar 14:00:00", 5, nextYear}, {"15 Mar 15:00:00", 3, nextYear},
+      {"16 Mar 10:00:00", 3, nextYear}, {"15 Mar 16:00:00", 0, today},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << ", weekday " << c.weekday << ", today " << c.now.year);
+    setFixedNow(c.now);
+    const CallTimeWork work = parsed(c.text, c.weekday);
+    EXPECT_EQ(work.year, callYear(work.day, work.month, c.weekday, currentMoment()));
+  }
+  setFixedNow(today);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 2).year, 1994);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 3).year, 1995);
+}
+
 TEST_F(ServicesTest, YearChoiceEdgeCases) {
   struct Case {
     const char* name;
