@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
 # GoogleTest); with --tests also those the tests and the benchmark use (tmux, the extra terminfo
-# entries, locales, GNU time).
+# entries, locales, the manual page tools, dpkg-dev, crashmail, which reads the netmail messages,
+# Python 3, which takes its packets apart and reads the spreadsheet export back, and GNU time).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -15,6 +16,16 @@ if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
   dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+  # The manual page's lint (groff, mandoc, man-db's lexgrog and man) and the package's
+  # dependencies (dpkg-shlibdeps).
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v mandoc >/dev/null || need+=(mandoc)
+  { command -v lexgrog && command -v man; } >/dev/null || need+=(man-db)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  # The netmail test: crashmail packs the message, Python 3 takes the packet apart; Python 3
+  # also reads the spreadsheet export back.
+  command -v crashmail >/dev/null || need+=(crashmail)
+  command -v python3 >/dev/null || need+=(python3)
   # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
   [ -x /usr/bin/time ] || need+=(time)
 fi

@@ -111,7 +111,8 @@ void writeReport(ReportOutput& out, std::string_view text) {
     return;
   }
   if (out.buffer.size() >= ReportBufferSize) {
-    // Every full buffer at once, straight from the buffer; the rest stays for the next write.
+    // Every full buffer at once, straight from the buffer (nothing allocated per block); the
+    // rest stays for the next write.
     const std::size_t whole = out.buffer.size() / ReportBufferSize * ReportBufferSize;
     const int err = handOn(out, std::string_view(out.buffer).substr(0, whole));
     out.buffer.erase(0, whole);

@@ -1,8 +1,8 @@
 // The scan reads a log of any length in constant memory: the number of memory allocations made
 // during a scan does not grow with the number of lines, on the set-up an unattended run uses
-// (report file, history files, direct video, the unknown-destination dialog). Counted by replacing the global
-// allocation functions of this test program (they forward to malloc and free and count only while
-// a count is running).
+// (report file, history files, direct video, the unknown-destination dialog). Counted by
+// replacing the global allocation functions of this test program (they forward to malloc and free
+// and count only while a count is running).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,8 +40,10 @@ using scantest::ScanTest;
 class ScanAllocationTest : public ScanTest {
  protected:
   // Allocations made by scanMailerLog over `copies` copies of a stretch of log that holds every
-  // kind of line: costed calls, failures, inbound sessions, transfers, junk.
-  long allocationsFor(int copies) {
+  // kind of line: costed calls, failures, inbound sessions, transfers, junk. The costs report goes
+  // to the file the settings name (Costs.KVX), or with `reportFile` to COSTS.TXT; the monthly
+  // bill and the export go beside it.
+  long allocationsFor(int copies, bool reportFile = false) {
     restart();
     settings().english = true;
     settings().tariffCount = 1;
@@ -88,9 +90,13 @@ class ScanAllocationTest : public ScanTest {
     runOptions().automaticMode = true;
     installUnknownDestinationDialog();
     EXPECT_TRUE(toolkit().directVideo);
-    nameReportOutputs();
-    runOptions().costsReportEnabled = true;
-    createReportOutput(costsReportOutput());
+    if (reportFile) {
+      reportToFile();
+    } else {
+      nameReportOutputs();
+      runOptions().costsReportEnabled = true;
+      createReportOutput(costsReportOutput());
+    }
     runOptions().callListsEnabled = true;
     openScanHistory();
     allocations = 0;
@@ -101,7 +107,8 @@ class ScanAllocationTest : public ScanTest {
     // report; two outbound records (00010002.MO0, 0A1B2C3D.SU1) and one inbound (00020001.PKT)
     // a stretch after the resume record of each history file.
     closeReportOutput(costsReportOutput());
-    EXPECT_GT(scantest::readFile(dir_ / "Costs.KVX").size(), static_cast<std::size_t>(copies) * 3 * 70);
+    EXPECT_GT(scantest::readFile(dir_ / (reportFile ? "COSTS.TXT" : "Costs.KVX")).size(),
+              static_cast<std::size_t>(copies) * 3 * 70);
     EXPECT_EQ(scantest::readFile(dir_ / "KAVIXo.HIS").size(), static_cast<std::size_t>(1 + 2 * copies) * HistorySlotSize);
     EXPECT_EQ(scantest::readFile(dir_ / "KAVIXi.HIS").size(), static_cast<std::size_t>(1 + copies) * HistorySlotSize);
     return allocations;
@@ -115,6 +122,17 @@ TEST_F(ScanAllocationTest, AllocationsDoNotGrowWithTheNumberOfLines) {
   EXPECT_EQ(large, small) << "the scan allocates memory per line or per call";
   // Three calls a stretch were costed: 1:15, 0:40 and 1:40, 215 seconds.
   EXPECT_EQ(scanTotals().totalMinutes, 400u * 215 / 60);
+}
+
+TEST_F(ScanAllocationTest, TheMonthlyBillAndTheExportKeepNothingPerCall) {
+  allocationsFor(4, true);
+  const long small = allocationsFor(40, true);
+  const long large = allocationsFor(400, true);
+  // Ten times the calls; a few texts of the totals may differ by a string or two, since longer
+  // figures no longer fit a short string, but nothing is allocated per call.
+  EXPECT_LT(std::labs(large - small), 5) << "the costs report, the bill or the export allocates per line or per call";
+  EXPECT_TRUE(scantest::fs::exists(dir_ / "MONTHLY.KVX"));
+  EXPECT_GT(scantest::fs::file_size(dir_ / "COSTS.CSV"), 400u * 3 * 60);
 }
 
 }  // namespace
