@@ -6,7 +6,7 @@
 // Each report lists every transfer record of its history file, oldest first (the file holds the
 // calls recorded since it was last started afresh):
 //
-//   Kavix v1.14  -  Outbound calls
+//   Kavix v<version>  -  Outbound calls
 //   Report on  : Fixture Node
 //   Log file   : FD.LOG
 //

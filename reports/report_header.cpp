@@ -2,6 +2,7 @@
 
 #include "records/destination_list.h"
 #include "records/run_options.h"
+#include "records/version.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "platform/console.h"
@@ -81,7 +82,7 @@ std::string_view authorshipNotice() { return NoticeText; }
 std::string bannerLine(int index, bool english, std::string_view systemName, std::string_view sysop,
                        std::string_view address) {
   switch (index) {
-    case 0: return "+===========================| K a v i x  v1.14 |=========================+";
+    case 0: return "+===========================| " + kavixTitle() + " |=========================+";
     case 1:
     case 4: return framedLine("");
     case 2: return framedLine(NoticeText);
@@ -173,7 +174,7 @@ void showStepOneSummary() {
   writeLine();
 
   console().textAttr = makeAttr(r.reportTextColour, r.reportBackground);
-  writeCenteredLine(english ? "Report created by K a v i x  v1.14" : "Informe creado por K a v i x  v1.14");
+  writeCenteredLine((english ? "Report created by " : "Informe creado por ") + kavixTitle());
   writeCenteredLine(NoticeText);
 
   writeLine();

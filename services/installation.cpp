@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "records/text_helpers.h"
+#include "records/version.h"
 #include "screen/data_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -102,7 +103,7 @@ void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uin
   clearScreen();
   console().textAttr = makeAttr(highlightColour, background);
   drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
-  writeCentered(8, highlightColour, background, "K a v i x  v1.14");
+  writeCentered(8, highlightColour, background, kavixTitle());
   writeCentered(10, textColour, background,
                 english ? "The costs of a FrontDoor node's calls," : "Los costes de las llamadas de un nodo FrontDoor,");
   writeCentered(11, textColour, background,
