@@ -1,13 +1,13 @@
 #include "destinations/destination_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "services/fd_directory.h"
 #include "services/mailer_log_services.h"
 
 namespace kavix {
@@ -19,43 +19,15 @@ constexpr char CtrlZ = 26;
 }  // namespace
 
 std::string destinationListPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + destinationList().fileName;
+  return fdDirectoryPath(destinationList().fileName);
 }
-
-namespace {
-
-// The rest of an open file.
-std::string readAll(DosFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) return bytes;
-  }
-}
-
-// The whole file, or empty when it does not exist.
-std::string readWholeFile(const std::string& path) {
-  if (!dosFileExists(path)) return {};
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  std::string bytes = readAll(file);
-  file.close();
-  return bytes;
-}
-
-}  // namespace
 
 int appendNextDestination(int tariffCount) {
   const int d = nextDestinationSlot();
   if (d == 0) return 0;
   const std::string path = destinationListPath();
   const std::string line = destinationLine(d, tariffCount);
-  const std::string old = readWholeFile(path);
+  const std::string old = dosFileExists(path) ? readWholeDosFile(path) : std::string();
   const std::size_t dataEnd = std::min(old.find(CtrlZ), old.size());
   // A last line without its line end would run into the new one and spoil both entries.
   const bool needsLineEnd = dataEnd > 0 && old[dataEnd - 1] != '\n' && old[dataEnd - 1] != '\r';
@@ -77,10 +49,7 @@ int appendNextDestination(int tariffCount) {
 void readDestinationList() {
   const std::string path = destinationListPath();
   if (!dosFileExists(path)) createDestinationList(path, settings().english);
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  const std::string bytes = readAll(file);
-  file.close();
+  const std::string bytes = readWholeDosFile(path);
   const bool overflow = readDestinationListFrom(bytes, settings().tariffCount);
   if (overflow && !destinationList().overflowReported) {
     destinationList().overflowReported = true;

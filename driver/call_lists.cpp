@@ -29,20 +29,6 @@ std::string systemName(std::uint8_t destination, bool english) {
   return english ? "(not in the list)" : "(no está en la lista)"_cp;
 }
 
-std::string readWholeFile(const char* name) {
-  DosFile file;
-  file.open(name, DosFile::Mode::Read);
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  file.close();
-  return bytes;
-}
-
 long averageCps(double bytesTimesCps, double bytes) {
   return bytes > 0 ? std::lround(bytesTimesCps / bytes) : 0;
 }
@@ -91,7 +77,7 @@ void writeDestinationSummary(ReportOutput& out, bool outbound, double taxPercent
 std::size_t writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
                           std::string_view mailerLogName) {
   const bool english = settings().english;
-  const std::vector<TransferListEntry> entries = historyRecords(readWholeFile(historyName));
+  const std::vector<TransferListEntry> entries = historyRecords(readWholeDosFile(historyName));
 
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";

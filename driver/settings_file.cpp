@@ -1,7 +1,6 @@
 #include "driver/settings_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "destinations/destination_file.h"
@@ -14,6 +13,7 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
+#include "services/fd_directory.h"
 #include "services/installation.h"
 
 namespace kavix {
@@ -49,10 +49,7 @@ void runInstallationSetup() {
 }  // namespace
 
 std::string settingsPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + "KAVIX.SYS";
+  return fdDirectoryPath("KAVIX.SYS");
 }
 
 // ---- Operations ----

@@ -95,6 +95,9 @@ class DosFile {
   std::string tempName_;  // host path of the file being written in Replace mode
 };
 
+// The whole content of the file at `dosPath`. Failures to open or read it are fatal I/O errors.
+std::string readWholeDosFile(std::string_view dosPath);
+
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary
 // file beside it is written and flushed, then renamed over it. Failures are fatal I/O errors.
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes);
