@@ -10,6 +10,7 @@
 #include "platform/program_exit.h"
 #include "records/run_options.h"
 #include "reports/report_outputs.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -172,9 +173,7 @@ void runSettingsCreationDialog() {
 }
 
 void showOldVersionWarning() {
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
+  ConsoleGuard guard(KeepWindow);
   setWindow(1, 1, 80, 25);
 
   beep();
@@ -193,8 +192,7 @@ void showOldVersionWarning() {
   writeLine(" ");
   writeLine("                               >>> KAVIX /Update <<<");
 
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
+  guard.restore();
   delayMs(1000);
 }
 
