@@ -28,6 +28,9 @@
 
 namespace kavix {
 
+// What the byte and CPS extractors give for a figure the line does not hold.
+inline constexpr std::string_view MissingFigure = "#";
+
 // The two places a summary line can be met: the top level of the scan, or inside a detail block.
 enum class LineLevel { TopLevel, InBlock };
 
@@ -54,6 +57,8 @@ bool isShortPlusLine(std::string_view line);
 // matches "Failed").
 bool isFailure(std::string_view line);
 bool isDetailStart(std::string_view line);    // contains "~"
+// Contains "Unable": a detail block opened by such a line stays open over a query line's end.
+bool isUnableLine(std::string_view line);
 // Top level: begins with "$ " and contains " To". In a block: begins with "$", contains " To"
 // and does not contain "Calling".
 bool isSummaryTo(std::string_view line, LineLevel level);

@@ -36,8 +36,6 @@ LogReader reader;
 char currentLine[MaxTextLength];
 std::size_t currentLength = 0;
 
-constexpr std::string_view MissingFigure = "#";
-
 std::string_view current() { return std::string_view(currentLine, currentLength); }
 
 // Reads the next line of the log into the current line (empty at the end of the log).
@@ -46,10 +44,6 @@ std::string_view nextLine() {
   std::memcpy(currentLine, line.data(), line.size());
   currentLength = line.size();
   return current();
-}
-
-bool contains(std::string_view line, std::string_view what) {
-  return line.find(what) != std::string_view::npos;
 }
 
 // The slot of the call record's destination.
@@ -116,15 +110,15 @@ void countInboundSession() {
 void transferLine(std::string_view line) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  s.lastSent = contains(line, "Sent");
+  s.lastSent = isSentTransfer(line);
   if (s.lastSent) s.sentSeen = true;
-  s.lastReceived = contains(line, "Rcvd");
+  s.lastReceived = isReceivedTransfer(line);
   if (s.lastReceived) s.receivedSeen = true;
   s.inboundRecord.clear();
   s.outboundRecord.clear();
   if (!s.lastSent && !s.lastReceived) return;
 
-  s.cpsForm = contains(line, "CPS");
+  s.cpsForm = isCpsForm(line);
   std::string& record = currentRecord();
   record.push_back(static_cast<char>(call.destination));
   record.push_back(s.lastSent ? '>' : '<');
@@ -238,7 +232,7 @@ bool blockLoop(bool openedUnable) {
 bool detailBlock() {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const bool openedUnable = contains(current(), "Unable");
+  const bool openedUnable = isUnableLine(current());
   while (isAkaLine(current())) nextLine();
   if (isSysopLine(current())) {
     assignText(s.sysopName, detailValue(current()), SysopNameLength);
@@ -274,8 +268,8 @@ bool topLevelLine() {
 
   if (isDateHeader(line)) {
     s.active = false;
-    assignText(s.weekdayText, characters(line, 13, 15), WeekdayTextLength);
-    assignText(s.dateText, characters(line, 17, 22), DateTextLength);
+    assignText(s.weekdayText, headerWeekday(line), WeekdayTextLength);
+    assignText(s.dateText, headerDate(line), DateTextLength);
   }
 
   if (isPlusLine(line) && !isCallStart(line)) {

@@ -23,6 +23,7 @@ const std::vector<std::pair<std::string, Recogniser>>& recognisers() {
       {"shortPlus", isShortPlusLine},
       {"failure", isFailure},
       {"detailStart", isDetailStart},
+      {"unable", isUnableLine},
       {"summaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::TopLevel); }},
       {"blockSummaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::InBlock); }},
       {"summaryFrom", [](std::string_view l) { return isSummaryFrom(l, LineLevel::TopLevel); }},
@@ -61,7 +62,9 @@ TEST(LogLine, EachLineIsRecognisedAsExactlyTheKindsItsTextMakesIt) {
       {"  10:00:40  Carrier lost", {"failure"}},
       {"  10:00:40  Fatal timeout", {"failure"}},
       {"  10:00:40  Too much garbage", {"failure"}},
-      {"  10:00:40  Unable to open", {"failure"}},
+      {"  10:00:40  Unable to open", {"failure", "unable"}},
+      {"~ 10:00:40  Unable to send", {"failure", "unable", "detailStart"}},
+      {"  10:00:40  unable", {}},  // case-sensitive
       {"  10:00:40  Seek error", {"failure"}},
       {"  10:00:40  DialFailure", {"failure"}},
       {"  10:00:40  no response", {}},  // case-sensitive
