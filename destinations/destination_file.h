@@ -28,6 +28,6 @@ void rereadDestinationListIfTariffsChanged();
 // or 0 when the list is full (nothing is written). The line always starts on a line of its own
 // and before an end-of-file mark (Ctrl-Z), so the reader finds it. The caller reads the list
 // again afterwards. Failures to open or write the file are the fatal I/O error.
-int appendNextDestination(int tariffCount);
+[[nodiscard]] int appendNextDestination(int tariffCount);
 
 }  // namespace kavix

@@ -61,7 +61,7 @@ class DosFile {
   // Opens; a failure is the fatal I/O error.
   void open(std::string_view dosPath, Mode mode);
   // Opens; returns false on failure (errno kept) instead of ending the program.
-  bool tryOpen(std::string_view dosPath, Mode mode);
+  [[nodiscard]] bool tryOpen(std::string_view dosPath, Mode mode);
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& name() const { return dosName_; }
@@ -70,7 +70,7 @@ class DosFile {
   const std::string& writingPath() const { return tempName_.empty() ? hostName_ : tempName_; }
 
   // Reads up to n bytes; returns how many were read (less only at the end of the file).
-  std::size_t read(void* buffer, std::size_t n);
+  [[nodiscard]] std::size_t read(void* buffer, std::size_t n);
   // Reads exactly n bytes; a short read is the fatal "disk read error".
   void readExact(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);

@@ -106,7 +106,7 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount);
 
 // The first destination number d in 1..count whose name equals `name` with a..z upper-cased
 // in both; 0 when none.
-int findDestination(std::string_view name);
+[[nodiscard]] int findDestination(std::string_view name);
 
 // ---- Adding an entry (the unknown-destination dialog) ----
 
@@ -117,7 +117,7 @@ std::string spacesToUnderscores(std::string_view text);
 bool destinationListFull();
 
 // The slot the next entry goes to (count + 1), or 0 when the list is full.
-int nextDestinationSlot();
+[[nodiscard]] int nextDestinationSlot();
 
 // Starts the next entry in memory: slot count + 1 gets the name (spaces as "_", cut to 30) and
 // all its charges 0; count is not changed yet. Returns the slot, or 0 when the list is full.

@@ -105,7 +105,8 @@ void writeCenteredToFile(ReportOutput& out, std::string_view text, std::uint8_t 
   }
   std::string line(text);
   line += "\r\n";
-  tryWrite(out, line);
+  // A failure stays pending: the next write or the closing of the output reports it.
+  static_cast<void>(tryWrite(out, line));
 }
 
 std::string readConsoleLine() {

@@ -76,7 +76,7 @@ void writeReportLine(ReportOutput& out, std::string_view text = {});
 // Writes the text and hands it on at once (the buffer too); true when all of it was taken.
 // On failure the buffered bytes are dropped, the failure is kept pending and false is returned.
 // An output that is not open answers false.
-bool tryWrite(ReportOutput& out, std::string_view text);
+[[nodiscard]] bool tryWrite(ReportOutput& out, std::string_view text);
 
 // Forgets a pending failure.
 void clearPendingError(ReportOutput& out);

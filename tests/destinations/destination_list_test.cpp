@@ -401,8 +401,8 @@ TEST_F(TempDirTest, UnwritableListIsTheFatalIoError) {
   fs::create_directories("KAVIX.CFG");  // a directory where the file should be
   fillSlot(1, "X", {1});
   try {
-    appendNextDestination(0);
-    FAIL() << "no fatal error";
+    const int d = appendNextDestination(0);
+    FAIL() << "no fatal error; the entry went to slot " << d;
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
   }
