@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales).
+# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales,
+# the manual page tools, dpkg-dev, crashmail, which reads the netmail messages, and Python 3,
+# which takes its packets apart).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -14,6 +16,15 @@ if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
   dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+  # The manual page's lint (groff, mandoc, man-db's lexgrog and man) and the package's
+  # dependencies (dpkg-shlibdeps).
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v mandoc >/dev/null || need+=(mandoc)
+  { command -v lexgrog && command -v man; } >/dev/null || need+=(man-db)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  # The netmail test: crashmail packs the message, Python 3 takes the packet apart.
+  command -v crashmail >/dev/null || need+=(crashmail)
+  command -v python3 >/dev/null || need+=(python3)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -5,6 +5,7 @@
 
 #include "records/destination_list.h"
 #include "records/run_options.h"
+#include "logscan/report_body.h"
 #include "logscan/scan_history.h"
 #include "driver/settings_file.h"
 #include "records/scan_state.h"
@@ -12,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "reports/costs_netmail.h"
 #include "reports/report_outputs.h"
 #include "screen/screen_output.h"
 
@@ -159,6 +161,7 @@ void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackgro
   writeLine((english ? "  Outbound: " : "  Salientes: ") + std::to_string(outbound) + (english ? " files -> " : " ficheros -> ") + outName);
   writeLine((english ? "  Inbound : " : "  Entrantes: ") + std::to_string(inbound) + (english ? " files -> " : " ficheros -> ") + inName);
   textBackground(reportBackground);
+  leaveCostsNetmail(scanTotals().grandTotal);
 }
 
 }  // namespace kavix

@@ -10,12 +10,20 @@
 # shown as plain lines. The sample files in this folder are never changed; everything the run
 # writes (reports, call lists, history files, the lines appended to FD.LOG) stays in DIR.
 #
-# KAVIX_BINARY=path uses an already built program instead of building one.
+# KAVIX_BINARY=path uses an already built program instead of building one. Installed with the
+# program (in /usr/share/doc/kavix/examples, where there is no source to build), the script runs
+# the `kavix` found on the PATH.
 set -euo pipefail
 examples=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$examples")
 
 kavix=${KAVIX_BINARY:-}
+if [ -z "$kavix" ] && [ ! -f "$top/CMakeLists.txt" ]; then
+  kavix=$(command -v kavix) || {
+    echo "run-example.sh: kavix is not on the PATH; set KAVIX_BINARY to the program" >&2
+    exit 1
+  }
+fi
 if [ -z "$kavix" ]; then
   "$top/install-deps.sh"
   echo "Building Kavix in $top/build ..."

@@ -1,0 +1,99 @@
+#include "driver/usage.h"
+
+#include <string_view>
+
+#include "records/text_helpers.h"
+#include "records/version.h"
+
+namespace kavix {
+
+namespace {
+
+// The request words, as an argument in capitals must read to match.
+struct RequestText {
+  std::string_view text;
+  InformationRequest request;
+};
+
+constexpr RequestText requestTable[] = {
+    {"--HELP", InformationRequest::Help},       {"-H", InformationRequest::Help},
+    {"/?", InformationRequest::Help},           {"-?", InformationRequest::Help},
+    {"--VERSION", InformationRequest::Version},
+};
+
+constexpr std::string_view usageBody =
+    "Usage: kavix [option]...\n"
+    "Costs the calls of a FidoNet node from the FrontDoor mailer's log, in\n"
+    "full-screen menus (a terminal of at least 80 x 25) or, with /A, unattended.\n"
+    "\n"
+    "Options (\"-\" works as well as \"/\", letters in any case):\n"
+    "  /A          automatic mode: one scan with the stored settings, then the end\n"
+    "  /L name     the mailer log to read and to append to (default FD.LOG)\n"
+    "  /R          the next scan reads the whole log and starts the history afresh\n"
+    "  /I          English interface\n"
+    "  /E          Spanish interface\n"
+    "  /M          monochrome: no colours\n"
+    "  /B          screen output through the video BIOS\n"
+    "  /D          screen output straight to video memory\n"
+    "  /S          wait for the display's retrace (no effect on a terminal)\n"
+    "  /UPDATE     brings KAVIX.SYS to the current format\n"
+    "  -h, --help, /?, -?\n"
+    "              this text\n"
+    "  --version   the version and the edition\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Environment:\n"
+    "  FD              directory of KAVIX.SYS, KAVIX.CFG and KAVIX.INF (unset: the\n"
+    "                  current directory)\n"
+    "  KAVIX_NETMAIL   netmail directory: each scan that writes the call lists\n"
+    "                  leaves a message with the costs to the sysop there\n"
+    "  TERM            the terminal; when standard output is no terminal nothing is\n"
+    "                  drawn and the final screen is printed as text at the end\n"
+    "\n"
+    "Files (names matched in any case, CP437 texts with CR LF line ends):\n"
+    "  in $FD:     KAVIX.SYS settings, KAVIX.CFG destinations, KAVIX.INF sysop and\n"
+    "              address; created on the first interactive run\n"
+    "  here:       FD.LOG (or /L name) read, with status lines appended;\n"
+    "              KAVIXi.HIS and KAVIXo.HIS history files; the reports Costs.KVX,\n"
+    "              FileO.KVX and FileI.KVX unless configured otherwise\n"
+    "\n"
+    "Exit status:\n"
+    "  0           ordinary end, also after a message on screen (no log, no\n"
+    "              KAVIX.SYS, a report device that takes no output at all)\n"
+    "  2, 3, 5     a file not found, a path not found, access denied\n"
+    "  100, 101    a read or a write failed; 103 a file not open\n"
+    "  160         the printer failed in the middle of a report\n"
+    "  4           quit at the \"terminal too small\" message\n"
+    "  66          keyboard input ended while a key was awaited\n"
+    "  70          an unexpected internal error\n"
+    "  255         ended by Ctrl-C\n"
+    "\n"
+    "Example, from cron:  15 3 * * * cd /fido && FD=/fido kavix /A >/dev/null\n"
+    "See kavix(1).\n";
+
+}  // namespace
+
+InformationRequest informationRequest(const std::vector<std::string>& arguments) {
+  bool logName = false;  // the argument follows /L: the DOS command line takes it as the log
+  for (const std::string& original : arguments) {
+    const std::string argument = upperAscii(original);
+    if (!logName) {
+      for (const RequestText& entry : requestTable) {
+        if (argument == entry.text) return entry.request;
+      }
+    }
+    logName = argument == "/L" || argument == "-L";
+  }
+  return InformationRequest::None;
+}
+
+std::string usageText() { return std::string(usageBody); }
+
+std::string versionText() {
+  return "kavix " + std::string(KavixVersion) +
+         " (Linux edition)\n"
+         "Its files (KAVIX.SYS, KAVIX.CFG, the history files, the reports) are those of\n"
+         "the MS-DOS edition, byte for byte.\n";
+}
+
+}  // namespace kavix

@@ -1,0 +1,98 @@
+#include "platform/dos_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_files.h"
+
+namespace kavix {
+
+namespace {
+
+// Writes all of `bytes` to the descriptor and forces them to the disk; 0 or the errno.
+int writeAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The permissions a file created with mode 0666 gets under the current umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Creates the name exclusively and writes it (file systems without hard links); a file that
+// cannot be written whole is removed.
+int createAndWrite(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(path.c_str());
+  return err;
+}
+
+}  // namespace
+
+int listDirectoryFiles(std::string_view dosDir, std::vector<std::string>& names) {
+  names.clear();
+  std::string dir = hostPath(dosDir);
+  if (dir.empty()) dir = ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return errno;
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  errno = 0;
+  while (dirent* e = ::readdir(d)) {
+    struct stat st{};
+    if (::stat((prefix + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(e->d_name);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(d);
+  if (err != 0) names.clear();
+  return err;
+}
+
+int storeNewFile(std::string_view dosPath, std::string_view bytes) {
+  // hostPath finds an existing entry of the same name in another case, so such a name counts as
+  // taken too.
+  const std::string path = hostPath(dosPath);
+  if (path.empty()) return ENOENT;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  (void)::fchmod(fd, newFileMode());
+  int err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return err;
+  }
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  err = errno;
+  ::unlink(temp.c_str());
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV)
+    return createAndWrite(path, bytes);
+  return err;
+}
+
+}  // namespace kavix

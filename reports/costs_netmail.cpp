@@ -1,0 +1,197 @@
+#include "reports/costs_netmail.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/scan_state.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
+#include "records/version.h"
+#include "screen/screen_output.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr int NameWidth = 30;
+constexpr int CallsWidth = 5;
+constexpr int MoneyWidth = 10;
+constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// 1 to 5 digits from `at`; the position after them, or npos.
+std::size_t takeDigits(std::string_view text, std::size_t at, std::string& digits) {
+  std::size_t end = at;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == at || end - at > 5) return std::string_view::npos;
+  digits = std::string(text.substr(at, end - at));
+  return end;
+}
+
+std::string twoDigits(int value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02d", ((value % 100) + 100) % 100);
+  return buffer;
+}
+
+// Seconds from 1 January 1970 to the moment, the moment read as UTC.
+std::int64_t secondsSince1970(const LocalMoment& m) {
+  const int y = m.month <= 2 ? m.year - 1 : m.year;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int mp = (m.month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + m.day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+  return days * 86400 + m.hour * 3600 + m.minute * 60 + m.second;
+}
+
+std::string figureLine(std::string_view label, std::string_view calls, std::string_view money) {
+  return padRight(cutText(label, NameWidth), NameWidth) + "  " + alignRight(calls, CallsWidth) + "  " +
+         alignRight(money, MoneyWidth);
+}
+
+std::string ruleLine() {
+  return std::string(NameWidth, '-') + "  " + std::string(CallsWidth, '-') + "  " + std::string(MoneyWidth, '-');
+}
+
+// The screen line and the mailer-log line that tell what became of the message.
+void tell(std::string_view screenText, std::string_view logText) {
+  writeLine(std::string("  ") + std::string(screenText));
+  appendLogLine(runOptions().mailerLogName, "- " + timeOfDayText() + "  " + std::string(logText));
+}
+
+}  // namespace
+
+bool parseNodeAddress(std::string_view text, NodeAddress& address) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  NodeAddress a;
+  std::size_t at = takeDigits(text, 0, a.zone);
+  if (at == std::string_view::npos || at >= text.size() || text[at] != ':') return false;
+  at = takeDigits(text, at + 1, a.net);
+  if (at == std::string_view::npos || at >= text.size() || text[at] != '/') return false;
+  at = takeDigits(text, at + 1, a.node);
+  if (at == std::string_view::npos) return false;
+  if (at < text.size() && text[at] == '.') {
+    at = takeDigits(text, at + 1, a.point);
+    if (at == std::string_view::npos) return false;
+  }
+  if (at < text.size()) {
+    if (text[at] != '@' || at + 1 == text.size()) return false;
+    a.domain = std::string(text.substr(at + 1));
+  }
+  // Leading zeros would make equal numbers differ as texts.
+  for (std::string* n : {&a.zone, &a.net, &a.node, &a.point}) *n = decimalText(parseDecimal(*n));
+  address = a;
+  return true;
+}
+
+std::string addressText(const NodeAddress& a) {
+  std::string text = a.zone + ":" + a.net + "/" + a.node;
+  if (a.point != "0") text += "." + a.point;
+  return text;
+}
+
+std::string messageDateText(const LocalMoment& m) {
+  const int month = m.month >= 1 && m.month <= 12 ? m.month : 1;
+  return twoDigits(m.day) + " " + MonthNames[month - 1] + " " + twoDigits(m.year) + "  " + twoDigits(m.hour) + ":" +
+         twoDigits(m.minute) + ":" + twoDigits(m.second);
+}
+
+std::string netmailProductId() { return std::string("Kavix ") + KavixVersion; }
+
+NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
+                                   double total) {
+  const SystemSettings& s = settings();
+  const bool english = s.english;
+  NetmailMessage m;
+  m.fromUser = NetmailFromName;
+  m.toUser = cutText(sysop.empty() ? std::string_view("Sysop") : sysop, NetmailNameLength);
+  m.subject = cutText((english ? "Costs of calls: " : "Costes de llamadas: ") + s.systemName, NetmailSubjectLength);
+  m.dateTime = messageDateText(now);
+  m.destZone = m.origZone = address.zone;
+  m.destNet = m.origNet = address.net;
+  m.destNode = m.origNode = address.node;
+  m.destPoint = m.origPoint = address.point;
+  m.attribute = MessagePrivate | MessageLocal;
+
+  std::vector<std::string> lines;
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%08x", static_cast<std::uint32_t>(secondsSince1970(now)));
+  lines.push_back("\x01MSGID: " + addressText(address) + " " + serial);
+  lines.push_back("Kavix v" + std::string(KavixVersion) + (english ? " - costs summary of " : " - resumen de costes de ") +
+                  s.systemName);
+  lines.push_back((english ? "Log file: " : "Fichero LOG: ") + runOptions().mailerLogName);
+  lines.push_back(" ");  // an empty line would be left out
+  lines.push_back(figureLine(english ? "System" : "Sistema", english ? "Calls" : "Llam.", english ? "Charge" : "Importe"));
+  lines.push_back(ruleLine());
+  int calls = 0;
+  const DestinationList& list = destinationList();
+  for (int d = 1; d <= list.count; ++d) {
+    const DestinationTotals& t = destinationSlot(d);
+    if (t.costedCalls == 0 && !(t.chargeTotal > 0)) continue;
+    calls += t.costedCalls;
+    lines.push_back(figureLine(list.names[static_cast<std::size_t>(d)], decimalText(t.costedCalls),
+                               formatMoney(t.chargeTotal, MoneyWidth)));
+  }
+  lines.push_back(ruleLine());
+  lines.push_back(figureLine("Total", decimalText(calls), formatMoney(total, MoneyWidth)));
+  const bool withTax = s.taxPercent > 0 && s.taxApplies;
+  const double tax = withTax ? total * s.taxPercent / 100 : 0;
+  if (withTax)
+    lines.push_back(figureLine("+" + formatMoney(s.taxPercent, 5) + (english ? "% tax" : "% IVA"), "",
+                               formatMoney(tax, MoneyWidth)));
+  lines.push_back(figureLine(english ? "Total charge" : "Total factura", "", formatMoney(total + tax, MoneyWidth)));
+
+  // The list holds at most 140 destinations, so the lines always fit; the count is kept safe
+  // all the same.
+  const std::size_t count = std::min<std::size_t>(lines.size(), MaxMessageLines);
+  for (std::size_t i = 0; i < count; ++i) m.lines[i] = lines[i];
+  m.lineCount = static_cast<std::uint8_t>(count);
+  return m;
+}
+
+void leaveCostsNetmail(double total) {
+  const char* value = std::getenv(NetmailDirectoryVariable);
+  if (!value || !*value) return;
+  const bool english = settings().english;
+  const std::string dir = value;
+  const std::string shownDir = cp437(dir);
+
+  NodeAddress address;
+  if (!parseNodeAddress(runOptions().systemAddress, address)) {
+    tell(english ? "Netmail not written: KAVIX.INF holds no node address (zone:net/node)"
+                 : "Netmail no escrito: KAVIX.INF sin dirección del nodo (zona:red/nodo)"_cp,
+         "Netmail not written: KAVIX.INF holds no node address (zone:net/node)");
+    return;
+  }
+  int listError = 0;
+  std::string name = nextMessageName(dir, &listError);
+  if (listError != 0) {
+    const std::string reason = shownDir + ": " + std::strerror(listError);
+    tell((english ? "Netmail not written: directory " : "Netmail no escrito: directorio ") + reason,
+         "Netmail not written: directory " + reason);
+    return;
+  }
+  std::string result;
+  const NetmailMessage message = costsNetmailMessage(address, runOptions().systemSysop, currentMoment(), total);
+  if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
+    const std::string reason = cp437(result);
+    tell((english ? "Netmail not written: " : "Netmail no escrito: ") + reason, "Netmail not written: " + reason);
+    return;
+  }
+  const std::string written = cp437(hostPath(name));
+  tell((english ? "Netmail to the sysop: " : "Netmail al sysop: ") + written, "Netmail to the sysop: " + written);
+}
+
+}  // namespace kavix

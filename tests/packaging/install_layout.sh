@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# `cmake --install` into a scratch prefix: the program in bin/, the manual page (compressed) in
+# share/man/man1/, the README and the example node in share/doc/kavix/; the installed program
+# answers --version and the installed manual page is the one in doc/.
+set -u
+
+build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
+source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
+version="${KAVIX_VERSION:?KAVIX_VERSION is not set}"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 || { cat "$work/log"; fail "cmake --install failed"; }
+
+(cd "$prefix" && find . -type f -printf '%p %m\n' | sort) > "$work/files"
+cat > "$work/expected" <<'LIST'
+./bin/kavix 755
+./share/doc/kavix/README.md 644
+./share/doc/kavix/examples/FD.LOG 644
+./share/doc/kavix/examples/KAVIX.CFG 644
+./share/doc/kavix/examples/KAVIX.INF 644
+./share/doc/kavix/examples/KAVIX.SYS 644
+./share/doc/kavix/examples/run-example.sh 755
+./share/man/man1/kavix.1.gz 644
+LIST
+diff "$work/expected" "$work/files" > "$work/diff" || { fail "installed files differ from the layout:"; cat "$work/diff"; }
+
+out=$("$prefix/bin/kavix" --version 2>&1)
+[ "$(head -n 1 <<< "$out")" = "kavix $version (Linux edition)" ] || fail "installed kavix --version: $out"
+gzip -dc "$prefix/share/man/man1/kavix.1.gz" | cmp -s - "$source_dir/doc/kavix.1" || fail "the installed manual page is not doc/kavix.1"
+for f in FD.LOG KAVIX.SYS KAVIX.CFG KAVIX.INF run-example.sh; do
+  cmp -s "$prefix/share/doc/kavix/examples/$f" "$source_dir/examples/$f" || fail "examples/$f differs"
+done
+
+if [ "$failures" -gt 0 ]; then exit 1; fi
+echo "PASS"
