@@ -15,11 +15,14 @@
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 
 // A device that takes nothing: every write fails (ENOSPC).
@@ -27,25 +30,8 @@ constexpr char FullDevice[] = "/dev/full";
 
 class ReportOutputsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetReportOutputs();
-    resetSettings();
-  }
+  void SetUp() override { testsupport::resetWholeProgram(); }
   void TearDown() override { resetReportOutputs(); }
-
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
-  }
 
   ScratchDir dir;
 };

@@ -21,6 +21,7 @@
 #include "platform/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 
@@ -169,15 +170,7 @@ inline std::pair<int, int> cursorAt() { return {biosCursor().col + 1, biosCursor
 // The emulated PC and the toolkit at start-up before each test.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetScreenToolkit();
-    resetKeyboardCursor();
-    scriptKeys({});
-  }
+  void SetUp() override { testsupport::resetWholeProgram(); }
   void TearDown() override { setDisplay(nullptr); }
 
   static void usePath(bool direct) { toolkit().directVideo = direct; }
