@@ -183,4 +183,23 @@ class ScreenTest : public ::testing::Test {
   }
 };
 
+// A fixture's tests run once on each screen path: the direct path (GetParam() true) and the
+// console path. Each file names its own suite, as in
+//   using DrawOnBothPaths = OnBothPaths<ScreenTest>;
+//   INSTANTIATE_TEST_SUITE_P(Screen, DrawOnBothPaths, ::testing::Bool(), screenPathName);
+template <typename Fixture>
+class OnBothPaths : public Fixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The fixture's start-up state, then the path of the parameter (also between the cases of a
+  // table, where a test calls SetUp again).
+  void SetUp() override {
+    Fixture::SetUp();
+    Fixture::usePath(this->GetParam());
+  }
+};
+
+inline std::string screenPathName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "DirectPath" : "ConsolePath";
+}
+
 }  // namespace kavix::screentest
