@@ -2,7 +2,7 @@
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
 # GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales,
 # the manual page tools, dpkg-dev, crashmail, which reads the netmail messages, and Python 3,
-# which takes its packets apart).
+# which takes its packets apart and reads the spreadsheet export back).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests]
 set -euo pipefail
 
@@ -22,7 +22,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v mandoc >/dev/null || need+=(mandoc)
   { command -v lexgrog && command -v man; } >/dev/null || need+=(man-db)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-  # The netmail test: crashmail packs the message, Python 3 takes the packet apart.
+  # The netmail test: crashmail packs the message, Python 3 takes the packet apart; Python 3
+  # also reads the spreadsheet export back.
   command -v crashmail >/dev/null || need+=(crashmail)
   command -v python3 >/dev/null || need+=(python3)
 fi

@@ -1,6 +1,8 @@
 #include "driver/settings_file.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "destinations/destination_file.h"
@@ -21,10 +23,67 @@ namespace kavix {
 
 namespace {
 
-// Ends the program the way a corrupt settings file is refused.
+// The directory the settings are looked for in, as the host names it.
+std::string settingsDirectory() {
+  const char* fd = std::getenv("FD");
+  if (fd && *fd) return hostPath(fd);
+  return currentDirectory();
+}
+
+// `text` as one word for the shell.
+std::string shellWord(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@") ==
+                           std::string::npos)
+    return text;
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Ends an unattended run that has no settings to run with, saying where they were looked for
+// and how to make them. `directoryUsable`: the directory exists, so the advice can name it.
+[[noreturn]] void refuseUnattendedRun(const std::string& problem, bool directoryUsable) {
+  const std::string dir = settingsDirectory();
+  const char* fd = std::getenv("FD");
+  const std::string where = fd && *fd ? "FD=" + std::string(fd) : std::string("FD is not set: the current directory");
+  std::string message = "kavix: " + problem + "\n";
+  message += "kavix: KAVIX.SYS is looked for in the directory named by FD (" + where + "): " + dir + "\n";
+  if (directoryUsable)
+    message += "kavix: to create it, run kavix there once in a terminal, without /A: cd " + shellWord(dir) +
+               " && FD=" + shellWord(dir) + " kavix";
+  else
+    message += "kavix: set FD to the node's directory, and create KAVIX.SYS by running kavix there once in a "
+               "terminal, without /A (for example: cd /fido && FD=/fido kavix)";
+  endProgram(SettingsUnusableStatus, message);
+}
+
+// An unattended run without a readable settings file at `path` (nothing is asked there): says why.
+[[noreturn]] void refuseMissingSettings(const std::string& path) {
+  const std::string file = hostPath(path);
+  const std::string dir = settingsDirectory();
+  const HostPathState directory = lookAtHostPath(dir);
+  if (directory.kind == HostPathState::Missing)
+    refuseUnattendedRun("the directory " + dir + " cannot be used: " + std::strerror(directory.error), false);
+  if (directory.kind != HostPathState::Directory)
+    refuseUnattendedRun("FD names " + dir + ", which is not a directory", false);
+  const HostPathState settingsFile = lookAtHostPath(file);
+  if (settingsFile.kind == HostPathState::Missing)
+    refuseUnattendedRun("KAVIX.SYS not found: there is no file " + file, true);
+  if (settingsFile.kind != HostPathState::File) refuseUnattendedRun("KAVIX.SYS is not a file: " + file, true);
+  if (!settingsFile.readable)
+    refuseUnattendedRun("KAVIX.SYS cannot be read: " + file + ": " + std::strerror(settingsFile.readError), true);
+  refuseUnattendedRun("KAVIX.SYS cannot be read: " + file, true);
+}
+
+// Ends the program the way a corrupt settings file is refused. Unattended, nobody sees the
+// screen: the refusal is also a message on standard error and a failing status.
 [[noreturn]] void refuseCorruptFile() {
   consoleWriteLine("¡KAVIX.SYS corrupto!"_cp);
   showCursor();
+  if (runOptions().automaticMode)
+    endProgram(SettingsUnusableStatus,
+               "kavix: KAVIX.SYS is corrupt (too short, or not a settings file): " + hostPath(settingsPath()) +
+                   "\nkavix: store the configuration again from the menus (run kavix without /A), or restore the file");
   endProgram(0);
 }
 
@@ -81,7 +140,10 @@ void applyDefaults() {
 
 void loadSettings() {
   const std::string path = settingsPath();
-  if (!dosFileExists(path)) runSettingsCreationDialog();
+  if (!dosFileExists(path)) {
+    if (runOptions().automaticMode) refuseMissingSettings(path);
+    runSettingsCreationDialog();
+  }
 
   const std::string bytes = readSettingsFile(path);
   // The version is looked at before the signature: an old file with a bad signature shows the

@@ -21,12 +21,17 @@ std::string settingsPath();
 // destination list's count and file name too). `english` and `directVideo` are left as they are.
 void applyDefaults();
 
+// Exit status of an unattended run (/A) that finds no usable KAVIX.SYS.
+constexpr int SettingsUnusableStatus = 78;
+
 // Reads KAVIX.SYS into the settings and sets the derived values (taxApplies, the report flags of
 // the run options, the names of the three report outputs). A missing file first runs the creation
-// dialog. An old version (below 4) shows the old-version warning and loading goes on. A bad
-// signature, or a file shorter than 424 bytes, writes "¡KAVIX.SYS corrupto!" and ends the program
-// with exit status 0 (the version is looked at first). Also sets the screen toolkit's path switch
-// from directVideo.
+// dialog; in automatic mode, where nothing is asked, it ends the program with
+// SettingsUnusableStatus and a message naming the file and the directory looked in and how to
+// create the file. An old version (below 4) shows the old-version warning and loading goes on. A
+// bad signature, or a file shorter than 424 bytes, writes "¡KAVIX.SYS corrupto!" and ends the
+// program with exit status 0, or SettingsUnusableStatus and a message in automatic mode (the
+// version is looked at first). Also sets the screen toolkit's path switch from directVideo.
 void loadSettings();
 
 // Writes the whole file from the settings, replacing any existing one atomically.

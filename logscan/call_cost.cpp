@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "records/destination_list.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_line.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
+#include "records/destination_list.h"
 #include "records/scan_state.h"
 #include "records/text_helpers.h"
 
@@ -90,6 +91,7 @@ double costCall() {
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
   writeCallLine(call, charge);
+  exportCostedCall(call, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

@@ -33,7 +33,8 @@ double callCharge(std::int32_t seconds, double initialCharge, double frequency, 
 // weekday (kept from the previous call when the header's text is not a weekday) and the call's
 // hour; for a known destination charges it (the initial call charge alone when no tariff covers
 // the hour) and adds to the grand total and the destination's figures; applies the 1992 rule to
-// the byte counts and adds them to the totals; writes the call's line; then clears the byte
+// the byte counts and adds them to the totals; writes the call's line and hands the call to the
+// monthly bill and the export (when they are being written); then clears the byte
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
 double costCall();
 

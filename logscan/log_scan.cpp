@@ -8,6 +8,7 @@
 #include "logscan/scan_history.h"
 #include "records/system_settings.h"
 #include "logscan/call_cost.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
@@ -378,6 +379,7 @@ void resetLogScan() {
   reader.exhausted = false;
   currentLength = 0;
   callTimes = CallTimeWork{};
+  resetCallExports();
 }
 
 void scanMailerLog() {
@@ -389,6 +391,7 @@ void scanMailerLog() {
   openLogReader(reader, options.mailerLogName);
   resetScanTotals();
   writeColumnHeading();
+  if (options.costsReportEnabled) openCallExports();
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -408,6 +411,7 @@ void scanMailerLog() {
   closeLogReader(reader);
   writeTotals();
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
+  closeCallExports();
   closeScanHistory();
 }
 

@@ -18,7 +18,10 @@ namespace kavix {
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records of calls newer than scanStartStamp to the
 //   history files when call lists are enabled, and fills DestinationTotals;
-// - writes the totals section, closes the costs report (when enabled) and both history files.
+// - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
+//   beside it as the calls are costed (logscan/call_exports.h);
+// - writes the totals section, closes the costs report (when enabled), the monthly bill and the
+//   export, and both history files.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
 void scanMailerLog();

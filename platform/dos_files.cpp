@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "platform/temp_files.h"
 
 namespace kavix {
 
@@ -95,6 +97,26 @@ bool dosFileExists(std::string_view dosPath) {
   return ::access(path.c_str(), R_OK) == 0;
 }
 
+HostPathState lookAtHostPath(const std::string& path) {
+  HostPathState state;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    state.error = errno;
+    return state;
+  }
+  state.kind = S_ISDIR(st.st_mode) ? HostPathState::Directory
+               : S_ISREG(st.st_mode) ? HostPathState::File
+                                     : HostPathState::Other;
+  state.readable = ::access(path.c_str(), R_OK) == 0;
+  if (!state.readable) state.readError = errno;
+  return state;
+}
+
+std::string currentDirectory() {
+  char here[PATH_MAX];
+  return ::getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
 int openErrorStatus(int systemError) {
   switch (systemError) {
     case ENOENT: return IoFileNotFound;
@@ -142,7 +164,10 @@ DosFile::~DosFile() { abandon(); }
 void DosFile::abandon() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  if (!tempName_.empty()) {
+    ::unlink(tempName_.c_str());
+    forgetTempFile(tempName_);
+  }
   tempName_.clear();
 }
 
@@ -170,7 +195,8 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
       // The temporary file lives in the same directory, so the final rename is atomic; it
       // inherits the old file's permissions when there is one.
       std::string temp = hostName_ + ".XXXXXX";
-      const int fd = ::mkstemp(temp.data());
+      // Registered, so that a signal that ends the program removes it too.
+      const int fd = makeTempFile(temp);
       if (fd < 0) return false;
       const bool hadOld = ::stat(hostName_.c_str(), &st) == 0;
       if (hadOld) {
@@ -185,6 +211,7 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
+        forgetTempFile(temp);
         errno = err;
         return false;
       }
@@ -265,8 +292,10 @@ void DosFile::close() {
     if (std::rename(temp.c_str(), hostName_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temp.c_str());
+      forgetTempFile(temp);
       fatalIoError(IoDiskWriteError, "replacing", dosName_, err);
     }
+    forgetTempFile(temp);
   }
 }
 

@@ -24,6 +24,18 @@ std::string hostPath(std::string_view dosPath);
 // The file exists and can be opened for reading.
 bool dosFileExists(std::string_view dosPath);
 
+// What stands at a host path, for messages that say why a file cannot be used.
+struct HostPathState {
+  enum Kind { Missing, Directory, File, Other } kind = Missing;
+  int error = 0;          // Missing: errno of the look-up
+  bool readable = false;  // it can be opened for reading
+  int readError = 0;      // errno when it cannot
+};
+HostPathState lookAtHostPath(const std::string& path);
+
+// The current directory as a host path ("." when it cannot be named).
+std::string currentDirectory();
+
 // Exit statuses of the fatal I/O error, numbered as the DOS run-time errors.
 enum IoError : int {
   IoFileNotFound = 2,

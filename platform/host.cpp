@@ -1,6 +1,9 @@
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <exception>
@@ -11,6 +14,7 @@
 #include "platform/host_signals.h"
 #include "platform/program_exit.h"
 #include "platform/screen_dump.h"
+#include "platform/temp_files.h"
 #include "platform/terminal.h"
 
 namespace kavix {
@@ -34,6 +38,18 @@ void writeAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+void openStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: the ones below it are open already.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 const HostState& host() { return state; }
 
@@ -78,6 +94,7 @@ void stopHost() {
 int runHosted(int (*program)()) {
   int status = 0;
   std::string message;
+  openStandardDescriptors();
   try {
     startHost();
     status = program();
@@ -92,6 +109,8 @@ int runHosted(int (*program)()) {
     message = "kavix: unexpected error";
   }
   stopHost();
+  // Whatever still stands under a temporary name belongs to a write that never finished.
+  removeTempFiles();
   if (!message.empty()) {
     std::fflush(stdout);
     writeAll(STDERR_FILENO, message + "\n");

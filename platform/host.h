@@ -24,6 +24,10 @@ struct HostState {
 
 const HostState& host();
 
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no file the program
+// opens later takes their place (a closed standard input then reads as an empty stream).
+void openStandardDescriptors();
+
 // Chooses and sets up the host as above. Calling it again while started does nothing.
 void startHost();
 
@@ -31,7 +35,8 @@ void startHost();
 // puts the signal handlers back and returns to scripted keys. Nothing when not started.
 void stopHost();
 
-// The whole life of the program: startHost, `program`, stopHost. ProgramExit ends it with its
+// The whole life of the program: openStandardDescriptors, startHost, `program`, stopHost, and
+// the removal of any temporary file left. ProgramExit ends it with its
 // status; its message goes to standard error after the terminal is restored. Anything else
 // thrown is reported the same way with UnexpectedErrorStatus. Returns the exit status.
 int runHosted(int (*program)());

@@ -7,12 +7,13 @@
 #include <csignal>
 
 #include "platform/ctrl_break.h"
+#include "platform/temp_files.h"
 
 namespace kavix {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int NoticeSignals[] = {SIGINT, SIGWINCH};
 
 struct SavedAction {
@@ -39,6 +40,9 @@ SavedAction* savedFor(int sig) {
 }
 
 void onEndingSignal(int sig) {
+  // The way out skips every destructor: the files the program was writing under temporary names
+  // go first, then the terminal is put back.
+  removeTempFilesFromSignal();
   if (restoreFn) restoreFn();
   // Chain: the previous handler (usually the default action) takes the signal, delivered as soon
   // as this handler returns.

@@ -3,9 +3,10 @@
 // - SIGINT requests a Ctrl-Break (platform/ctrl_break.h): it ends the program at the next check
 //   while break checking is on, and is dropped while it is off.
 // - SIGWINCH marks a resize for the terminal renderer.
-// - SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
-//   restore the terminal first, then put the previous handler back and raise the signal again,
-//   so the program ends the way that signal ends it (a crash still leaves its core dump).
+// - SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGABRT) remove the program's temporary files (platform/temp_files.h) and restore the
+//   terminal first, then put the previous handler back and raise the signal again, so the
+//   program ends the way that signal ends it (a crash still leaves its core dump).
 // SIGINT and SIGWINCH also write to a wake pipe, so a wait for input that began just before the
 // signal still wakes up. A signal that was ignored when the handlers were installed (nohup, a
 // background job) stays ignored.

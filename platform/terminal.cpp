@@ -7,9 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -21,6 +24,7 @@
 #include "platform/display.h"
 #include "platform/host_signals.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_type.h"
 #include "platform/video_memory.h"
 
 // curses last: its macros (erase, move, clear, beep ...) must not meet the program's own names.
@@ -79,6 +83,7 @@ struct Terminal {
   termios savedModes{};
   TerminalCapabilities capabilities;
   wchar_t glyphs[256] = {};
+  std::string glyphBytes[256];  // each glyph in the locale's encoding, for the final screen
   DrawStyle styles[256];
   int pairs[16][16] = {};  // curses pair of each foreground/background, 0 = not made yet
   int nextPair = 1;
@@ -145,6 +150,10 @@ void buildGlyphs() {
     const char32_t cp = cp437ToUnicode[b];
     const auto wide = static_cast<wchar_t>(cp);
     term.glyphs[b] = (cp < 0x80 || wcwidth(wide) == 1) ? wide : asciiStandIn(cp);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(bytes, term.glyphs[b], &state);
+    term.glyphBytes[b] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, n);
   }
 }
 
@@ -297,6 +306,75 @@ bool terminalKeyAvailable() {
 
 const KeySource terminalKeys{terminalKeyAvailable, terminalKeyRead};
 
+// ---- The final screen ----
+
+// What draws `attribute` from the terminal's plain state, as the renderer draws it.
+std::string attributeSequence(std::uint8_t attribute) {
+  const CellStyle style = cellStyle(attribute, term.capabilities);
+  std::string sequence;
+  if (const char* s = capability("sgr0")) sequence += s;
+  if (style.foreground >= 0) {
+    if (const char* setaf = capability("setaf"))
+      if (const char* s = tiparm(setaf, style.foreground)) sequence += s;
+    if (const char* setab = capability("setab"))
+      if (const char* s = tiparm(setab, style.background)) sequence += s;
+  }
+  if (style.bold)
+    if (const char* s = capability("bold")) sequence += s;
+  if (style.blink)
+    if (const char* s = capability("blink")) sequence += s;
+  if (style.reverse)
+    if (const char* s = capability("rev")) sequence += s;
+  return sequence;
+}
+
+// A cell that shows nothing on the terminal's own background: a blank on black.
+bool showsNothing(const std::uint8_t* cell) {
+  if (cp437ToUnicode[cell[0]] != U' ') return false;
+  const CellStyle style = cellStyle(cell[1], term.capabilities);
+  return !style.reverse && !style.blink && style.background <= 0;
+}
+
+// The screen as the program left it, for the terminal's normal screen: rows from the top down to
+// the last that shows something or holds the cursor, each in its colours without the blanks
+// that end it, and a line end after each, so the shell's prompt comes on the row below the
+// cursor (as it did after the program on DOS) and never over what the program left.
+std::string finalScreenText() {
+  const std::uint8_t* video = videoMemory();
+  const int columns = std::clamp(COLS, 1, static_cast<int>(ScreenColumns));
+  int used[ScreenRows] = {};
+  int lastRow = -1;
+  for (int row = 0; row < ScreenRows; ++row) {
+    const std::uint8_t* cells = video + row * ScreenColumns * 2;
+    used[row] = columns;
+    while (used[row] > 0 && showsNothing(cells + (used[row] - 1) * 2)) --used[row];
+    if (used[row] > 0) lastRow = row;
+  }
+  lastRow = std::max(lastRow, std::min<int>(biosCursor().row, ScreenRows - 1));
+  std::string sequences[256];
+  bool made[256] = {};
+  const char* plain = capability("sgr0");
+  std::string text;
+  for (int row = 0; row <= lastRow; ++row) {
+    const std::uint8_t* cells = video + row * ScreenColumns * 2;
+    int current = -1;
+    for (int col = 0; col < used[row]; ++col) {
+      const std::uint8_t ch = cells[col * 2];
+      const std::uint8_t attribute = cells[col * 2 + 1];
+      if (attribute != current) {
+        if (!made[attribute]) sequences[attribute] = attributeSequence(attribute);
+        made[attribute] = true;
+        text += sequences[attribute];
+        current = attribute;
+      }
+      text += term.glyphBytes[ch];
+    }
+    if (current >= 0 && plain) text += plain;
+    text += "\r\n";
+  }
+  return text;
+}
+
 int openTerminalDevice() {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && ::isatty(STDOUT_FILENO)) fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -329,7 +407,17 @@ bool startTerminal(bool keysFromTerminal) {
     return false;
   }
   chooseLocale();
-  SCREEN* screen = newterm(nullptr, output, input);
+  const std::string type = chooseTerminalType(fd);
+  if (type.empty()) {
+    std::fclose(output);
+    std::fclose(input);
+    const char* given = std::getenv("TERM");
+    const std::string named = given && *given ? "TERM=" + std::string(given) : std::string("this terminal");
+    endProgram(TerminalTooSmallStatus, "kavix: no terminal description for " + named +
+                                           ", nor for xterm, vt100 or ansi (install the terminfo "
+                                           "entries: Debian's ncurses-base)");
+  }
+  SCREEN* screen = newterm(type.c_str(), output, input);
   if (!screen) {
     std::fclose(output);
     std::fclose(input);
@@ -374,6 +462,15 @@ void stopTerminal() {
   signalRestoreArmed = 0;
   curs_set(1);
   endwin();
+  // What the program left on the screen stays visible after it: written again on the terminal's
+  // normal screen (a terminal without a separate full-screen mode is cleared first, so it shows
+  // once), then the shell's prompt follows below.
+  std::string finalScreen;
+  if (!capability("rmcup"))
+    if (const char* s = capability("clear")) finalScreen = s;
+  finalScreen += finalScreenText();
+  std::fwrite(finalScreen.data(), 1, finalScreen.size(), term.output);
+  std::fflush(term.output);
   // Back to the modes the terminal had, dropping unread input so no stray bytes reach the shell.
   ::tcsetattr(term.fd, TCSAFLUSH, &term.savedModes);
   delscreen(term.screen);

@@ -8,6 +8,10 @@
 // what was drawn); curses then sends only the cells that differ. The cursor is shown at the BIOS
 // cursor unless bit 5 of the shape's start line hides it. A terminal smaller than 80 x 25 shows a
 // message saying so until it is made larger; q then ends the program (TerminalTooSmallStatus).
+// The terminal's description comes from TERM, or from a built-in choice when TERM cannot be drawn
+// with (platform/terminal_type.h). When the renderer stops, the screen the program leaves is
+// written again on the terminal's normal screen, in its colours, so it stays visible after the
+// program with the shell's prompt below it.
 //
 // Colour (`cellStyle`): the BIOS numbers colours blue = 1, green = 2, red = 4; curses red = 1,
 // blue = 4, so bits 0 and 2 swap. Foreground 8..15 are the bright colours: colour 8..15 where the
@@ -21,7 +25,8 @@
 
 namespace kavix {
 
-// Exit status when the user quits from the "terminal too small" message.
+// Exit status when the user quits from the "terminal too small" message, and when the terminal
+// database holds no description the renderer can draw with.
 constexpr int TerminalTooSmallStatus = 4;
 
 // What the terminal can show.
@@ -45,13 +50,16 @@ struct CellStyle {
 CellStyle cellStyle(std::uint8_t attribute, const TerminalCapabilities& terminal);
 
 // Sets up curses on the terminal and makes the renderer the display. False when there is no
-// usable terminal (no device, an unknown TERM); nothing is changed then.
+// usable terminal device; nothing is changed then. With neither TERM's description nor a built-in
+// one in the terminal database, ends the program (TerminalTooSmallStatus) with a message.
 // `keysFromTerminal`: keys are read from the terminal (else the renderer only watches it for
 // Ctrl-C and the "too small" screen does not take keys).
 bool startTerminal(bool keysFromTerminal);
 
-// Draws the last changes, leaves curses, drops unread input so no stray bytes reach the shell,
-// and puts the terminal back as it was. Nothing when the renderer is not running.
+// Leaves curses, writes the final screen on the terminal's normal screen (the rows down to the
+// last that shows something or holds the cursor, in their colours, then a line end so the prompt
+// comes below), drops unread input so no stray bytes reach the shell, and puts the terminal back
+// as it was. Nothing when the renderer is not running.
 void stopTerminal();
 
 bool terminalRunning();

@@ -21,6 +21,7 @@ constexpr int BannerWidth = 80;
 constexpr int LabelledFieldWidth = 51;
 
 constexpr char NoticeText[] = "Kavix for Linux  -  (c) 1992-2026 the Kavix developers";
+constexpr char SpanishNoticeText[] = "Kavix para Linux  -  (c) 1992-2026 los autores de Kavix";
 
 // "|", the text centred in 73 columns, "|".
 std::string framedLine(std::string_view text) {
@@ -77,7 +78,7 @@ void reportColours() {
 
 }  // namespace
 
-std::string_view authorshipNotice() { return NoticeText; }
+std::string_view authorshipNotice(bool english) { return english ? NoticeText : SpanishNoticeText; }
 
 std::string bannerLine(int index, bool english, std::string_view systemName, std::string_view sysop,
                        std::string_view address) {
@@ -176,7 +177,7 @@ void showStepOneSummary() {
 
   console().textAttr = makeAttr(r.reportTextColour, r.reportBackground);
   writeCenteredLine((english ? "Report created by " : "Informe creado por ") + kavixTitle());
-  writeCenteredLine(NoticeText);
+  writeCenteredLine(authorshipNotice(english));
 
   writeLine();
   writeLine();

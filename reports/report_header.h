@@ -41,8 +41,9 @@ std::string bannerLine(int index, bool english, std::string_view systemName, std
                        std::string_view address);
 inline constexpr int BannerLineCount = 9;
 
-// The one-line notice of authorship under "Report created by".
-std::string_view authorshipNotice();
+// The one-line notice of authorship under "Report created by" on the screen, in the run's
+// language. (The costs report's banner keeps the English one.)
+std::string_view authorshipNotice(bool english);
 
 // Reads one line from the keyboard, echoing what is typed through the console, until Enter; the
 // line end is echoed too. Backspace removes the last character typed.

@@ -106,9 +106,9 @@ void writeReport(ReportOutput& out, std::string_view text) {
     return;
   }
   while (out.buffer.size() >= ReportBufferSize) {
-    const std::string full = out.buffer.substr(0, ReportBufferSize);
+    // Handed on from the buffer itself: a long report allocates nothing per kilobyte.
+    const int err = handOn(out, std::string_view(out.buffer).substr(0, ReportBufferSize));
     out.buffer.erase(0, ReportBufferSize);
-    const int err = handOn(out, full);
     if (err != 0) {
       out.buffer.clear();
       failWrite(out, err);

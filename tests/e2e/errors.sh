@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program's ends on expected conditions and on errors: a missing log, a missing
-# KAVIX.SYS (the keyboard input ending at the creation dialog, and the creation refused), a
-# corrupt or short KAVIX.SYS, a costs report that cannot be created, and a printer that cannot
-# take output. Each gives its message and exit status, and leaves no file changed or half
+# KAVIX.SYS (the keyboard input ending at the creation dialog, the creation refused, automatic
+# mode), FD naming a file or a missing directory, a corrupt or short KAVIX.SYS, closed standard
+# streams, a costs report that cannot be created, and a printer that cannot take output. Each gives its message and exit status, and leaves no file changed or half
 # written: the log keeps its bytes, no report, history or settings file appears.
 set -u
 
@@ -78,12 +78,43 @@ expect_screen "Programa abortado."
 case_name="missing KAVIX.SYS, keyboard input ends"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
-run "" /A
+run ""
 expect_status 66
 expect_stderr "keyboard input ended"
 expect_screen "Idiom to use English/Spanish [I/S]??"
 expect_screen "¿Idioma a usar? Inglés/Español [I/S]"
 expect_untouched "FD.LOG KAVIX.CFG "
+
+# Unattended, nothing can be asked: the message names the file, the directory and the way to
+# create it, and the status is 78.
+case_name="missing KAVIX.SYS, automatic mode"
+new_node
+rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
+run "" /A
+expect_status 78
+expect_stderr "kavix: KAVIX.SYS not found: there is no file $work/node/KAVIX.SYS"
+expect_stderr "KAVIX.SYS is looked for in the directory named by FD (FD=$work/node): $work/node"
+expect_stderr "run kavix there once in a terminal, without /A: cd $work/node && FD=$work/node kavix"
+grep -q "Idiom to use" "$work/out" && fail "the language question was asked in automatic mode"
+expect_untouched "FD.LOG KAVIX.CFG "
+
+case_name="FD names a file, automatic mode"
+new_node
+printf '' | (cd "$work/node" && FD="$work/node/FD.LOG" "$binary" /A) > "$work/out" 2> "$work/err"
+status=$?
+expect_status 78
+expect_stderr "kavix: FD names $work/node/FD.LOG, which is not a directory"
+expect_stderr "set FD to the node's directory"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+case_name="FD names a missing directory, automatic mode"
+new_node
+printf '' | (cd "$work/node" && FD="$work/no-such-dir" "$binary" /A) > "$work/out" 2> "$work/err"
+status=$?
+expect_status 78
+expect_stderr "kavix: the directory $work/no-such-dir cannot be used: No such file or directory"
+[ -e "$work/no-such-dir" ] && fail "the missing directory was created"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
 case_name="missing KAVIX.SYS, creation refused"
 new_node
@@ -103,24 +134,60 @@ expect_screen "¡KAVIX.SYS no encontrado!"
 expect_screen "¿Crear un nuevo Kavix.SYS?   [s/n] :"
 expect_untouched "FD.LOG KAVIX.CFG "
 
-case_name="corrupt KAVIX.SYS"
-new_node
-printf 'zarpo' | dd of="$work/node/KAVIX.SYS" bs=1 conv=notrunc 2>/dev/null
-cp "$work/node/KAVIX.SYS" "$work/corrupt.sys"
-run "" /A
-expect_status 0
-expect_screen "¡KAVIX.SYS corrupto!"
-cmp -s "$work/corrupt.sys" "$work/node/KAVIX.SYS" || fail "the corrupt KAVIX.SYS was changed"
-expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+# Interactive, the screen says it and the end is an ordinary one; unattended, nobody sees the
+# screen, so standard error says it too and the status is 78.
+for mode in interactive automatic; do
+  case_name="corrupt KAVIX.SYS, $mode"
+  new_node
+  printf 'zarpo' | dd of="$work/node/KAVIX.SYS" bs=1 conv=notrunc 2>/dev/null
+  cp "$work/node/KAVIX.SYS" "$work/corrupt.sys"
+  if [ "$mode" = automatic ]; then
+    run "" /A
+    expect_status 78
+    expect_stderr "kavix: KAVIX.SYS is corrupt (too short, or not a settings file): $work/node/KAVIX.SYS"
+  else
+    run ""
+    expect_status 0
+  fi
+  expect_screen "¡KAVIX.SYS corrupto!"
+  cmp -s "$work/corrupt.sys" "$work/node/KAVIX.SYS" || fail "the corrupt KAVIX.SYS was changed"
+  expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+done
 
 case_name="short KAVIX.SYS"
 new_node
 head -c 100 "$fixture/KAVIX.SYS" > "$work/node/KAVIX.SYS"
 run "" /A
-expect_status 0
+expect_status 78
 expect_screen "¡KAVIX.SYS corrupto!"
+expect_stderr "kavix: KAVIX.SYS is corrupt"
 [ "$(wc -c < "$work/node/KAVIX.SYS")" -eq 100 ] || fail "the short KAVIX.SYS was changed"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+# Closed standard streams are opened on /dev/null before any file: no file or pipe of the program
+# takes descriptor 0, 1 or 2 (a pipe of its own at 0 made it wait for keys from itself for ever).
+case_name="standard input closed, interactive"
+new_node
+(cd "$work/node" && FD="$work/node" "$binary" <&-) > "$work/out" 2> "$work/err"
+status=$?
+expect_status 66
+expect_stderr "kavix: keyboard input ended"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+case_name="standard input closed, automatic mode"
+new_node
+(cd "$work/node" && FD="$work/node" "$binary" /A <&-) > "$work/out" 2> "$work/err"
+status=$?
+expect_status 0
+expect_screen "Expo'92 Sevilla"
+cmp -s "$work/node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
+
+case_name="standard output and error closed, automatic mode"
+new_node
+(cd "$work/node" && FD="$work/node" "$binary" /A < /dev/null >&- 2>&-)
+status=$?
+expect_status 0
+cmp -s "$work/node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
 
 case_name="costs report in a missing directory"
 new_node
@@ -144,4 +211,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok: missing log, missing, refused, corrupt and short KAVIX.SYS, uncreatable report, printer fault"
+echo "ok: missing log, missing, refused, corrupt and short KAVIX.SYS, FD not a directory, closed standard streams, uncreatable report, printer fault"

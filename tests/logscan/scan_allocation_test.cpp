@@ -38,8 +38,9 @@ using scantest::ScanTest;
 class ScanAllocationTest : public ScanTest {
  protected:
   // Allocations made by scanMailerLog over `copies` copies of a stretch of log that holds every
-  // kind of line: costed calls, failures, inbound sessions, transfers, junk.
-  long allocationsFor(int copies) {
+  // kind of line: costed calls, failures, inbound sessions, transfers, junk. With `reportFile`
+  // the costs report goes to a file, and the monthly bill and the export beside it.
+  long allocationsFor(int copies, bool reportFile = false) {
     restart();
     settings().english = true;
     settings().tariffCount = 1;
@@ -50,6 +51,7 @@ class ScanAllocationTest : public ScanTest {
     // Screen only: the report output and the history files are other modules' business.
     runOptions().costsReportEnabled = false;
     runOptions().callListsEnabled = false;
+    if (reportFile) reportToFile();
     const std::string stretch =
         "----------  Mon 02 Jan 95, FrontDoor 2.12\r\n"
         "= 09:59:58  Begin FrontDoor 2.12 task 1\r\n"
@@ -100,6 +102,17 @@ TEST_F(ScanAllocationTest, AllocationsDoNotGrowWithTheNumberOfLines) {
   EXPECT_EQ(large, small) << "the scan allocates memory per line or per call";
   // Three calls a stretch were costed: 1:15, 0:40 and 1:40, 215 seconds.
   EXPECT_EQ(scanTotals().totalMinutes, 400u * 215 / 60);
+}
+
+TEST_F(ScanAllocationTest, TheMonthlyBillAndTheExportKeepNothingPerCall) {
+  allocationsFor(4, true);
+  const long small = allocationsFor(40, true);
+  const long large = allocationsFor(400, true);
+  // Ten times the calls; a few texts of the totals may differ by a string or two, since longer
+  // figures no longer fit a short string, but nothing is allocated per call.
+  EXPECT_LT(std::labs(large - small), 5) << "the costs report, the bill or the export allocates per line or per call";
+  EXPECT_TRUE(scantest::fs::exists(dir_ / "MONTHLY.KVX"));
+  EXPECT_GT(scantest::fs::file_size(dir_ / "COSTS.CSV"), 400u * 3 * 60);
 }
 
 }  // namespace

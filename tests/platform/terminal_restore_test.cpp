@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,13 @@
 #include "platform/console.h"
 #include "platform/ctrl_break.h"
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/terminal.h"
 #include "platform/video_memory.h"
+#include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
@@ -74,6 +77,54 @@ int waitForKeyWithBreakOff() {
   return waitForKey();
 }
 
+// Text written after the last flush, in yellow on blue, then the program ends.
+void writeLastWords() {
+  const char* text = "LAST WORDS";
+  std::uint8_t* row = videoMemory() + 12 * 80 * 2;
+  for (int i = 0; text[i]; ++i) {
+    row[i * 2] = static_cast<std::uint8_t>(text[i]);
+    row[i * 2 + 1] = 0x1E;
+  }
+  videoChanged();
+}
+int lastWordsThenEnd() {
+  showReady();
+  writeLastWords();
+  return 0;
+}
+int lastWordsThenEndProgram() {
+  showReady();
+  writeLastWords();
+  endProgram(3, "kavix: ended after the last words");
+}
+
+// A report being written under its temporary name when the program ends. The one kept in a
+// static is never destroyed on the way out (the child ends with _exit).
+DosFile heldReport;
+int reportThenTerminated() {
+  DosFile report;
+  report.open("REPORT.KVX", DosFile::Mode::Replace);
+  report.write("half a report");
+  report.flush();
+  showReady();
+  std::raise(SIGTERM);
+  return 0;
+}
+int reportThenHungUp() {
+  DosFile report;
+  report.open("REPORT.KVX", DosFile::Mode::Replace);
+  report.write("half a report");
+  showReady();
+  std::raise(SIGHUP);
+  return 0;
+}
+int reportThenEndProgram() {
+  heldReport.open("REPORT.KVX", DosFile::Mode::Replace);
+  heldReport.write("half a report");
+  showReady();
+  endProgram(101, "kavix: ended while writing");
+}
+
 struct Outcome {
   bool signalled = false;
   int code = 0;  // exit status, or the signal
@@ -88,8 +139,9 @@ struct ChildRun {
 
 // Runs `program` under runHosted in a child on a new pseudo-terminal of the given size; once
 // `ready` shows, sends `input` (bytes typed) or `signal`.
+// `term`: the child's TERM (nullptr: unset).
 ChildRun runOnTerminal(int (*program)(), const std::string& input = {}, int signal = 0, int rows = 25, int cols = 80,
-                  const char* ready = "READY") {
+                  const char* ready = "READY", const char* term = "xterm-256color") {
   ChildRun run;
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(master, 0);
@@ -114,7 +166,8 @@ ChildRun runOnTerminal(int (*program)(), const std::string& input = {}, int sign
     if (fd > 2) ::close(fd);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::setenv("TERM", "xterm-256color", 1);
+    if (term) ::setenv("TERM", term, 1);
+    else ::unsetenv("TERM");
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
@@ -218,6 +271,94 @@ TEST(TerminalRestore, ShouldShowATooSmallTerminalAMessageAndQuitOnQ) {
   EXPECT_FALSE(run.outcome.signalled);
   EXPECT_EQ(run.outcome.code, TerminalTooSmallStatus);
   expectRestored(run);
+}
+
+// What the program leaves on the screen, drawn or not, is written again on the normal screen
+// after the alternate one is left, in its colours (bright yellow on blue: colours 11 and 4 of
+// xterm-256color, SGR 93 and 44); then the end message follows.
+TEST(TerminalRestore, ShouldLeaveTheFinalScreenOnTheNormalScreen) {
+  struct FinalCase {
+    const char* name;
+    int (*program)();
+    int status;
+    const char* message;
+  };
+  const FinalCase cases[] = {
+      {"return", lastWordsThenEnd, 0, nullptr},
+      {"endProgram", lastWordsThenEndProgram, 3, "kavix: ended after the last words"},
+  };
+  for (const FinalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildRun run = runOnTerminal(c.program);
+    EXPECT_FALSE(run.outcome.signalled);
+    EXPECT_EQ(run.outcome.code, c.status);
+    expectRestored(run);
+    const std::size_t left = run.output.rfind(LeaveAlternateScreen);
+    ASSERT_NE(left, std::string::npos);
+    const std::string after = run.output.substr(left);
+    const std::size_t words = after.find("LAST WORDS");
+    ASSERT_NE(words, std::string::npos) << "the final screen is not on the normal screen";
+    const std::string before = after.substr(0, words);
+    const std::string colour = before.substr(before.rfind("\r\n") + 2);
+    EXPECT_NE(colour.find("\x1b[93m"), std::string::npos) << "not bright yellow";
+    EXPECT_NE(colour.find("\x1b[44m"), std::string::npos) << "not on blue";
+    EXPECT_NE(after.find("READY"), std::string::npos);
+    // Row 13 is the last that shows something: the program's screen ends after it.
+    EXPECT_EQ(std::count(after.begin(), after.begin() + static_cast<long>(words), '\n'), 12);
+    if (c.message) {
+      const std::size_t message = after.find(c.message);
+      ASSERT_NE(message, std::string::npos);
+      EXPECT_GT(message, words);
+    }
+  }
+}
+
+// Without a usable TERM the renderer still draws, with a description any VT100-compatible
+// terminal understands, and says so once on standard error.
+TEST(TerminalRestore, ShouldDrawWithABuiltInChoiceWhenTermIsUnusable) {
+  struct TermCase {
+    const char* term;
+    const char* note;
+  };
+  const TermCase cases[] = {
+      {nullptr, "kavix: TERM is not set; drawing for a VT100-compatible terminal with the xterm description"},
+      {"", "kavix: TERM is empty; drawing"},
+      {"no-such-terminal", "kavix: TERM=no-such-terminal is unknown here or cannot address the cursor; drawing"},
+      {"dumb", "kavix: TERM=dumb is unknown here or cannot address the cursor; drawing"},
+  };
+  for (const TermCase& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    const ChildRun run = runOnTerminal(waitForKey, "x", 0, 25, 80, "READY", c.term);
+    EXPECT_FALSE(run.outcome.signalled);
+    EXPECT_EQ(run.outcome.code, 'x') << "the key did not arrive";
+    const std::size_t note = run.output.find(c.note);
+    ASSERT_NE(note, std::string::npos) << run.output.substr(0, 200);
+    EXPECT_EQ(run.output.find("kavix: TERM", note + 1), std::string::npos) << "said more than once";
+    expectRestored(run);
+  }
+}
+
+// Every way out removes the file being written under its temporary name; the final name never
+// appears.
+TEST(TerminalRestore, ShouldRemoveTemporaryFilesOnEveryWayOut) {
+  struct TempCase {
+    const char* name;
+    int (*program)();
+    Outcome expected;
+  };
+  const TempCase cases[] = {
+      {"SIGTERM", reportThenTerminated, {true, SIGTERM}},
+      {"SIGHUP", reportThenHungUp, {true, SIGHUP}},
+      {"endProgram with the file held in a static", reportThenEndProgram, {false, 101}},
+  };
+  for (const TempCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ScratchDir dir;
+    const ChildRun run = runOnTerminal(c.program);
+    EXPECT_EQ(run.outcome.signalled, c.expected.signalled);
+    EXPECT_EQ(run.outcome.code, c.expected.code);
+    EXPECT_EQ(dir.entryCount(), 0u) << "a file was left in " << dir.path();
+  }
 }
 
 }  // namespace

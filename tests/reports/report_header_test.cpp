@@ -140,6 +140,34 @@ TEST_F(ReportHeaderTest, StepOneScreenFrameAndMessages) {
   EXPECT_EQ(console().textAttr & 0x0F, r.reportHighlightColour);
 }
 
+// The line under "Report created by" is the authorship notice, in the language of the run.
+TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
+  struct Case {
+    bool english;
+    std::string created;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {true, "Report created by K a v i x  v1.14", "Kavix for Linux  -  (c) 1992-2026 the Kavix developers"},
+      {false, "Informe creado por K a v i x  v1.14", "Kavix para Linux  -  (c) 1992-2026 los autores de Kavix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.created);
+    drivertest::resetProgramState();
+    settings().english = c.english;
+    runOptions().automaticMode = true;
+    showStepOneSummary();
+    int createdRow = 0;
+    for (int row = 1; row <= 25 && createdRow == 0; ++row)
+      if (windowRow(row).find(c.created) != std::string::npos) createdRow = row;
+    ASSERT_NE(createdRow, 0);
+    std::string notice = windowRow(createdRow + 1);
+    notice.erase(0, notice.find_first_not_of(' '));
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_EQ(notice, authorshipNotice(c.english));
+  }
+}
+
 TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
   DestinationList& list = destinationList();
   list.count = 12;

@@ -89,3 +89,6 @@ settings midnight_hour24      english  5.00  0.00   7.00  2 "1:1-7:24" "2:1-7:1-
 settings overlapping_tariffs  english  5.00  0.00   7.00  3 "1:1:8-20" "2:1:10-12" "3:1:11" "4:1:22"
 # A tariff count of 12 is taken as 9: tariff 9 (Monday hour 10) still applies over tariff 1.
 settings tariff_count_above_nine english 5.00  0.00   7.00  12 "$every_hour" "9:1:10"
+# The exports' fixture (../export_fixtures): weekdays hours 10-21 under tariff 1, weekends under
+# tariff 2, weekday nights under none.
+settings ../export_fixtures/month_and_year_end english 0.35 16.00 7.00 2 "1:1-5:10-21" "2:6-7:1-24"

@@ -1,0 +1,116 @@
+#include "logscan/call_exports.h"
+
+#include <string>
+#include <string_view>
+
+#include "logscan/log_line.h"
+#include "platform/dos_files.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "records/text_helpers.h"
+#include "reports/call_export.h"
+#include "reports/costed_call.h"
+#include "reports/monthly_bill.h"
+#include "reports/report_outputs.h"
+#include "services/mailer_log_services.h"
+
+namespace kavix {
+
+namespace {
+
+// The two names lead to the same file: the same DOS name in any case, or the same host path.
+bool sameFile(std::string_view a, std::string_view b) {
+  return upperAscii(a) == upperAscii(b) || hostPath(a) == hostPath(b);
+}
+
+// The name is free of the three reports'.
+bool clearOfReports(std::string_view name) {
+  for (ReportId id : {ReportId::Costs, ReportId::Outbound, ReportId::Inbound}) {
+    const std::string& report = reportOutput(id).name;
+    if (!report.empty() && sameFile(name, report)) return false;
+  }
+  return true;
+}
+
+// A number of 1 or 2 digits (a leading space allowed) at characters a..a+1 of the text, or
+// `fallback` when there is none or it lies outside low..high.
+int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
+  const std::string_view digits = characters(text, a, a + 1);
+  if (digits.size() != 2) return fallback;
+  int value = 0;
+  bool any = false;
+  for (char c : digits) {
+    if (c == ' ' && !any) continue;
+    if (c < '0' || c > '9') return fallback;
+    value = value * 10 + (c - '0');
+    any = true;
+  }
+  return any && value >= low && value <= high ? value : fallback;
+}
+
+}  // namespace
+
+void openCallExports() {
+  resetCallExports();
+  const ReportOutput& costs = costsReportOutput();
+  // Only a report that is replacing a regular file has a directory to put the two beside it (a
+  // printer, the console, a device or a pipe has none).
+  if (!costs.open || costs.target != ReportTarget::File || !costs.file.isOpen() ||
+      costs.file.writingPath() == costs.file.path())
+    return;
+  const std::string bill = monthlyBillName(costs.name);
+  if (clearOfReports(bill)) openMonthlyBill(bill);
+  const std::string csv = callExportName(costs.name);
+  if (clearOfReports(csv)) openCallExport(csv, settings().english);
+}
+
+void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {
+  if (!monthlyBillOpen() && !callExportOpen()) return;
+  // "dd Mon HH:MM:SS" as the costs report prints it; day and month read as a stamp reads them.
+  CallTimeWork when;
+  parseCallTime1(call.dateTime, when);
+  parseCallTime2(call.dateTime, when);
+  CostedCall c;
+  c.month = when.month;
+  c.day = when.day;
+  c.hour = twoDigits(call.dateTime, 8, 0, 23, 0);
+  c.minute = twoDigits(call.dateTime, 11, 0, 59, 0);
+  c.second = twoDigits(call.dateTime, 14, 0, 59, 0);
+  const auto stamp = static_cast<std::uint32_t>(call.callStamp);
+  const int stampMonth = static_cast<int>(stamp >> 21 & 15);
+  const int stampDay = static_cast<int>(stamp >> 16 & 31);
+  if (stampMonth == c.month && stampDay == c.day) {
+    c.year = static_cast<int>(stamp >> 25) + 1980;
+  } else {
+    c.year = callYear(c.day, c.month, weekdayNumber(sessionState().weekdayText, 0), currentMoment());
+  }
+  c.node = call.remoteNode;
+  c.name = call.remoteName;
+  c.destination = destination;
+  c.bytesSent = call.bytesSent;
+  c.bytesReceived = call.bytesReceived;
+  c.seconds = seconds;
+  c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
+  c.charge = charge;
+  addToMonthlyBill(c);
+  addToCallExport(c);
+}
+
+void closeCallExports() {
+  const SystemSettings& s = settings();
+  MonthlyBillHeading heading;
+  heading.english = s.english;
+  heading.systemName = s.systemName;
+  heading.logName = runOptions().mailerLogName;
+  heading.taxPercent = s.taxPercent;
+  heading.withTax = s.taxPercent > 0 && s.taxApplies;
+  closeMonthlyBill(heading);
+  closeCallExport();
+}
+
+void resetCallExports() {
+  resetMonthlyBill();
+  resetCallExport();
+}
+
+}  // namespace kavix

@@ -1,0 +1,151 @@
+#include "reports/call_export.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+
+namespace kavix {
+
+namespace {
+
+bool exportOpen = false;
+// The export is written through the C library's buffer, in large blocks: rows are small and many,
+// and the export must not slow the scan down.
+DosFile exportFile;
+char exportBuffer[64 * 1024];
+
+// A first character that a spreadsheet would read as the start of a formula.
+bool startsFormula(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  // Negative figures are taken digit by digit as negative numbers, so the smallest one fits too.
+  const bool negative = value < 0;
+  do {
+    const int digit = static_cast<int>(value % 10);
+    *--at = static_cast<char>('0' + (negative ? -digit : digit));
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
+}
+
+void appendTwoDigits(std::string& out, int value) {
+  out.push_back(static_cast<char>('0' + value / 10 % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+void appendTextField(std::string& out, std::string_view cp437Text) {
+  out.push_back('"');
+  if (startsFormula(cp437Text)) out.push_back('\'');
+  for (unsigned char c : cp437Text) {
+    if (c < 0x80 && c >= 0x20 && c != 0x7F) {
+      out.push_back(static_cast<char>(c));
+      if (c == '"') out.push_back('"');
+    } else if (c == 0xFF) {
+      // The screen shows the no-break space as a plain space; the data keep what the byte is.
+      appendUtf8(out, U'\u00A0');
+    } else {
+      appendUtf8(out, cp437ToUnicode[c]);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string callExportName(std::string_view costsReportName) {
+  const std::size_t start = costsReportName.find_last_of("\\/:");
+  const std::size_t nameStart = start == std::string_view::npos ? 0 : start + 1;
+  const std::size_t dot = costsReportName.find_last_of('.');
+  const std::size_t stem = dot == std::string_view::npos || dot < nameStart ? costsReportName.size() : dot;
+  return std::string(costsReportName.substr(0, stem)) + ".CSV";
+}
+
+std::string_view callExportHeader(bool english) {
+  return english ? "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge"
+                 : "Fecha/Hora,Net/Nodo,Sistema,Destino,Enviado,Recibido,Segundos,Tarifa,Importe";
+}
+
+std::string csvTextField(std::string_view cp437Text) {
+  std::string out;
+  appendTextField(out, cp437Text);
+  return out;
+}
+
+void buildCallExportRow(std::string& row, const CostedCall& call) {
+  row.clear();
+  appendNumber(row, call.year);
+  row.push_back('-');
+  appendTwoDigits(row, call.month);
+  row.push_back('-');
+  appendTwoDigits(row, call.day);
+  row.push_back('T');
+  appendTwoDigits(row, call.hour);
+  row.push_back(':');
+  appendTwoDigits(row, call.minute);
+  row.push_back(':');
+  appendTwoDigits(row, call.second);
+  row.push_back(',');
+  appendTextField(row, call.node);
+  row.push_back(',');
+  appendTextField(row, call.name);
+  row.push_back(',');
+  appendNumber(row, call.destination);
+  row.push_back(',');
+  appendNumber(row, call.bytesSent);
+  row.push_back(',');
+  appendNumber(row, call.bytesReceived);
+  row.push_back(',');
+  appendNumber(row, call.seconds);
+  row.push_back(',');
+  appendNumber(row, call.tariff);
+  row.push_back(',');
+  const std::int64_t cents = moneyCents(call.charge);
+  appendNumber(row, cents / 100);
+  row.push_back('.');
+  appendTwoDigits(row, static_cast<int>(cents % 100));
+}
+
+void openCallExport(std::string_view dosPath, bool english) {
+  resetCallExport();
+  exportFile.open(dosPath, DosFile::Mode::Replace);
+  std::setvbuf(exportFile.stream(), exportBuffer, _IOFBF, sizeof exportBuffer);
+  exportOpen = true;
+  exportFile.write(callExportHeader(english));
+  exportFile.write("\r\n");
+}
+
+bool callExportOpen() { return exportOpen; }
+
+void addToCallExport(const CostedCall& call) {
+  if (!exportOpen) return;
+  // One buffer for every row: a row allocates nothing once the buffer has grown.
+  static std::string row;
+  buildCallExportRow(row, call);
+  row += "\r\n";
+  exportFile.write(row);
+}
+
+void closeCallExport() {
+  if (!exportOpen) return;
+  exportOpen = false;
+  exportFile.close();
+}
+
+void resetCallExport() {
+  exportOpen = false;
+  // A file still open is dropped: it never takes the export's name.
+  exportFile = DosFile{};
+}
+
+}  // namespace kavix

@@ -1,0 +1,180 @@
+#include "reports/monthly_bill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "records/text_helpers.h"
+#include "records/version.h"
+#include "reports/report_outputs.h"
+
+namespace kavix {
+
+namespace {
+
+constexpr int FirstYear = 1980;
+constexpr int LastYear = 2107;  // the last year a DOS stamp holds
+constexpr int MonthCount = (LastYear - FirstYear + 1) * 12;
+
+constexpr int BarCells = 50;
+constexpr char FullCell = static_cast<char>(219);  // █
+constexpr char HalfCell = static_cast<char>(221);  // ▌
+
+// Column widths: month, calls, time, and the three money columns, two spaces apart.
+constexpr int MonthWidth = 8;
+constexpr int CallsWidth = 8;  // "Llamadas"
+constexpr int TimeWidth = 8;
+constexpr int MoneyWidth = 13;
+constexpr std::size_t LineWidth = MonthWidth + 2 + CallsWidth + 2 + TimeWidth + 3 * (2 + MoneyWidth);
+
+struct MonthSums {
+  std::uint64_t calls = 0;
+  std::uint64_t seconds = 0;
+  double charge = 0;
+};
+
+struct Bill {
+  MonthSums months[MonthCount];
+  // The totals, added in the order the calls were costed (as the costs report adds them).
+  MonthSums total;
+  bool open = false;
+  ReportOutput out;
+};
+
+Bill theBill;
+
+int monthIndex(int year, int month) {
+  return (std::clamp(year, FirstYear, LastYear) - FirstYear) * 12 + std::clamp(month, 1, 12) - 1;
+}
+
+const char* monthName(int month, bool english) {
+  static const char* const englishNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const spanishNames[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
+                                             "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+  return (english ? englishNames : spanishNames)[month];
+}
+
+// "Jan 1995" for table index i.
+std::string monthText(int index, bool english) {
+  return std::string(monthName(index % 12, english)) + " " + std::to_string(FirstYear + index / 12);
+}
+
+double taxOn(double charge, const MonthlyBillHeading& heading) {
+  return heading.withTax ? charge * heading.taxPercent / 100 : 0;
+}
+
+// One line of the table: label, calls, time, charge, tax and total.
+std::string tableLine(std::string_view label, const MonthSums& sums, const MonthlyBillHeading& heading) {
+  const double tax = taxOn(sums.charge, heading);
+  std::string line = padRight(label, MonthWidth);
+  line += "  " + alignRight(std::to_string(sums.calls), CallsWidth);
+  line += "  " + alignRight(billTimeText(sums.seconds), TimeWidth);
+  line += "  " + formatMoney(sums.charge, MoneyWidth);
+  line += "  " + formatMoney(tax, MoneyWidth);
+  line += "  " + formatMoney(sums.charge + tax, MoneyWidth);
+  return line;
+}
+
+void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h) {
+  const bool english = h.english;
+  writeReportLine(out, "Kavix v" + std::string(KavixVersion) + "  -  " + (english ? "Monthly bill" : "Factura mensual"));
+  writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + std::string(h.systemName));
+  writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(h.logName));
+  std::string tax = english ? "Tax        : " : "IVA        : ";
+  tax += h.withTax ? formatMoney(h.taxPercent, 0) + " %" : (english ? "none" : "no");
+  writeReportLine(out, tax);
+  writeReportLine(out);
+
+  writeReportLine(out, padRight(english ? "Month" : "Mes", MonthWidth) + "  " +
+                           alignRight(english ? "Calls" : "Llamadas", CallsWidth) + "  " +
+                           alignRight(english ? "Time" : "Tiempo", TimeWidth) + "  " +
+                           alignRight(english ? "Charge" : "Importe", MoneyWidth) + "  " +
+                           alignRight(english ? "Tax" : "IVA", MoneyWidth) + "  " + alignRight("Total", MoneyWidth));
+  writeReportLine(out, std::string(MonthWidth, '-') + "  " + std::string(CallsWidth, '-') + "  " +
+                           std::string(TimeWidth, '-') + "  " + std::string(MoneyWidth, '-') + "  " +
+                           std::string(MoneyWidth, '-') + "  " + std::string(MoneyWidth, '-'));
+  double largest = 0;
+  for (int i = 0; i < MonthCount; ++i) {
+    const MonthSums& m = bill.months[i];
+    if (m.calls == 0) continue;
+    writeReportLine(out, tableLine(monthText(i, english), m, h));
+    largest = std::max(largest, m.charge + taxOn(m.charge, h));
+  }
+  writeReportLine(out, std::string(LineWidth, '-'));
+  writeReportLine(out, tableLine(english ? "Total" : "Totales", bill.total, h));
+  writeReportLine(out);
+
+  writeReportLine(out, english ? "Charge with tax per month" : "Importe con IVA por mes");
+  for (int i = 0; i < MonthCount; ++i) {
+    const MonthSums& m = bill.months[i];
+    if (m.calls == 0) continue;
+    const double total = m.charge + taxOn(m.charge, h);
+    writeReportLine(out, monthText(i, english) + "  " + monthlyBar(total, largest) + formatMoney(total, MoneyWidth));
+  }
+  writeReport(out, "\r\n\f\r\n");
+}
+
+}  // namespace
+
+std::string monthlyBillName(std::string_view costsReportName) {
+  const std::size_t cut = costsReportName.find_last_of("\\/:");
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : costsReportName.substr(0, cut + 1);
+  return std::string(directory) + MonthlyBillFileName;
+}
+
+void openMonthlyBill(std::string_view dosPath) {
+  resetMonthlyBill();
+  nameReportOutput(theBill.out, dosPath);
+  createReportOutput(theBill.out);
+  theBill.open = true;
+}
+
+bool monthlyBillOpen() { return theBill.open; }
+
+void addToMonthlyBill(const CostedCall& call) {
+  if (!theBill.open) return;
+  MonthSums& m = theBill.months[monthIndex(call.year, call.month)];
+  const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
+  m.calls += 1;
+  m.seconds += seconds;
+  m.charge += call.charge;
+  theBill.total.calls += 1;
+  theBill.total.seconds += seconds;
+  theBill.total.charge += call.charge;
+}
+
+void closeMonthlyBill(const MonthlyBillHeading& heading) {
+  if (!theBill.open) return;
+  theBill.open = false;
+  writeBill(theBill.out, theBill, heading);
+  closeReportOutput(theBill.out);
+}
+
+void resetMonthlyBill() {
+  for (MonthSums& m : theBill.months) m = MonthSums{};
+  theBill.total = MonthSums{};
+  theBill.open = false;
+  // An output still open is dropped: its file never takes the bill's name.
+  theBill.out = ReportOutput{};
+}
+
+std::string monthlyBar(double amount, double largest) {
+  std::string bar;
+  bar.reserve(BarCells);
+  if (amount > 0 && largest > 0 && std::isfinite(amount) && std::isfinite(largest)) {
+    long halves = std::lround(std::min(amount / largest, 1.0) * 2 * BarCells);
+    if (halves < 1) halves = 1;
+    bar.append(static_cast<std::size_t>(halves / 2), FullCell);
+    if (halves % 2) bar.push_back(HalfCell);
+  }
+  bar.append(BarCells - bar.size(), ' ');
+  return bar;
+}
+
+std::string billTimeText(std::uint64_t seconds) {
+  const std::uint64_t rest = seconds % 60;
+  return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+}  // namespace kavix

@@ -1,0 +1,84 @@
+// The monthly bill (MONTHLY.KVX, beside the costs report): the costed calls of the scan summed
+// per calendar month, so that the sysop can check the telephone company's bill month by month.
+//
+//   Kavix v1.14  -  Monthly bill
+//   Report on  : Fixture Node
+//   Log file   : FD.LOG
+//   Tax        : 16.00 %
+//
+//   Month        Calls      Time         Charge            Tax          Total
+//   --------  --------  --------  -------------  -------------  -------------
+//   Dec 1994         3      6:15           3.75           0.60           4.35
+//   Jan 1995         3      5:55           2.10           0.34           2.44
+//   Feb 1995         1      0:30           0.45           0.07           0.52
+//   -------------------------------------------------------------------------
+//   Total            7     12:40           6.30           1.01           7.31
+//
+//   Charge with tax per month
+//   Dec 1994  ██████████████████████████████████████████████████         4.35
+//   Jan 1995  ████████████████████████████                               2.44
+//   Feb 1995  ██████                                                     0.52
+//
+// Months are listed oldest first, only those with a costed call; the year is the call's. The
+// totals line adds the calls in the order they were costed, exactly as the costs report does,
+// so its figures are the costs report's (the time as minutes and two-digit seconds). The tax is
+// the costs report's: taxPercent of the charge when the costs report shows tax, 0 otherwise.
+// Each bar is scaled to the month with the largest charge with tax (50 cells of █, a last half
+// cell ▌); a month with a charge too small for half a cell still gets one, and a bill with
+// nothing charged draws no bars. CP437 text, CR LF line ends, 73 characters wide, ending with
+// the page end (form feed) like the other reports.
+//
+// The bill keeps one set of sums per month of the years 1980..2107 (a fixed table, whatever the
+// length of the log) and nothing per call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "reports/costed_call.h"
+
+namespace kavix {
+
+// The file name of the bill.
+inline constexpr char MonthlyBillFileName[] = "MONTHLY.KVX";
+
+// The DOS path of the bill beside the costs report: the costs report's directory (everything up
+// to its last "\", "/" or drive colon) followed by MONTHLY.KVX.
+std::string monthlyBillName(std::string_view costsReportName);
+
+// What the bill's heading and tax need, known when the scan ends.
+struct MonthlyBillHeading {
+  bool english = true;
+  std::string_view systemName;
+  std::string_view logName;
+  double taxPercent = 0;
+  bool withTax = false;  // the costs report shows tax (taxPercent > 0 and tax applies)
+};
+
+// Starts a bill: the sums back to zero and the output created afresh under `dosPath` (it takes
+// that name only when complete, at closeMonthlyBill). Failure: the fatal I/O error.
+void openMonthlyBill(std::string_view dosPath);
+
+// A bill is being gathered (between openMonthlyBill and closeMonthlyBill).
+bool monthlyBillOpen();
+
+// Adds the call to its month and to the totals; nothing when no bill is open.
+void addToMonthlyBill(const CostedCall& call);
+
+// Writes the whole bill and closes it (it then replaces any older one); nothing when no bill is
+// open. Failure: the fatal I/O error.
+void closeMonthlyBill(const MonthlyBillHeading& heading);
+
+// No bill open, the sums zero, the output dropped (tests).
+void resetMonthlyBill();
+
+// The bar of an amount scaled to `largest`: 2 x 50 half cells, full cells as █ (219) and an odd
+// half as ▌ (221), padded with spaces to 50 characters. Empty (50 spaces) when the amount is not
+// above 0 or largest is not above 0; at least one half cell otherwise.
+std::string monthlyBar(double amount, double largest);
+
+// "minutes:ss" (seconds with two digits): 708 seconds give "11:48".
+std::string billTimeText(std::uint64_t seconds);
+
+}  // namespace kavix

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SIGTERM or SIGHUP while `kavix /A` scans a large log leaves no temporary file behind (the
+# costs report is written under a temporary name beside Costs.KVX until it is complete), and the
+# last complete report stays as it was. Each signal is sent a few times, at different moments
+# after the temporary report has appeared.
+set -u
+
+binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
+source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
+fixture="$source_dir/tests/e2e/fixtures/node"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+label=""
+fail() {
+  echo "FAIL [$label]: $*"
+  failures=$((failures + 1))
+}
+
+# A log of some 40 MB: a block of days of calls to a listed system, repeated.
+block="$work/block"
+awk 'BEGIN {
+  for (day = 1; day <= 28; day++) {
+    printf "----------  Mon %02d Jan 95, FrontDoor 2.12\r\n", day
+    for (h = 10; h < 20; h++) {
+      printf "+ %02d:00:05  Calling 2:341/14, The Big BBS\r\n", h
+      printf "  %02d:00:31  Connect 14400/ARQ/V32b\r\n", h
+      printf "+ %02d:00:34  2:341/14, The Big BBS\r\n", h
+      printf "* %02d:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS\r\n", h
+      printf "$ %02d:01:20  Summary To 2:341/14, 01:15, 2 files\r\n", h
+      printf "  %02d:01:21  Hangup\r\n", h
+    }
+  }
+}' > "$block"
+for _ in $(seq 1 600); do cat "$block"; done > "$work/FD.LOG"
+
+node="$work/node"
+new_node() {
+  rm -rf "$node"
+  mkdir "$node"
+  cp "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
+  ln "$work/FD.LOG" "$node/FD.LOG" 2>/dev/null || cp "$work/FD.LOG" "$node/FD.LOG"
+  printf 'the report of the last good run\r\n' > "$node/COSTS.KVX"
+}
+
+signalled=0
+for signal in TERM HUP; do
+  for delay in 0 0.02 0.1 0.3; do
+    label="SIG$signal after ${delay}s"
+    new_node
+    (cd "$node" && FD="$node" exec "$binary" /A) > "$work/out" 2> "$work/err" < /dev/null &
+    pid=$!
+    # The scan has begun once the temporary report stands beside the old one.
+    for _ in $(seq 1 1000); do
+      compgen -G "$node/COSTS.KVX.??????" > /dev/null && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.01
+    done
+    sleep "$delay"
+    kill -s "$signal" "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    status=$?
+    if [ "$status" -eq $((128 + $(kill -l "$signal"))) ]; then
+      signalled=$((signalled + 1))
+      # Ended during the scan: the files it started with, nothing more, the last report whole.
+      leftovers=$(cd "$node" && ls | grep -Ev '^(COSTS\.KVX|FD\.LOG|KAVIX\.(CFG|INF|SYS)|KAVIX[io]\.HIS)$')
+      [ -z "$leftovers" ] || fail "left behind: $leftovers"
+      [ "$(cat "$node/COSTS.KVX")" = $'the report of the last good run\r' ] || fail "the last report was changed"
+    elif [ "$status" -eq 0 ]; then
+      # The scan was over before the signal: complete reports and nothing else.
+      leftovers=$(cd "$node" && ls | grep -Ev '^(COSTS\.KVX|FILE[IO]\.KVX|FD\.LOG|KAVIX\.(CFG|INF|SYS)|KAVIX[io]\.HIS)$')
+      [ -z "$leftovers" ] || fail "left behind: $leftovers"
+    else
+      fail "status $status (stderr: $(cat "$work/err"))"
+    fi
+  done
+done
+[ "$signalled" -gt 0 ] || fail "no run was still scanning when its signal came: the log is too short to show anything"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "ok: SIGTERM and SIGHUP during a scan leave no temporary file ($signalled of 8 runs ended by the signal)"
