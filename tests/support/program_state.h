@@ -5,6 +5,7 @@
 
 #include "driver/command_line.h"
 #include "driver/program_driver.h"
+#include "logscan/call_exports.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "logscan/scan_history.h"
@@ -21,6 +22,8 @@
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
+#include "reports/call_export.h"
+#include "reports/monthly_bill.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -52,10 +55,13 @@ inline void resetWholeProgram() {
   resetMailerLogServices();
   // reports/
   resetReportOutputs();
+  resetCallExport();
+  resetMonthlyBill();
   // logscan/
   resetScanTotals();
   resetScanHistory();
   resetLogScan();
+  resetCallExports();
   // menus/
   resetConfigurationMenus();
   // driver/
