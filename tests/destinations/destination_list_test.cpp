@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
@@ -27,15 +28,9 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ScratchDir::unsetFd();
-    resetDestinationList();
-    resetSettings();
-    resetConsole();
-    resetVideoMemory();
+    testsupport::resetWholeProgram();
   }
-  void TearDown() override {
-    resetDestinationList();
-    resetSettings();
-  }
+  void TearDown() override { testsupport::resetWholeProgram(); }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
