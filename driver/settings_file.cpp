@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "records/run_options.h"
+#include "records/version.h"
 #include "reports/report_outputs.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
