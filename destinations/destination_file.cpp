@@ -16,29 +16,90 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
+// The list file is read and copied through buffers of this size.
+constexpr std::size_t ListReadBufferSize = 4096;
+
 }  // namespace
 
 std::string destinationListPath() {
   return fdDirectoryPath(destinationList().fileName);
 }
 
+namespace {
+
+// Copies `count` bytes of `from` (from where it stands) to `to`, through a fixed buffer.
+void copyBytes(DosFile& from, DosFile& to, long count) {
+  char buffer[ListReadBufferSize];
+  while (count > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long>(count, sizeof buffer));
+    from.readExact(buffer, want);
+    to.write(buffer, want);
+    count -= static_cast<long>(want);
+  }
+}
+
+// Where the list's data ends in an open file (the first Ctrl-Z, or its size), and the byte
+// before that point (0 when there is none), read through a fixed buffer.
+void findDataEnd(DosFile& file, long& dataEnd, char& lastByte) {
+  char buffer[ListReadBufferSize];
+  dataEnd = 0;
+  lastByte = 0;
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    const std::string_view chunk(buffer, got);
+    const std::size_t mark = chunk.find(CtrlZ);
+    const std::size_t used = mark == std::string_view::npos ? got : mark;
+    if (used > 0) lastByte = chunk[used - 1];
+    dataEnd += static_cast<long>(used);
+    if (mark != std::string_view::npos || got < sizeof buffer) return;
+  }
+}
+
+// The next piece of the open list file, for the token source (empty at its end).
+std::string_view nextPiece(void* context) {
+  static char buffer[ListReadBufferSize];
+  auto* file = static_cast<DosFile*>(context);
+  return std::string_view(buffer, file->read(buffer, sizeof buffer));
+}
+
+}  // namespace
+
 int appendNextDestination(int tariffCount) {
   const int d = nextDestinationSlot();
   if (d == 0) return 0;
   const std::string path = destinationListPath();
   const std::string line = destinationLine(d, tariffCount);
-  const std::string old = dosFileExists(path) ? readWholeDosFile(path) : std::string();
-  const std::size_t dataEnd = std::min(old.find(CtrlZ), old.size());
+  long dataEnd = 0;
+  long size = 0;
+  char lastByte = 0;
+  if (dosFileExists(path)) {
+    DosFile old;
+    old.open(path, DosFile::Mode::Read);
+    size = old.size();
+    findDataEnd(old, dataEnd, lastByte);
+    old.close();
+  }
   // A last line without its line end would run into the new one and spoil both entries.
-  const bool needsLineEnd = dataEnd > 0 && old[dataEnd - 1] != '\n' && old[dataEnd - 1] != '\r';
+  const bool needsLineEnd = dataEnd > 0 && lastByte != '\n' && lastByte != '\r';
   const std::string entry = (needsLineEnd ? std::string("\r\n") : std::string()) + line;
-  if (dataEnd < old.size()) {
+  if (dataEnd < size) {
     // Text after an end-of-file mark is never read: the entry goes in front of the mark, and
-    // everything from the mark on is kept as it was.
-    replaceFileAtomically(path, old.substr(0, dataEnd) + entry + old.substr(dataEnd));
+    // everything from the mark on is kept as it was. The whole file is rewritten beside the old
+    // one and takes its place only when complete.
+    requireRegularFile(path);
+    DosFile old;
+    old.open(path, DosFile::Mode::Read);
+    DosFile fresh;
+    fresh.open(path, DosFile::Mode::Replace);
+    copyBytes(old, fresh, dataEnd);
+    fresh.write(entry);
+    copyBytes(old, fresh, size - dataEnd);
+    old.close();
+    fresh.close();
   } else {
     DosFile file;
     file.open(path, DosFile::Mode::Append);
+    file.keepWholeOrNothing();
     file.write(entry);
     file.close();
   }
@@ -49,8 +110,11 @@ int appendNextDestination(int tariffCount) {
 void readDestinationList() {
   const std::string path = destinationListPath();
   if (!dosFileExists(path)) createDestinationList(path, settings().english);
-  const std::string bytes = readWholeDosFile(path);
-  const bool overflow = readDestinationListFrom(bytes, settings().tariffCount);
+  DosFile file;
+  file.open(path, DosFile::Mode::Read);
+  ListTokenSource source = listTokenSource(nextPiece, &file);
+  const bool overflow = readDestinationListFrom(source, settings().tariffCount);
+  file.close();
   if (overflow && !destinationList().overflowReported) {
     destinationList().overflowReported = true;
     const std::string count = std::to_string(MaxDestinations);

@@ -14,8 +14,9 @@ std::string destinationListPath();
 
 // Reads the list file (path above, tariffCount and the language of the settings) into the list.
 // A missing file is first created by createDestinationList. Entries past the 140th are ignored
-// and a line on the screen says so, once per run. A file that cannot be opened or read is the
-// fatal I/O error.
+// and a line on the screen says so, once per run. The file is read through a fixed buffer, in
+// constant memory whatever its size. A file that cannot be opened or read, or something other
+// than a regular file at the name, is the fatal I/O error.
 void readDestinationList();
 
 // Reads the list again when the number of tariffs in the settings is not the one the list was
@@ -26,8 +27,10 @@ void rereadDestinationListIfTariffsChanged();
 // Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
 // end of the list file and counts it: count := count + 1. Returns the new destination number,
 // or 0 when the list is full (nothing is written). The line always starts on a line of its own
-// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The caller reads the list
-// again afterwards. Failures to open or write the file are the fatal I/O error.
+// and before an end-of-file mark (Ctrl-Z), so the reader finds it. The file is changed whole or
+// not at all: an append that fails is cut back off, a file with a Ctrl-Z is rewritten through a
+// temporary file. The caller reads the list again afterwards. Failures to open or write the file
+// are the fatal I/O error.
 [[nodiscard]] int appendNextDestination(int tariffCount);
 
 }  // namespace kavix

@@ -32,6 +32,36 @@ std::string systemName(std::uint8_t destination, bool english) {
   return english ? "(not in the list)" : "(no está en la lista)"_cp;
 }
 
+// A history file's transfer records, read one slot at a time (constant memory, whatever the
+// file's size): slots 2 onward whose length byte is 45; a torn slot at the end is left out.
+class HistoryRecords {
+ public:
+  explicit HistoryRecords(const char* name) {
+    file_.open(name, DosFile::Mode::Read);
+    char resume[HistorySlotSize];
+    atEnd_ = file_.read(resume, sizeof resume) < sizeof resume;
+  }
+  // The next record; false at the end.
+  bool next(TransferListEntry& entry) {
+    char slot[HistorySlotSize];
+    while (!atEnd_) {
+      if (file_.read(slot, sizeof slot) < sizeof slot) {
+        atEnd_ = true;
+        break;
+      }
+      if (static_cast<std::uint8_t>(slot[0]) != HistoryTextSize) continue;
+      entry = parseTransferRecord(std::string_view(slot + 1, HistoryTextSize));
+      return true;
+    }
+    return false;
+  }
+  void close() { file_.close(); }
+
+ private:
+  DosFile file_;
+  bool atEnd_ = false;
+};
+
 long averageCps(double bytesTimesCps, double bytes) {
   return bytes > 0 ? std::lround(bytesTimesCps / bytes) : 0;
 }
@@ -80,7 +110,7 @@ void writeDestinationSummary(ReportOutput& out, bool outbound, double taxPercent
 std::size_t writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
                           std::string_view mailerLogName) {
   const bool english = settings().english;
-  const std::vector<TransferListEntry> entries = historyRecords(readWholeDosFile(historyName));
+  HistoryRecords records(historyName);
 
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
@@ -96,17 +126,21 @@ std::size_t writeCallList(ReportOutput& out, const char* historyName, bool outbo
   writeReportLine(out, ListRule);
 
   std::int64_t totalBytes = 0;
-  for (const TransferListEntry& entry : entries) {
+  std::size_t count = 0;
+  TransferListEntry entry;
+  while (records.next(entry)) {
     writeReportLine(out, callListLine(entry));
     totalBytes += parseDecimal(entry.bytes);
+    ++count;
   }
+  records.close();
   writeReportLine(out, std::string(ListRule.size(), '-'));
-  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(entries.size()) + "   Bytes: " +
+  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(count) + "   Bytes: " +
                            std::to_string(totalBytes));
   writeDestinationSummary(out, outbound, taxPercent, english);
-  writeReport(out, "\r\n\f\r\n");
+  writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
-  return entries.size();
+  return count;
 }
 
 }  // namespace

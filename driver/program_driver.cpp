@@ -1,5 +1,8 @@
 #include "driver/program_driver.h"
 
+#include <string>
+#include <vector>
+
 #include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
@@ -13,6 +16,8 @@
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/program_exit.h"
 #include "reports/report_header.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
@@ -30,6 +35,36 @@ DriverState theDriver;
 constexpr std::uint8_t ShadeChar = 177;  // ▒
 constexpr std::uint8_t ColourDesktop = 0x32;
 constexpr std::uint8_t MonoDesktop = 0x07;
+
+// The program's own files, which no report may be written over: what each is, and its name.
+struct OwnFile {
+  const char* what;
+  std::string dosPath;
+};
+
+std::vector<OwnFile> ownFiles() {
+  return {
+      {"the settings file", settingsPath()},
+      {"the destination list", destinationListPath()},
+      {"the installation record", installationInfoPath()},
+      {"the inbound history file", InboundHistoryName},
+      {"the outbound history file", OutboundHistoryName},
+      {"the mailer log", runOptions().mailerLogName},
+  };
+}
+
+// A report that would be written over one of the program's own files (its name, or the
+// printer's, set so in the configuration) is refused before anything is written: the file
+// stays as it was, and the message says which name to change.
+void refuseReportOverOwnFile(const ReportOutput& out, const char* report) {
+  if (out.name.empty() || isPrinterName(out.name)) return;
+  for (const OwnFile& own : ownFiles()) {
+    if (own.dosPath.empty() || !sameDosFile(out.name, own.dosPath)) continue;
+    endProgram(OwnFileRefusedStatus, "kavix: the " + std::string(report) + " would be written over " + own.what +
+                                         " " + utf8FromCp437(shownPath(hostPath(own.dosPath))) +
+                                         "; give it another name in Configure, System Files");
+  }
+}
 
 void appendScanStartLines() {
   const RunOptions& r = runOptions();
@@ -127,6 +162,16 @@ void finishScanScreen() {
 void performScan() {
   RunOptions& r = runOptions();
   selectOutputs();
+  if (r.costsReportEnabled) refuseReportOverOwnFile(costsReportOutput(), "costs report");
+  if (r.callListsEnabled) {
+    refuseReportOverOwnFile(outboundReportOutput(), "outbound calls report");
+    refuseReportOverOwnFile(inboundReportOutput(), "inbound calls report");
+  }
+  // The files the scan reads and appends to are looked at before anything is written: a FIFO,
+  // directory or device there ends the run with every file as it was.
+  requireRegularFile(r.mailerLogName);
+  requireRegularFile(InboundHistoryName);
+  requireRegularFile(OutboundHistoryName);
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
   showStepOneSummary();
   appendScanStartLines();

@@ -23,6 +23,10 @@
 
 namespace kavix {
 
+// Exit status when a report would be written over one of the program's own files (its settings,
+// destination list, installation record, history files or the mailer log): nothing is written.
+constexpr int OwnFileRefusedStatus = 73;
+
 struct DriverState {
   // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).
   std::vector<std::uint8_t> savedScreen;

@@ -387,7 +387,7 @@ void scanMailerLog() {
   beginCallTimes(16, callTimes);
   startScanRecords();
 
-  if (!dosFileExists(options.mailerLogName)) missingLog(options.mailerLogName);
+  if (!dosFileExists(options.mailerLogName)) missingLog(hostPath(options.mailerLogName));
   openLogReader(reader, options.mailerLogName);
   resetScanTotals();
   writeColumnHeading();

@@ -155,7 +155,7 @@ void writeTotals() {
   }
 
   if (reportEnabled()) {
-    writeReport(costsReportOutput(), "\r\n\f");
+    writeReportBreaks(costsReportOutput(), "\r\n\f");
     writeReportLine(costsReportOutput());
   }
 }

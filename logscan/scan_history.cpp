@@ -15,11 +15,13 @@ ScanHistory theHistory;
 
 void writeSlot(DosFile& file, std::string_view slot) { file.write(slot); }
 
-// The file exists and is long enough to give its resume record.
+// The file exists and is long enough to give its resume record. Something other than a regular
+// file at the name is the fatal I/O error.
 bool holdsResumeRecord(const char* name) {
+  requireRegularFile(name);
   if (!dosFileExists(name)) return false;
   DosFile file;
-  if (!file.tryOpen(name, DosFile::Mode::Read)) return false;
+  file.open(name, DosFile::Mode::Read);
   return file.size() >= HistorySlotSize;
 }
 
@@ -30,13 +32,15 @@ void startAfresh(DosFile& file, const char* name) {
 }
 
 // Opened for appending: reads the resume record, then goes after the last whole slot (a torn
-// slot at the end is written over). Returns the resume value.
+// slot at the end is written over). The scan's records are kept whole or not at all: a failing
+// write cuts the file back to its whole slots. Returns the resume value.
 std::int32_t openForAppending(DosFile& file, const char* name) {
   file.open(name, DosFile::Mode::ReadWrite);
   std::string slot(HistorySlotSize, '\0');
   file.readExact(slot.data(), slot.size());
   const long wholeSlots = file.size() / HistorySlotSize;
   file.seek(wholeSlots * HistorySlotSize, SEEK_SET);
+  file.keepWholeOrNothing(wholeSlots * HistorySlotSize);
   return resumeValue(historySlotText(slot));
 }
 
@@ -93,15 +97,20 @@ void openScanHistory() {
   const bool outboundUsable = holdsResumeRecord("KAVIXo.His");
   const bool inboundUsable = holdsResumeRecord("KAVIXi.His");
   std::string status;
-  if (!outboundUsable || !inboundUsable || runOptions().rescanLog) {
+  if ((!outboundUsable && !inboundUsable) || runOptions().rescanLog) {
     startAfresh(h.inboundFile, InboundHistoryName);
     startAfresh(h.outboundFile, OutboundHistoryName);
     h.scanStartStamp = 0;
     status = "  ... re-scanning entire log file.";
   } else {
-    const std::int32_t inboundResume = openForAppending(h.inboundFile, InboundHistoryName);
-    const std::int32_t outboundResume = openForAppending(h.outboundFile, OutboundHistoryName);
-    h.scanStartStamp = std::max(inboundResume, outboundResume);
+    // A file missing or too short for its resume record is started afresh alone: the other one
+    // keeps its records, and the scan starts from its resume point.
+    std::int32_t resume = 0;
+    if (inboundUsable) resume = openForAppending(h.inboundFile, InboundHistoryName);
+    else startAfresh(h.inboundFile, InboundHistoryName);
+    if (outboundUsable) resume = std::max(resume, openForAppending(h.outboundFile, OutboundHistoryName));
+    else startAfresh(h.outboundFile, OutboundHistoryName);
+    h.scanStartStamp = resume;
     status = "  ... scanning log file from:";
   }
   appendLogLine(runOptions().mailerLogName, "- " + timeOfDayText() + status);

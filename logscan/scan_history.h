@@ -64,12 +64,16 @@ std::string blankResumeSlot();
 std::string historySlotText(std::string_view slot);
 
 // Opens both history files for appending and sets scanStartStamp, at the start of a scan:
-// - when KAVIXo.HIS or KAVIXi.HIS is missing or too short to hold its resume record, or
-//   rescanLog is set: both are created afresh with a blank resume record, scanStartStamp := 0,
-//   and "- HH:MM:SS  ... re-scanning entire log file." is appended to the mailer log;
-// - otherwise both are opened, positioned after their last whole slot, scanStartStamp := the
-//   larger resume value of the two, and "- HH:MM:SS  ... scanning log file from:" is appended.
-// Clears the newest-recorded stamp.
+// - when both are missing or too short to hold their resume record, or rescanLog is set: both
+//   are created afresh with a blank resume record, scanStartStamp := 0, and
+//   "- HH:MM:SS  ... re-scanning entire log file." is appended to the mailer log;
+// - otherwise each file that holds its resume record is opened and positioned after its last
+//   whole slot, one that does not is created afresh alone (the other keeps its records),
+//   scanStartStamp := the larger resume value of the files that had one, and
+//   "- HH:MM:SS  ... scanning log file from:" is appended.
+// The records a scan appends are kept whole or not at all: a failing write cuts the file back to
+// the whole slots it had. Something other than a regular file at either name is the fatal I/O
+// error, before anything is written. Clears the newest-recorded stamp.
 void openScanHistory();
 
 // The call is newer than the history's resume point: callStamp > scanStartStamp (signed).

@@ -6,8 +6,14 @@
 // that does not exist yet keeps the spelling it was given.
 //
 // DosFile is a checked file: every failing open, read, write or close ends the program with the
-// fatal I/O error (a message naming the operation, the file and the reason, and an exit status
-// that identifies the error), unless the caller asks to handle a failure itself.
+// fatal I/O error (a message naming the operation, the host path and the reason, and an exit
+// status that identifies the error), unless the caller asks to handle a failure itself.
+//
+// The program's own files (settings, destination list, installation record, history files, the
+// mailer log) are regular files: DosFile opens nothing else, so a directory, FIFO, socket or
+// device standing at such a name is refused with a message saying what stands there, and never
+// waited on (the open does not block and the kind is checked on the open descriptor). Only a
+// Replace file (a report) may be a device or a pipe.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +27,25 @@ namespace kavix {
 // Host path for a DOS path.
 std::string hostPath(std::string_view dosPath);
 
-// The file exists and can be opened for reading.
+// The host path as a message shows it: from the root (a relative one after the current
+// directory), so that a sysop reading it from cron knows which file is meant.
+std::string shownPath(std::string_view hostPath);
+
+// What stands at a host path, links followed.
+enum class FileKind { Missing, Regular, Directory, Fifo, Socket, Device };
+FileKind fileKindAt(const std::string& hostPath);
+
+// "a directory", "a FIFO (named pipe)", "a socket", "a device"; empty for Missing and Regular.
+const char* fileKindText(FileKind kind);
+
+// Something stands at the name that the program can open or must refuse: a regular file that
+// can be read, or anything that is not a regular file (a directory, FIFO, socket or device,
+// which opening then refuses with its message). False for no name and for a missing file.
 bool dosFileExists(std::string_view dosPath);
+
+// The same file: both names lead to one existing file, or, where a name leads to nothing yet,
+// both lead into the same directory under the same name without regard to case (DOS names).
+bool sameDosFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // What stands at a host path, for messages that say why a file cannot be used.
 struct HostPathState {
@@ -48,9 +71,16 @@ enum IoError : int {
 };
 
 // Prints "I/O error NNN: <operation> <file>: <reason>" (to standard error, after the terminal is
-// restored) and ends the program with that status.
+// restored) and ends the program with that status. `file` is the host path that was used.
 [[noreturn]] void fatalIoError(int status, std::string_view operation, std::string_view file,
                                int systemError);
+// The same with the reason in words.
+[[noreturn]] void fatalIoErrorBecause(int status, std::string_view operation, std::string_view file,
+                                      std::string_view reason);
+
+// Ends the program with the fatal I/O error 5 ("... is a FIFO (named pipe), not a regular file")
+// when something other than a regular file stands at the name; nothing or a regular file passes.
+void requireRegularFile(std::string_view dosPath);
 
 // The DOS run-time error number for a failed open with errno `systemError`.
 int openErrorStatus(int systemError);
@@ -59,7 +89,8 @@ class DosFile {
  public:
   // Replace: the file is written beside its final name and takes that name only when close()
   // succeeds, so a run that ends early leaves the previous file whole and no half-written one.
-  // A name that is a device or a pipe (not a regular file) is written directly, like Create.
+  // A name that is a device or a pipe (not a regular file) is written directly, like Create; a
+  // FIFO that nothing reads is refused at once (refusedKind Fifo) rather than waited on.
   // CreateNew: creates the file only when nothing stands at the name yet (never truncates).
   enum class Mode { Read, Create, Append, ReadWrite, Replace, CreateNew };
 
@@ -72,8 +103,19 @@ class DosFile {
 
   // Opens; a failure is the fatal I/O error.
   void open(std::string_view dosPath, Mode mode);
-  // Opens; returns false on failure (errno kept) instead of ending the program.
+  // Opens; returns false on failure (errno kept; refusedKind() says when the name was refused for
+  // not being a regular file) instead of ending the program.
   [[nodiscard]] bool tryOpen(std::string_view dosPath, Mode mode);
+  // What stood at the name when the last open refused it (Missing when none was refused).
+  FileKind refusedKind() const { return refused_; }
+
+  // From now on the file is written whole or not at all: a failing write, flush or close (and a
+  // close without checking whose buffered bytes cannot be written) cuts the file back to the
+  // length it has now before anything else happens, so an append either completes or leaves the
+  // file as it was. Pre: open for writing.
+  void keepWholeOrNothing();
+  // The same, cutting back to `length` (a torn end that is being written over goes too).
+  void keepWholeOrNothing(long length);
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& name() const { return dosName_; }
@@ -105,13 +147,20 @@ class DosFile {
   std::string dosName_;
   std::string hostName_;
   std::string tempName_;  // host path of the file being written in Replace mode
+  FileKind refused_ = FileKind::Missing;
+  long keepLength_ = -1;  // the length a failure cuts the file back to; -1: no such promise
+
+  // Cuts the file back to keepLength_, dropping what the stream still holds, and closes it.
+  void rollBack();
+  [[noreturn]] void failWrite(const char* operation, int systemError);
 };
 
 // The whole content of the file at `dosPath`. Failures to open or read it are fatal I/O errors.
 std::string readWholeDosFile(std::string_view dosPath);
 
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary
-// file beside it is written and flushed, then renamed over it. Failures are fatal I/O errors.
+// file beside it is written and flushed, then renamed over it. Failures are fatal I/O errors, and
+// so is a name at which something other than a regular file stands (nothing is written).
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes);
 
 }  // namespace kavix

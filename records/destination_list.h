@@ -14,6 +14,20 @@
 // in the list and is always 0. The tables hold 140 entries; entries past the 140th are not held
 // (the reader says so once on the screen). Every accessor here checks its index, so a number
 // from anywhere never reaches outside the tables.
+//
+// A "%" token where an entry's number is expected starts the next entry (the entry it cuts short
+// keeps 0 for its missing numbers), so a line torn by a crash never swallows the entry after it.
+//
+// The file is read in constant memory whatever its size: a token source takes its bytes in
+// pieces from whoever reads the file, and a token is kept to its first MaxListTokenLength bytes
+// (a longer one is no number, and a name is cut to 30 anyway).
+//
+// Names from the mailer log are chosen by remote systems, and the format has no escape. A name the
+// program writes is stored in its list form (listNameForm): a space as "_", and every byte the
+// reader would take as syntax or that no editor shows (";", bytes below 32, 127) as "?". The
+// lookup compares names in their lookup form (destinationNameKey: "_" as a space, those same
+// bytes as "?", a..z upper-cased), so a stored name is read back as one entry that matches the
+// log's name, and every name that matched an entry written by hand still matches it.
 #pragma once
 
 #include <array>
@@ -78,15 +92,32 @@ double chargeFrequency(int d, int tariff);
 
 // ---- Reading ----
 
-// The list file's bytes, read one token at a time. The data ends at the first Ctrl-Z.
+inline constexpr std::size_t MaxListTokenLength = 1024;
+
+// The list file's bytes, read one token at a time: from bytes in memory, or in pieces from
+// whoever reads the file. The data ends at the first Ctrl-Z.
 struct ListTokenSource {
-  std::string_view data;
-  std::size_t pos = 0;
-  bool atEnd() const { return pos >= data.size(); }
+  std::string_view data;      // the bytes in hand
+  std::size_t pos = 0;        // the next of them
+  // Gives the next piece of the file (empty at its end); none: `data` is all. A piece stays valid
+  // until the next call.
+  std::string_view (*more)(void* context) = nullptr;
+  void* context = nullptr;
+  bool ended = false;         // a Ctrl-Z was met, or the file has no more bytes
+  bool lastTokenCut = false;  // the last token read was longer than MaxListTokenLength
+
+  // No byte of the data is left (refills from the file).
+  bool atEnd();
+  // The next byte. Pre: !atEnd().
+  char take() { return data[pos++]; }
+  // The next byte without taking it, or -1 at the end.
+  int peek() { return atEnd() ? -1 : static_cast<unsigned char>(data[pos]); }
 };
 
 // Makes a source over `bytes`, cut at the first Ctrl-Z (26).
 ListTokenSource listTokenSource(std::string_view bytes);
+// Makes a source that takes its bytes from `more`.
+ListTokenSource listTokenSource(std::string_view (*more)(void* context), void* context);
 
 // The next token ("_" read as a space); empty at the end of the data.
 std::string readListToken(ListTokenSource& source);
@@ -101,11 +132,17 @@ double listNumberValue(std::string_view token);
 // of slots past the new count keep their old text. Reading stops at the 141st entry; returns
 // true when the file held entries past the 140th.
 bool readDestinationListFrom(std::string_view bytes, int tariffCount);
+bool readDestinationListFrom(ListTokenSource& source, int tariffCount);
 
 // ---- Looking up ----
 
-// The first destination number d in 1..count whose name equals `name` with a..z upper-cased
-// in both; 0 when none.
+// A name as the lookup compares it: "_" as a space, ";" and every byte below 32, and 127, as
+// "?", a..z upper-cased.
+std::string destinationNameKey(std::string_view name);
+
+// The first destination number d in 1..count whose name has the lookup form of `name`; 0 when
+// none. (Before names from the log could be stored, the comparison was a..z upper-cased only:
+// every name that matched then matches now.)
 [[nodiscard]] int findDestination(std::string_view name);
 
 // ---- Adding an entry (the unknown-destination dialog) ----
@@ -113,17 +150,21 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount);
 // The text with every space replaced by "_".
 std::string spacesToUnderscores(std::string_view text);
 
+// A name as the program stores it in the list file: a space as "_", ";" and every byte below 32,
+// and 127, as "?". The reader gives it back as one name with the lookup form of the original.
+std::string listNameForm(std::string_view name);
+
 // The list is full: no further entry can be added.
 bool destinationListFull();
 
 // The slot the next entry goes to (count + 1), or 0 when the list is full.
 [[nodiscard]] int nextDestinationSlot();
 
-// Starts the next entry in memory: slot count + 1 gets the name (spaces as "_", cut to 30) and
+// Starts the next entry in memory: slot count + 1 gets the name in its list form (cut to 30) and
 // all its charges 0; count is not changed yet. Returns the slot, or 0 when the list is full.
 int beginNextDestination(std::string_view name);
 
-// The line that adds slot d to the list file: "%", the name (spaces as "_") padded to 35, the
+// The line that adds slot d to the list file: "%", the name (list form) padded to 35, the
 // initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
 // the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.
 std::string destinationLine(int d, int tariffCount);

@@ -111,7 +111,7 @@ void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h)
     const double total = m.charge + taxOn(m.charge, h);
     writeReportLine(out, monthText(i, english) + "  " + monthlyBar(total, largest) + formatMoney(total, MoneyWidth));
   }
-  writeReport(out, "\r\n\f\r\n");
+  writeReportBreaks(out, "\r\n\f\r\n");
 }
 
 }  // namespace

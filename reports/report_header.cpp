@@ -45,11 +45,14 @@ std::string labelledLine(std::string_view label, std::string_view value) {
   return line;
 }
 
-// The output test and its failure: nothing reaches the report, the user is told and the program
-// ends normally.
+// The output test and its failure. A printer that takes nothing is an expected condition: nothing
+// reaches the report, the user is told and the program ends normally. A file that cannot be
+// written (a full disk, a read-only file system) is a failure like any other write to it: the
+// fatal I/O error, with its status and message.
 void testReportOutput() {
   ReportOutput& out = costsReportOutput();
   if (tryWrite(out, "\r\n")) return;
+  if (out.target == ReportTarget::File) flushReportOutput(out);  // reports the pending failure
   clearPendingError(out);
   // An empty line, then the message after six spaces.
   writeLine();
@@ -101,10 +104,11 @@ std::string bannerLine(int index, bool english, std::string_view systemName, std
 void writeCenteredToFile(ReportOutput& out, std::string_view text, std::uint8_t width) {
   const int pad = static_cast<std::uint8_t>(width - text.size()) / 2;
   if (pad > 0 && !tryWrite(out, std::string(pad, ' '))) {
-    clearPendingError(out);
+    // The printer's dropped line; a file's failure stays pending for the next checked write.
+    if (out.target != ReportTarget::File) clearPendingError(out);
     return;
   }
-  std::string line(text);
+  std::string line = reportSafeText(text);
   line += "\r\n";
   // A failure stays pending: the next write or the closing of the output reports it.
   static_cast<void>(tryWrite(out, line));

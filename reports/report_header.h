@@ -20,9 +20,10 @@ namespace kavix {
 inline constexpr std::size_t BannerFrameWidth = 75;
 
 // The Step #1 screen, the output test and the banner. When the costs report is enabled and its
-// output does not take the test line, shows "Device Write Fault" ("Error de escritura"), beeps,
-// waits for a key (not in automatic mode) and ends the program with exit status 0, having
-// written nothing to the report.
+// output is the printer and does not take the test line, shows "Device Write Fault" ("Error de
+// escritura"), beeps, waits for a key (not in automatic mode) and ends the program with exit
+// status 0, having written nothing to the report. A report file that does not take it is the
+// fatal I/O error (the old report stays as it was).
 void writeReportHeader();
 
 // writeReportHeader, then the destination summary, the credits, the Step #2 message and, when the
@@ -31,8 +32,9 @@ void writeReportHeader();
 void showStepOneSummary();
 
 // The text centred in `width` (pad = ((width - length) mod 256) div 2 spaces before it), then
-// CR LF. When the spaces cannot be written the line is dropped and the failure forgotten; a
-// failure while writing the text stays pending, for the next checked write to report.
+// CR LF. When the spaces cannot be written the line is dropped, and the failure forgotten for a
+// printer (kept pending for a file); a failure while writing the text stays pending, for the
+// next checked write to report. Control bytes of the text are written as "?".
 void writeCenteredToFile(ReportOutput& out, std::string_view text, std::uint8_t width);
 
 // The banner's lines in the report's order, without the two empty lines that end it (the last

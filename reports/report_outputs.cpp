@@ -22,8 +22,29 @@ int writeFailureStatus(const ReportOutput& out) {
   return out.target == ReportTarget::Printer ? IoDeviceWriteFault : IoDiskWriteError;
 }
 
+// The name a message gives: the host path of a file, the device name of a printer.
+std::string shownName(const ReportOutput& out) {
+  if (out.target != ReportTarget::File) return out.name;
+  return shownPath(out.file.path().empty() ? hostPath(out.name) : out.file.path());
+}
+
 [[noreturn]] void failWrite(const ReportOutput& out, int systemError) {
-  fatalIoError(writeFailureStatus(out), "writing", out.name, systemError);
+  fatalIoError(writeFailureStatus(out), "writing", shownName(out), systemError);
+}
+
+// Text for a file or printer: every control byte (below 32, and 127) as "?", except those that
+// `kept` lets through. The console keeps every byte: the screen shows each as its glyph.
+void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
+  if (out.target == ReportTarget::Console) {
+    buffer.append(text);
+    return;
+  }
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool control = b < 32 || b == 127;
+    const bool isBreak = c == '\r' || c == '\n' || c == '\f';
+    buffer.push_back(control && !(keepBreaks && isBreak) ? '?' : c);
+  }
 }
 
 // Hands `bytes` on without ending the program; errno of the failure, or 0.
@@ -55,7 +76,7 @@ void drain(ReportOutput& out) {
 }
 
 void checkWritable(const ReportOutput& out) {
-  if (!out.open) fatalIoError(IoFileNotOpen, "writing", out.name, EBADF);
+  if (!out.open) fatalIoError(IoFileNotOpen, "writing", shownName(out), EBADF);
   if (out.pendingError != 0) failWrite(out, out.pendingError);
 }
 
@@ -98,9 +119,22 @@ void createReportOutput(ReportOutput& out) {
   out.open = true;
 }
 
-void writeReport(ReportOutput& out, std::string_view text) {
+std::string reportSafeText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  return safe;
+}
+
+void writeReport(ReportOutput& out, std::string_view text) { writeReportBytes(out, text, false); }
+
+void writeReportBreaks(ReportOutput& out, std::string_view breaks) { writeReportBytes(out, breaks, true); }
+
+void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks) {
   checkWritable(out);
-  out.buffer.append(text);
+  appendForTarget(out, out.buffer, text, keepBreaks);
   if (out.target != ReportTarget::File) {
     drain(out);
     return;
@@ -118,7 +152,7 @@ void writeReport(ReportOutput& out, std::string_view text) {
 
 void writeReportLine(ReportOutput& out, std::string_view text) {
   writeReport(out, text);
-  writeReport(out, "\r\n");
+  writeReportBreaks(out, "\r\n");
 }
 
 bool tryWrite(ReportOutput& out, std::string_view text) {
@@ -127,7 +161,7 @@ bool tryWrite(ReportOutput& out, std::string_view text) {
     return false;
   }
   if (out.pendingError != 0) return false;
-  out.buffer.append(text);
+  appendForTarget(out, out.buffer, text, true);
   const int err = handOn(out, out.buffer);
   out.buffer.clear();
   if (err != 0) {

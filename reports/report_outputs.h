@@ -9,6 +9,13 @@
 // close is the fatal I/O error, except the writes made through tryWrite, which report a failure
 // to the caller and keep it pending: the next checked write or close on that output then ends
 // the program with the fatal I/O error, unless the caller clears it first. Lines end in CR LF.
+//
+// Text that reaches a file or a printer never carries a control byte it did not mean: the text
+// given to writeReport and writeReportLine is written with every byte below 32, and 127, as "?"
+// (names and texts from the mailer log are chosen by remote systems; a report shown with `cat`
+// or printed must not be driven by them). The program's own line and page ends go through
+// writeReportBreaks and the line ends of writeReportLine. The console keeps every byte, since
+// the screen shows each as its CP437 glyph.
 #pragma once
 
 #include <cstddef>
@@ -68,12 +75,22 @@ void nameReportOutputs();
 // failure is pending. Failure: fatal I/O error.
 void createReportOutput(ReportOutput& out);
 
-// Writes the text (a pending failure, or a failure now, is the fatal I/O error).
+// Writes the text, control bytes as "?" (a pending failure, or a failure now, is the fatal I/O
+// error).
 void writeReport(ReportOutput& out, std::string_view text);
-// The text, then CR LF.
+// The text as writeReport does, then CR LF.
 void writeReportLine(ReportOutput& out, std::string_view text = {});
+// Writes the program's own line and page ends: CR, LF and form feed as they are, any other
+// control byte as "?".
+void writeReportBreaks(ReportOutput& out, std::string_view breaks);
+// writeReport (keepBreaks false) or writeReportBreaks (true).
+void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks);
+
+// The text with every byte below 32, and 127, as "?".
+std::string reportSafeText(std::string_view text);
 
 // Writes the text and hands it on at once (the buffer too); true when all of it was taken.
+// CR, LF and form feed go as they are, other control bytes as "?".
 // On failure the buffered bytes are dropped, the failure is kept pending and false is returned.
 // An output that is not open answers false.
 [[nodiscard]] bool tryWrite(ReportOutput& out, std::string_view text);

@@ -130,6 +130,8 @@ bool appendLogLine(std::string_view logName, std::string_view line) {
     needsLineEnd = last != '\n';
   }
   log.seek(0, SEEK_END);
+  // The mailer's log is never left with a torn line: a write that fails is cut back off.
+  log.keepWholeOrNothing(size);
   std::string bytes;
   if (needsLineEnd) bytes += "\r\n";
   bytes.append(line);
@@ -172,7 +174,8 @@ void createDestinationList(std::string_view path, bool english) {
   if (!file.tryOpen(path, DosFile::Mode::CreateNew)) {
     const int err = errno;
     if (err == EEXIST) return;
-    fatalIoError(openErrorStatus(err), "creating", path, err);
+    if (file.refusedKind() != FileKind::Missing) requireRegularFile(path);
+    fatalIoError(openErrorStatus(err), "creating", shownPath(hostPath(path)), err);
   }
   file.write(bytes);
   file.close();

@@ -54,7 +54,8 @@ std::string timeOfDayText();
 // (CR LF) is added first, so the line stands on its own line; then the line and CR LF. Bytes are
 // written as given (CP437). The log is not created when it is missing (the scan then reports the
 // missing log itself): the answer is false and nothing is written. A failing open of an existing
-// file, or a failing write, is the fatal I/O error.
+// file (or one that is not a regular file), or a failing write, is the fatal I/O error; a write
+// that fails leaves the log as it was (the bytes written are cut back off).
 bool appendLogLine(std::string_view logName, std::string_view line);
 
 // Writes a new destination list at the DOS path: a few comment lines in the chosen language

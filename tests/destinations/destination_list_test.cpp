@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +139,13 @@ TEST(DestinationReader, ReadsEntries) {
       {"comma is no decimal point", "%X 1,50 30\r\n", 1, {{"X", {0, 30}}}},
       {"numbers over several lines", "%A\r\n1\r\n\r\n2 3\r\n", 2, {{"A", {1, 2, 3}}}},
       {"stray tokens are ignored", "junk 12 %A 1 2 more 3\r\n%B 4 5\r\n", 1, {{"A", {1, 2}}, {"B", {4, 5}}}},
-      {"too few numbers take the next entry", "%A 1\r\n%B 2 3\r\n", 1, {{"A", {1, 0}}}},
+      {"an entry cut short leaves the next one whole", "%A 1\r\n%B 2 3\r\n", 1, {{"A", {1, 0}}, {"B", {2, 3}}}},
+      {"a line torn by a crash, then an appended entry", "%W 5 6\r\n%Nuev\r\n%New_BBS  1.50  30.00\r\n", 1,
+       {{"W", {5, 6}}, {"Nuev", {0, 0}}, {"New BBS", {1.5, 30}}}},
+      {"a torn number, then an appended entry", "%W 5\r\n%X 1.5 3", 2,
+       {{"W", {5, 0, 0}}, {"X", {1.5, 3, 0}}}},
+      {"a number token past the longest kept is no number",
+       "%A " + std::string(MaxListTokenLength + 5, '1') + " 2\r\n", 1, {{"A", {0, 2}}}},
       {"comments and blank lines only", "; list\r\n\r\n;  nothing\r\n", 2, {}},
       {"last entry without line end is kept", "%W 5 6\r\n%X 1 2", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
       {"last entry before a lone LF is kept", "%W 5 6\r\n%X 1 2\n", 1, {{"W", {5, 6}}, {"X", {1, 2}}}},
@@ -243,8 +251,10 @@ TEST(FindDestination, MatchesNamesIgnoringTheCaseOfAToZOnly) {
   };
   const std::vector<Case> cases = {
       {"Fido Net", 1},   {"fido net", 1},         {"FIDO NET", 1},  // first match wins
-      {"Fido_Net", 0},   {"Fido Net ", 0},        {"Fido", 0},      {"", 0},
+      {"Fido Net ", 0},  {"Fido", 0},             {"", 0},
       {"AñEJO"_cp, 2},   {"AÑEJO"_cp, 0},         {"2:341/14", 4},
+      // "_" in the log's name compares as the space the list reads it as.
+      {"Fido_Net", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8FromCp437(c.name));
@@ -506,6 +516,43 @@ TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
 
   readDestinationListFrom(manyEntries(140), 1);
   EXPECT_EQ(beginNextDestination("More"), 0);
+}
+
+TEST_F(TempDirTest, AHugeListIsReadInConstantMemory) {
+  // A sparse file of 128 MiB of zero bytes (one endless token): read through a fixed buffer, it
+  // leaves the resident size where it was; read whole it would take 128 MiB more.
+  writeFile("KAVIX.CFG", "%First 1 2\r\n");
+  fs::resize_file("KAVIX.CFG", std::uintmax_t{1} << 27);
+  settings().tariffCount = 1;
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  readDestinationList();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(destinationList().count, 1);
+  EXPECT_EQ(findDestination("First"), 1);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the read";
+}
+
+TEST(ListNameForm, StoresANameSoThatItReadsBackAsOneMatchingEntry) {
+  struct Case {
+    std::string name;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"Two Words", "Two_Words"},       {"Semi;Colon", "Semi?Colon"},   {"Zed\x1A" "BBS", "Zed?BBS"},
+      {"Cr\rLf\n", "Cr?Lf?"},          {"Esc\x1B[1m\x07", "Esc?[1m?"}, {"Del\x7F", "Del?"},
+      {"Under_Score", "Under_Score"},   {"%Pct", "%Pct"},             {"Tab\tx", "Tab?x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(listNameForm(c.name), c.stored);
+    resetDestinationList();
+    readDestinationListFrom("%Other 1\r\n%" + listNameForm(c.name) + " 2\r\n%After 3\r\n", 0);
+    ASSERT_EQ(destinationList().count, 3);
+    EXPECT_EQ(findDestination(c.name), 2);
+    EXPECT_EQ(findDestination("After"), 3);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -324,6 +326,34 @@ TEST_F(UnknownDestinationTest, EntryAsksEveryTariffInUseAndAppendsTheFixedLine) 
       EXPECT_DOUBLE_EQ(destinationCharge(row, 2), c.charges[row]) << "row " << row;
     EXPECT_EQ(destinationList().names[1], "Old Node");
     EXPECT_DOUBLE_EQ(initialCharge(1), 1);
+  }
+}
+
+TEST_F(UnknownDestinationTest, NamesHoldingTheListsSyntaxOrControlBytesAreFoundAgainAfterTheRead) {
+  // Names a remote system may send, each defined in turn; after each definition the list is
+  // read again from the file, and every name defined so far (and the old entry) must be found,
+  // each in its own slot, with nothing lost behind a Ctrl-Z or a comment.
+  const std::vector<std::string> names = {
+      "Zed\x1A" "After",  "Semi;Colon",  "Under_Score", "Two Words", "Cr\rNode", "Lf\nNode",
+      "Bell\x07" "Esc\x1B[2J", std::string("Tab\tNul\0x", 9), "Del\x7F", "%Percent", "Last One",
+  };
+  settings().tariffCount = 1;
+  readDestinationList();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE("name " + std::to_string(i + 1));
+    keys(Keys{ch('y')} + typed("1\r30\r"));
+    const int slot = ask(names[i]);
+    ASSERT_EQ(slot, static_cast<int>(i) + 2);
+    ASSERT_EQ(destinationList().count, static_cast<int>(i) + 2);
+    for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(findDestination(names[j]), static_cast<int>(j) + 2) << "name " << j + 1;
+    EXPECT_EQ(findDestination("Old Node"), 1);
+  }
+  // The file holds one line per name and no byte the reader would take as syntax.
+  const std::string added = listFile().substr(OldList.size());
+  EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), static_cast<long>(names.size()));
+  for (const char c : added) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_FALSE((b < 32 && c != '\r' && c != '\n') || b == 127 || c == ';') << "byte " << int(b);
   }
 }
 

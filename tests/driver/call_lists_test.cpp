@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "driver_test_support.h"
@@ -160,6 +164,29 @@ TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   const int status = exitStatusOf([] { writeCallLists(1, 0, 1, 14, 1, "FD.LOG"); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
+}
+
+TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
+  // 128 MiB of zero slots (sparse) between the resume record and one transfer record: the lists
+  // read the files a slot at a time, so the resident size stays where it was.
+  const std::string sent = record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234");
+  constexpr std::uintmax_t gap = (std::uintmax_t{1} << 27) / HistorySlotSize * HistorySlotSize;
+  for (const char* name : {"KAVIXo.HIS", "KAVIXi.HIS"}) {
+    dir.write(name, historySlot("  1234"));
+    std::filesystem::resize_file(dir.file(name), HistorySlotSize + gap);
+    std::ofstream(dir.file(name), std::ios::binary | std::ios::app) << historySlot(sent);
+  }
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  setWindow(3, 2, 79, 21);
+  writeCallLists(5, 16, 1, 14, 1, "FD.LOG");
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
+  for (const char* report : {"FILEO.KVX", "FILEI.KVX"}) {
+    EXPECT_NE(file(report).find("02 Jan 10:00:05  >  The Big BBS"), std::string::npos) << report;
+    EXPECT_NE(file(report).find("Files: 1   Bytes: 12345"), std::string::npos) << report;
+  }
 }
 
 }  // namespace

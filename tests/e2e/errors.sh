@@ -194,7 +194,7 @@ new_node
 patch_field 39 40 'NODIR\COSTS.KVX'
 run "" /A
 expect_status 2
-expect_stderr "I/O error 2: creating NODIR\\COSTS.KVX: No such file or directory"
+expect_stderr "I/O error 2: creating $work/node/NODIR/COSTS.KVX: No such file or directory"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
 case_name="costs report on a printer that takes nothing"

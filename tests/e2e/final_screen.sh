@@ -122,7 +122,7 @@ start "fatal I/O error" "FD='$node' '$binary' /A"
 if ended_with 2; then
   # The report is created first of all, so the shaded desktop is what the screen holds.
   shows "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒"
-  shows "I/O error 2: creating NODIR\\COSTS.KVX: No such file or directory"
+  shows "I/O error 2: creating $node/NODIR/COSTS.KVX: No such file or directory"
   [ "$(grep -n '▒▒▒▒' "$work/all" | tail -1 | cut -d: -f1)" -lt "$(grep -n 'I/O error 2' "$work/all" | cut -d: -f1)" ] ||
     fail "the message is not below the final screen"
 fi

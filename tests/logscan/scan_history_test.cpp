@@ -133,21 +133,25 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
     std::optional<std::string> inbound;   // file contents before, or none
     std::optional<std::string> outbound;
     bool rescan;
-    bool afresh;
+    bool inboundAfresh;   // the file is started afresh (its records gone)
+    bool outboundAfresh;
     std::int32_t startStamp;
   };
   const std::string oldIn = historyBytes("200", {record('<')});
   const std::string oldOut = historyBytes("300", {record(), record()});
   const std::vector<Case> cases = {
-      {"first run", std::nullopt, std::nullopt, false, true, 0},
-      {"only the inbound file", oldIn, std::nullopt, false, true, 0},
-      {"only the outbound file", std::nullopt, oldOut, false, true, 0},
-      {"re-scan switch with both files", oldIn, oldOut, true, true, 0},
-      {"resume values 200 and 300", oldIn, oldOut, false, false, 300},
-      {"resume values 300 and 200", historyBytes("300"), historyBytes("200"), false, false, 300},
-      {"blank resume records", historyBytes(std::string(32, ' '), {record()}), historyBytes(""), false, false, 0},
-      {"empty inbound file", "", oldOut, false, true, 0},
-      {"outbound file shorter than a slot", oldIn, oldOut.substr(0, 45), false, true, 0},
+      {"first run", std::nullopt, std::nullopt, false, true, true, 0},
+      {"re-scan switch with both files", oldIn, oldOut, true, true, true, 0},
+      {"resume values 200 and 300", oldIn, oldOut, false, false, false, 300},
+      {"resume values 300 and 200", historyBytes("300"), historyBytes("200"), false, false, false, 300},
+      {"blank resume records", historyBytes(std::string(32, ' '), {record()}), historyBytes(""), false, false, false, 0},
+      // A file missing or too short for its resume record starts afresh alone: the other keeps
+      // its records, and the scan starts from its resume point.
+      {"only the inbound file", oldIn, std::nullopt, false, false, true, 200},
+      {"only the outbound file", std::nullopt, oldOut, false, true, false, 300},
+      {"empty inbound file", "", oldOut, false, true, false, 300},
+      {"outbound file shorter than a slot", oldIn, oldOut.substr(0, 45), false, false, true, 200},
+      {"both files too short", oldIn.substr(0, 10), "", false, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,20 +164,16 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
 
     openScanHistory();
     EXPECT_EQ(scanStartStamp(), c.startStamp);
-    EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (c.afresh ? RescanLine : ResumeLine));
+    const bool rescan = c.inboundAfresh && c.outboundAfresh;
+    EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (rescan ? RescanLine : ResumeLine));
     EXPECT_TRUE(appendTransferRecord(true, record('<', "  NEW_IN"), 400));
     EXPECT_TRUE(appendTransferRecord(false, record('>', "  NEWOUT"), 401));
     closeScanHistory();
 
     const std::string addedIn = historySlot(record('<', "  NEW_IN"));
     const std::string addedOut = historySlot(record('>', "  NEWOUT"));
-    if (c.afresh) {
-      EXPECT_EQ(readFile("KAVIXi.HIS"), blankResumeSlot() + addedIn);
-      EXPECT_EQ(readFile("KAVIXo.HIS"), blankResumeSlot() + addedOut);
-    } else {
-      EXPECT_EQ(readFile("KAVIXi.HIS"), *c.inbound + addedIn);
-      EXPECT_EQ(readFile("KAVIXo.HIS"), *c.outbound + addedOut);
-    }
+    EXPECT_EQ(readFile("KAVIXi.HIS"), (c.inboundAfresh ? blankResumeSlot() : *c.inbound) + addedIn);
+    EXPECT_EQ(readFile("KAVIXo.HIS"), (c.outboundAfresh ? blankResumeSlot() : *c.outbound) + addedOut);
     EXPECT_EQ(scanHistory().newestRecordedStamp, 401);
   }
 }

@@ -2,10 +2,13 @@
 #include "platform/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -89,6 +92,118 @@ TEST(ReadWholeDosFile, GivesEveryByteOfTheFile) {
     EXPECT_EQ(readWholeDosFile("fileo.kvx"), bytes);
   }
   EXPECT_THROW(readWholeDosFile("MISSING.KVX"), ProgramExit);
+}
+
+}  // namespace
+}  // namespace kavix
+
+namespace kavix {
+namespace {
+
+using testsupport::ScratchDir;
+
+// Writes past `limit` bytes of any file fail (EFBIG) while it lives: a disk that is full from
+// that length on. SIGXFSZ is ignored meanwhile so that the write fails instead of the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit now = old_;
+    now.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+template <typename F>
+ProgramExit exitOf(F body) {
+  try {
+    body();
+  } catch (const ProgramExit& e) {
+    return e;
+  }
+  return ProgramExit{-1, "no fatal error"};
+}
+
+// Something other than a regular file at the name is refused by every mode an own file is opened
+// in, before anything waits on it or is written: the message says what stands there.
+TEST(DosFile, RefusesWhatIsNotARegularFile) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.file("DIR"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("ZERO"));
+  struct Kind {
+    const char* name;
+    FileKind kind;
+    const char* text;
+  };
+  const std::vector<Kind> kinds = {
+      {"FIFO", FileKind::Fifo, "a FIFO (named pipe)"},
+      {"DIR", FileKind::Directory, "a directory"},
+      {"ZERO", FileKind::Device, "a device"},
+  };
+  const std::vector<DosFile::Mode> modes = {DosFile::Mode::Read, DosFile::Mode::Append, DosFile::Mode::ReadWrite,
+                                            DosFile::Mode::Create, DosFile::Mode::CreateNew};
+  for (const Kind& k : kinds) {
+    for (const DosFile::Mode mode : modes) {
+      SCOPED_TRACE(std::string(k.name) + " mode " + std::to_string(static_cast<int>(mode)));
+      DosFile file;
+      EXPECT_FALSE(file.tryOpen(k.name, mode));
+      EXPECT_EQ(file.refusedKind(), k.kind);
+      const ProgramExit e = exitOf([&] { file.open(k.name, mode); });
+      EXPECT_EQ(e.status, IoAccessDenied);
+      EXPECT_NE(e.message.find(dir.file(k.name).string() + ": " + k.text + " stands there, not a regular file"),
+                std::string::npos)
+          << e.message;
+    }
+    EXPECT_TRUE(dosFileExists(k.name));  // it stands there: nothing may be created in its place
+    EXPECT_EQ(exitOf([&] { replaceFileAtomically(k.name, "x"); }).status, IoAccessDenied);
+  }
+  EXPECT_EQ(fileKindAt(dir.file("FIFO").string()), FileKind::Fifo);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("FIFO")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("DIR")));
+}
+
+// A whole-or-nothing file whose write fails (the disk full) is cut back to its old length, at the
+// failing write, flush or close, and when it is let go unchecked.
+TEST(DosFile, AWholeOrNothingAppendThatFailsLeavesTheFileAsItWas) {
+  ScratchDir dir;
+  const std::string old = "%Old 1 2\r\n%Nuev";
+  struct Case {
+    const char* name;
+    void (*act)(DosFile& file);
+    bool fatal;
+  };
+  const std::vector<Case> cases = {
+      {"a large write", [](DosFile& f) { f.write(std::string(10000, 'x')); }, true},
+      {"a small write, then close", [](DosFile& f) { f.write(std::string(100, 'x')); f.close(); }, true},
+      {"a small write, then flush", [](DosFile& f) { f.write(std::string(100, 'x')); f.flush(); }, true},
+      {"a small write, let go", [](DosFile& f) { f.write(std::string(100, 'x')); f.abandon(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("KAVIX.CFG", old);
+    {
+      FileSizeLimit limit(old.size() + 20);
+      DosFile file;
+      file.open("KAVIX.CFG", DosFile::Mode::Append);
+      file.keepWholeOrNothing();
+      const ProgramExit e = exitOf([&] { c.act(file); });
+      if (c.fatal) {
+        EXPECT_EQ(e.status, IoDiskWriteError);
+        EXPECT_NE(e.message.find("writing " + dir.file("KAVIX.CFG").string()), std::string::npos) << e.message;
+      }
+    }
+    EXPECT_EQ(dir.read("KAVIX.CFG"), old);
+  }
 }
 
 }  // namespace

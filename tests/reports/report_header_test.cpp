@@ -290,11 +290,17 @@ TEST_F(ReportHeaderTest, CentredToFilePadsByByteArithmetic) {
 }
 
 TEST_F(ReportHeaderTest, CentredToFileDropsALineWhoseSpacesFail) {
-  // An output that is not open takes nothing: the line is dropped and the failure forgotten.
+  // A printer that takes nothing: the line is dropped and the failure forgotten.
+  ReportOutput& printer = costsReportOutput();
+  nameReportOutput(printer, "LPT1");
+  writeCenteredToFile(printer, "text", 80);
+  EXPECT_EQ(printer.pendingError, 0);
+  // A file's failure is never forgotten: it stays pending for the next checked write.
   ReportOutput& out = costsReportOutput();
   nameReportOutput(out, "COSTS.KVX");
   writeCenteredToFile(out, "text", 80);
-  EXPECT_EQ(out.pendingError, 0);
+  EXPECT_NE(out.pendingError, 0);
+  clearPendingError(out);
   // Without leading spaces the text's own failure stays pending for the next checked write.
   writeCenteredToFile(out, std::string(80, 'x'), 80);
   EXPECT_NE(out.pendingError, 0);

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
+#include "reports/report_header.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
 #include "support/program_run.h"
@@ -24,6 +25,7 @@ namespace {
 
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
+using namespace std::string_literals;
 
 // A device that takes nothing: every write fails (ENOSPC).
 constexpr char FullDevice[] = "/dev/full";
@@ -145,6 +147,25 @@ TEST_F(ReportOutputsTest, TryWriteToAWritableFileSucceedsAtOnce) {
   EXPECT_TRUE(tryWrite(out, "\r\n"));
   EXPECT_EQ(dir.read(out.file.writingPath()), "buffered \r\n");
   closeReportOutput(out);
+}
+
+TEST_F(ReportOutputsTest, ControlBytesFromTheLogReachAFileAsQuestionMarks) {
+  // Every byte below 32, and 127, in report text is written as "?"; the program's own line and
+  // page ends stay. The console keeps every byte (the screen shows each as its glyph).
+  const std::string hostile = "2:341/14\x1B[2J\x07\t\r\n\f\x1A\x7F\0end"s;
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "COSTS.KVX");
+  createReportOutput(out);
+  writeReportLine(out, hostile);
+  writeReport(out, hostile);
+  writeReportBreaks(out, "\r\n\f\x07");
+  EXPECT_TRUE(tryWrite(out, "\r\n\x1B"));
+  writeCenteredToFile(out, "\x1B[5m", 8);
+  const std::string shown = "2:341/14?[2J????????end";
+  EXPECT_EQ(dir.read(out.file.writingPath()),
+            shown + "\r\n" + shown + "\r\n\f?" + "\r\n?" + "  ?[5m\r\n");
+  closeReportOutput(out);
+  EXPECT_EQ(reportSafeText("a\x1B" "b\x7F"), "a?b?");
 }
 
 TEST_F(ReportOutputsTest, FailuresOfCheckedOperationsAreTheFatalIoError) {

@@ -3,6 +3,9 @@
 #include "services/mailer_log_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -153,6 +156,28 @@ TEST_F(ServicesTest, ALogThatCannotBeWrittenIsTheFatalIoError) {
   const int status = exitStatusOf([] { appendLogLine("/dev/full", "line"); });
   EXPECT_NE(status, 0);
   EXPECT_NE(status, -1);
+}
+
+TEST_F(ServicesTest, ALogLineThatCannotBeWrittenWholeIsCutBackOff) {
+  // Writes past the log's old length and 10 bytes more fail (a disk that fills): the line would
+  // be torn; the log is left as it was instead. SIGXFSZ is ignored so that the write fails.
+  ScratchDir dir;
+  const std::string old = "+ 10:00:05  Calling 2:341/14, The Big BBS";  // no line end
+  dir.write("FD.LOG", old);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = old.size() + 10;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+  const int status = exitStatusOf([] { appendLogLine("FD.LOG", "- 12:00:00  ... scanning log file from:"); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(status, IoDiskWriteError);
+  EXPECT_EQ(dir.read("FD.LOG"), old);
+  // With room, the line goes on a line of its own.
+  EXPECT_TRUE(appendLogLine("FD.LOG", "- 12:00:00  ... scanning log file from:"));
+  EXPECT_EQ(dir.read("FD.LOG"), old + "\r\n- 12:00:00  ... scanning log file from:\r\n");
 }
 
 TEST_F(ServicesTest, NewDestinationListReadsBackEmpty) {
