@@ -38,7 +38,9 @@ TEST(ScreenHelpers, MakeAttrPutsTheBackgroundInTheHighNibble) {
 // ---------------------------------------------------------------------------------------------
 // fastWrite / plainWrite: always into video memory, whatever the path.
 
-TEST_F(ScreenTest, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
+using WriteOnBothPaths = OnBothPaths<ScreenTest>;
+
+TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
   struct Piece {
     int col, row;
     const char* text;
@@ -56,20 +58,18 @@ TEST_F(ScreenTest, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
   };
   for (bool snow : {false, true})
-    for (bool direct : {true, false})
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : "") << ", "
-                                        << pathName(direct));
-        SetUp();
-        toolkit().snowCheck = snow;
-        fillPattern();
-        gotoXY(40, 12);
-        ExpectedScreen expected = ExpectedScreen::current();
-        for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
-        fastWrite(c.col, c.row, 0x1F, cp437(c.text));
-        EXPECT_TRUE(screenIs(expected));
-        EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
-      }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : ""));
+      SetUp();
+      toolkit().snowCheck = snow;
+      fillPattern();
+      gotoXY(40, 12);
+      ExpectedScreen expected = ExpectedScreen::current();
+      for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
+      fastWrite(c.col, c.row, 0x1F, cp437(c.text));
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
+    }
 }
 
 TEST_F(ScreenTest, PlainWriteKeepsTheAttributes) {
@@ -665,6 +665,7 @@ TEST_F(ScreenTest, InitScreenFindsAColourVgaInMode3) {
   EXPECT_EQ(getVideoMode(), 3);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screen, WriteOnBothPaths, ::testing::Bool(), screenPathName);
 INSTANTIATE_TEST_SUITE_P(Screen, OutputOnBothPaths, ::testing::Bool(), screenPathName);
 INSTANTIATE_TEST_SUITE_P(Screen, GrowOnBothPaths, ::testing::Bool(), screenPathName);
 
