@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "records/destination_list.h"
 #include "records/run_options.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr int SystemWidth = 30;
 constexpr std::string_view ListRule =
     "---------------  -  ------------------------------  ------------  --------  --------";
+constexpr int TableSystemWidth = 22;
+constexpr int ChartCells = 40;
+constexpr unsigned char WholeCell = 219;
+constexpr unsigned char HalfCell = 221;
+constexpr unsigned char ChartAxis = 222;
 
 std::string systemName(std::uint8_t destination, bool english) {
   const DestinationList& list = destinationList();
@@ -32,112 +38,234 @@ std::string systemName(std::uint8_t destination, bool english) {
   return english ? "(not in the list)" : "(no está en la lista)"_cp;
 }
 
-// A history file's transfer records, read one slot at a time (constant memory, whatever the
-// file's size): slots 2 onward whose length byte is 45; a torn slot at the end is left out.
-class HistoryRecords {
+// The destination a record counts under in the tables: its number, or 0 (unknown systems
+// together) when the list has no such entry.
+int tableSlot(std::uint8_t destination) {
+  return destination >= 1 && destination <= destinationList().count ? destination : 0;
+}
+
+// A history file's transfer records, read one slot at a time through a fixed buffer.
+class HistoryStream {
  public:
-  explicit HistoryRecords(const char* name) {
+  explicit HistoryStream(const char* name) {
     file_.open(name, DosFile::Mode::Read);
-    char resume[HistorySlotSize];
-    atEnd_ = file_.read(resume, sizeof resume) < sizeof resume;
+    // Slot 1 is the resume record.
+    std::size_t skipped = 0;
+    while (skipped < static_cast<std::size_t>(HistorySlotSize) && fill()) {
+      const std::size_t take = std::min(filled_ - position_, HistorySlotSize - skipped);
+      position_ += take;
+      skipped += take;
+    }
   }
-  // The next record; false at the end.
+
+  // The next record; false at the end (a torn slot at the end is left out).
   bool next(TransferListEntry& entry) {
-    char slot[HistorySlotSize];
-    while (!atEnd_) {
-      if (file_.read(slot, sizeof slot) < sizeof slot) {
-        atEnd_ = true;
-        break;
+    for (;;) {
+      char slot[HistorySlotSize];
+      std::size_t got = 0;
+      while (got < sizeof slot && fill()) {
+        const std::size_t take = std::min(filled_ - position_, sizeof slot - got);
+        std::memcpy(slot + got, buffer_ + position_, take);
+        position_ += take;
+        got += take;
       }
+      if (got < sizeof slot) return false;
       if (static_cast<std::uint8_t>(slot[0]) != HistoryTextSize) continue;
       entry = parseTransferRecord(std::string_view(slot + 1, HistoryTextSize));
       return true;
     }
-    return false;
   }
+
   void close() { file_.close(); }
 
  private:
+  // Some bytes are waiting in the buffer; false at the end of the file.
+  bool fill() {
+    if (position_ < filled_) return true;
+    filled_ = file_.read(buffer_, sizeof buffer_);
+    position_ = 0;
+    return filled_ > 0;
+  }
+
   DosFile file_;
-  bool atEnd_ = false;
+  char buffer_[HistorySlotSize * 64];
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
 };
 
 long averageCps(double bytesTimesCps, double bytes) {
   return bytes > 0 ? std::lround(bytesTimesCps / bytes) : 0;
 }
 
-std::string thousands(double value) { return decimalText(static_cast<std::int32_t>(std::llround(std::min(value, 2147483647.0)))); }
+std::string wholeNumber(double value) {
+  return decimalText(static_cast<std::int32_t>(std::llround(std::min(value, 2147483647.0))));
+}
 
-// The per-destination figures of the scan, for the outbound or the inbound list.
-void writeDestinationSummary(ReportOutput& out, bool outbound, double taxPercent, bool english) {
-  writeReportLine(out);
-  std::string heading = padRight(english ? "System" : "Sistema", SystemWidth);
-  std::string rule(SystemWidth, '-');
-  if (outbound) {
-    heading += "  " + alignRight(english ? "Calls" : "Llam.", 5) + "  " + alignRight(english ? "Charge" : "Importe", 8) +
-               "  " + alignRight(english ? "With tax" : "Con IVA", 8) + "  " + alignRight("Bytes", 11) + "  " +
-               alignRight(english ? "Avg CPS" : "CPS med", 7);
-    rule += "  -----  --------  --------  -----------  -------";
-  } else {
-    heading += "  " + alignRight(english ? "Sess." : "Ses.", 5) + "  " + alignRight("Bytes", 11) + "  " +
-               alignRight(english ? "Avg CPS" : "CPS med", 7);
-    rule += "  -----  -----------  -------";
+// What the records of one list add up to, per destination (slot 0: unknown systems together).
+struct RecordSums {
+  double sent[DestinationSlotCount] = {};
+  double received[DestinationSlotCount] = {};
+  double bytesTimesCps[DestinationSlotCount] = {};
+  double cpsBytes[DestinationSlotCount] = {};
+  long records[DestinationSlotCount] = {};
+
+  void add(const TransferListEntry& entry) {
+    const int d = tableSlot(entry.destination);
+    const double bytes = parseDecimal(trimmed(entry.bytes));
+    const double cps = parseDecimal(trimmed(entry.cps));
+    (entry.sent ? sent : received)[d] += bytes;
+    bytesTimesCps[d] += bytes * cps;
+    cpsBytes[d] += bytes;
+    ++records[d];
   }
+
+  static std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+  }
+};
+
+// The period line: the first and the last recorded call of the history file.
+std::string periodLine(const char* historyName, bool english) {
+  HistoryStream stream(historyName);
+  TransferListEntry entry;
+  std::string first, last;
+  if (stream.next(entry)) {
+    first = shownDateTime(entry.dateTime);
+    last = first;
+    while (stream.next(entry)) last = shownDateTime(entry.dateTime);
+  }
+  stream.close();
+  std::string line = english ? "Period     : " : "Periodo    : ";
+  if (first.empty()) line += english ? "no calls recorded" : "ninguna llamada registrada";
+  else line += first + (english ? " to " : " a ") + last;
+  return line;
+}
+
+// The records, one line each; returns their number and fills the sums.
+long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, bool english) {
+  writeReportLine(out, padRight(english ? "Date/Time" : "Fecha/Hora", 15) + "     " +
+                           padRight(english ? "System" : "Sistema", SystemWidth) + "  " +
+                           padRight(english ? "File" : "Fichero", 12) + "  " + alignRight("Bytes", 8) + "  " +
+                           alignRight("CPS", 8));
+  writeReportLine(out, ListRule);
+  HistoryStream stream(historyName);
+  TransferListEntry entry;
+  long count = 0;
+  std::int64_t totalBytes = 0;
+  while (stream.next(entry)) {
+    writeReportLine(out, callListLine(entry));
+    totalBytes += parseDecimal(RecordSums::trimmed(entry.bytes));
+    sums.add(entry);
+    ++count;
+  }
+  stream.close();
+  writeReportLine(out, std::string(ListRule.size(), '-'));
+  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(count) + "   Bytes: " +
+                           std::to_string(totalBytes));
+  return count;
+}
+
+// The destinations' table: this scan's calls, sessions and charges, the records' bytes each way
+// and average speed; the unknown systems together in the last row; then the totals.
+void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& sums, double taxPercent,
+                           bool english) {
+  writeReportLine(out);
+  std::string heading = padRight(english ? "System" : "Sistema", TableSystemWidth);
+  std::string rule(TableSystemWidth, '-');
+  if (outbound) {
+    heading += "  " + alignRight(english ? "Calls" : "Llam.", 5) + "  " + alignRight(english ? "Charge" : "Importe", 9) +
+               "  " + alignRight(english ? "With tax" : "Con IVA", 9);
+    rule += "  -----  ---------  ---------";
+  } else {
+    heading += "  " + alignRight(english ? "Sess." : "Ses.", 5);
+    rule += "  -----";
+  }
+  heading += "  " + alignRight(english ? "Sent" : "Enviados", 10) + "  " + alignRight(english ? "Received" : "Recibidos", 10) +
+             "  " + alignRight(english ? "Avg CPS" : "CPS med", 7);
+  rule += "  ----------  ----------  -------";
   writeReportLine(out, heading);
   writeReportLine(out, rule);
-  const int count = destinationList().count;
-  for (int d = 0; d <= count; ++d) {
+
+  long calls = 0;
+  double charge = 0, sent = 0, received = 0, bytesTimesCps = 0, cpsBytes = 0;
+  auto row = [&](int d) {
     const DestinationTotals& t = destinationSlot(d);
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), SystemWidth), SystemWidth);
+    const long count = outbound ? t.costedCalls : t.inboundSessions;
+    if (count == 0 && sums.records[d] == 0 && (!outbound || t.chargeTotal <= 0)) return;
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+                                TableSystemWidth);
+    line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
-      if (t.costedCalls == 0 && t.outBytes <= 0 && t.chargeTotal <= 0) continue;
-      line += "  " + alignRight(decimalText(t.costedCalls), 5);
-      line += "  " + formatMoney(t.chargeTotal, 8);
-      line += "  " + formatMoney(t.chargeTotal + t.chargeTotal * taxPercent / 100, 8);
-      line += "  " + alignRight(thousands(t.outBytes), 11);
-      line += "  " + alignRight(decimalText(averageCps(t.outBytesTimesCps, t.outBytes)), 7);
-    } else {
-      if (t.inboundSessions == 0 && t.inBytes <= 0) continue;
-      line += "  " + alignRight(decimalText(t.inboundSessions), 5);
-      line += "  " + alignRight(thousands(t.inBytes), 11);
-      line += "  " + alignRight(decimalText(averageCps(t.inBytesTimesCps, t.inBytes)), 7);
+      line += "  " + formatMoney(t.chargeTotal, 9);
+      line += "  " + formatMoney(t.chargeTotal + t.chargeTotal * taxPercent / 100, 9);
     }
+    line += "  " + alignRight(wholeNumber(sums.sent[d]), 10) + "  " + alignRight(wholeNumber(sums.received[d]), 10);
+    line += "  " + alignRight(std::to_string(averageCps(sums.bytesTimesCps[d], sums.cpsBytes[d])), 7);
+    writeReportLine(out, line);
+    calls += count;
+    charge += outbound ? t.chargeTotal : 0;
+    sent += sums.sent[d];
+    received += sums.received[d];
+    bytesTimesCps += sums.bytesTimesCps[d];
+    cpsBytes += sums.cpsBytes[d];
+  };
+  for (int d = 1; d <= destinationList().count; ++d) row(d);
+  row(0);
+
+  writeReportLine(out, rule);
+  std::string total = padRight(english ? "Total" : "Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
+  if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + charge * taxPercent / 100, 9);
+  total += "  " + alignRight(wholeNumber(sent), 10) + "  " + alignRight(wholeNumber(received), 10) + "  " +
+           alignRight(std::to_string(averageCps(bytesTimesCps, cpsBytes)), 7);
+  writeReportLine(out, total);
+}
+
+// The charge per destination as bars, scaled to the largest charge.
+void writeChargeChart(ReportOutput& out, bool english) {
+  writeReportLine(out);
+  writeReportLine(out, english ? "Charge per destination" : "Importe por destino");
+  double largest = 0;
+  for (int d = 1; d <= destinationList().count; ++d) largest = std::max(largest, destinationSlot(d).chargeTotal);
+  if (largest <= 0) {
+    writeReportLine(out, english ? "  Nothing charged." : "  Nada cobrado.");
+    return;
+  }
+  for (int d = 1; d <= destinationList().count; ++d) {
+    const double charge = destinationSlot(d).chargeTotal;
+    if (charge <= 0) continue;
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+                                TableSystemWidth);
+    line += "  ";
+    line += static_cast<char>(ChartAxis);
+    line += padRight(chargeBar(charge, largest), ChartCells);
+    line += ' ';
+    line += formatMoney(charge, 9);
     writeReportLine(out, line);
   }
 }
 
 // One calls report; returns the number of records listed.
-std::size_t writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
-                          std::string_view mailerLogName) {
+long writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
+                   std::string_view mailerLogName) {
   const bool english = settings().english;
-  HistoryRecords records(historyName);
-
+  // The history is read first: a history file that cannot be read leaves no report behind.
+  const std::string period = periodLine(historyName, english);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
   title += outbound ? (english ? "Outbound calls" : "Llamadas salientes") : (english ? "Inbound calls" : "Llamadas entrantes");
   writeReportLine(out, title);
   writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + settings().systemName);
   writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(mailerLogName));
+  writeReportLine(out, period);
   writeReportLine(out);
-  writeReportLine(out, padRight(english ? "Date/Time" : "Fecha/Hora", 15) + "     " +
-                           padRight(english ? "System" : "Sistema", SystemWidth) + "  " +
-                           padRight(english ? "File" : "Fichero", 12) + "  " + alignRight("Bytes", 8) + "  " +
-                           alignRight("CPS", 8));
-  writeReportLine(out, ListRule);
 
-  std::int64_t totalBytes = 0;
-  std::size_t count = 0;
-  TransferListEntry entry;
-  while (records.next(entry)) {
-    writeReportLine(out, callListLine(entry));
-    totalBytes += parseDecimal(entry.bytes);
-    ++count;
-  }
-  records.close();
-  writeReportLine(out, std::string(ListRule.size(), '-'));
-  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(count) + "   Bytes: " +
-                           std::to_string(totalBytes));
-  writeDestinationSummary(out, outbound, taxPercent, english);
+  // The sums are large (a few kilobytes): they live outside the stack, one set for both lists.
+  static RecordSums sums;
+  sums = RecordSums{};
+  const long count = writeRecords(out, historyName, sums, english);
+  writeDestinationTable(out, outbound, sums, taxPercent, english);
+  if (outbound) writeChargeChart(out, english);
   writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
   return count;
@@ -166,9 +294,28 @@ std::vector<TransferListEntry> historyRecords(std::string_view fileBytes) {
   return entries;
 }
 
+std::string shownDateTime(std::string_view dateTime) {
+  // "5 Mar  10:00:05": the day's digit, a space, the month, two spaces.
+  const std::string_view d = dateTime;
+  if (d.size() != 15 || d[0] < '0' || d[0] > '9' || d[1] != ' ' || d[5] != ' ' || d[6] != ' ') return std::string(d);
+  std::string shown(1, '0');
+  shown.append(d.substr(0, 5));
+  shown.append(d.substr(6));
+  return shown;
+}
+
+std::string chargeBar(double charge, double largest) {
+  if (!(charge > 0) || !(largest > 0)) return {};
+  long halves = std::lround(std::min(charge / largest, 1.0) * ChartCells * 2);
+  if (halves < 1) halves = 1;
+  std::string bar(static_cast<std::size_t>(halves / 2), static_cast<char>(WholeCell));
+  if (halves % 2 != 0) bar += static_cast<char>(HalfCell);
+  return bar;
+}
+
 std::string callListLine(const TransferListEntry& entry) {
   const bool english = settings().english;
-  std::string line = entry.dateTime;
+  std::string line = shownDateTime(entry.dateTime);
   line += entry.sent ? "  >  " : "  <  ";
   line += padRight(cutText(systemName(entry.destination, english), SystemWidth), SystemWidth);
   line += "  " + entry.fileName;
@@ -180,10 +327,8 @@ std::string callListLine(const TransferListEntry& entry) {
 void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground, std::uint8_t reportHighlightColour,
                     std::uint8_t listBackground, std::string_view mailerLogName) {
   const bool english = settings().english;
-  const std::size_t outbound =
-      writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
-  const std::size_t inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
-  writeNewestResumeStamp();
+  const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
+  const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
 
   gotoXY(1, cursorRow);
   writeLine();

@@ -1,25 +1,34 @@
 // The call lists: after a scan that produced them (call lists enabled), the outbound and the
-// inbound calls reports are written from the transfer records of the history files, and the
-// newest call stamp recorded in the scan is written into both files' resume records, so that the
-// next scan records only the calls after it.
+// inbound calls reports are written from the transfer records of the history files (which the
+// scan has just brought up to date) and the per-destination figures of the scan.
 //
-// Each report lists every transfer record of its history file, oldest first (the file holds the
-// calls recorded since it was last started afresh):
+// Each report, in the interface language (the texts below are the English ones):
 //
 //   Kavix v<version>  -  Outbound calls
 //   Report on  : Fixture Node
 //   Log file   : FD.LOG
+//   Period     : 02 Jan 10:00:05 to 06 Jan 16:20:00      (first and last recorded call)
 //
-//   Date/Time           System                          File              Bytes      CPS
+//   Date/Time           System                          File             Bytes       CPS
 //   ---------------  -  ------------------------------  ------------  --------  --------
 //   02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234
-//   ...
-//   then the count of files and of bytes, and a summary per destination of this scan's figures
-//   (calls and charges with tax for the outbound list, sessions for the inbound one, bytes and
-//   average CPS for both), and the page end.
+//   ...                                                 (every record, oldest first)
+//   ------------------------------------------------------------------------------------
+//   Files: 1   Bytes: 12345
 //
-// Lines end in CR LF; the texts are the interface language's. The outputs are those the settings
-// name (the outbound one redirected to the printer when printing was chosen).
+//   then the destinations: one row per destination with figures, the unknown systems together
+//   in a last row "(not in the list)", and a total row:
+//     outbound: costed calls, charge, charge with tax (of this scan), bytes sent, bytes received
+//               and average CPS (of the records listed);
+//     inbound:  sessions (of this scan), bytes sent, bytes received, average CPS;
+//   the outbound list then draws the charge per destination as bars of CP437 blocks (219 a
+//   whole cell, 221 a half, after a 222 axis), scaled to the largest charge, 40 cells for it; a
+//   list with nothing charged says so and draws no bar;
+//   and the page end.
+//
+// The records are read as a stream, slot by slot: the memory the lists take does not grow with
+// the history files. Lines end in CR LF. The outputs are those the settings name (the outbound
+// one redirected to the printer when printing was chosen).
 #pragma once
 
 #include <cstdint>
@@ -46,13 +55,21 @@ TransferListEntry parseTransferRecord(std::string_view record);
 // slot at the end is left out).
 std::vector<TransferListEntry> historyRecords(std::string_view fileBytes);
 
+// A record's date/time as the lists show it: a one-digit day gets its leading zero
+// ("5 Mar  10:00:05" shows "05 Mar 10:00:05"); any other text is shown as it is.
+std::string shownDateTime(std::string_view dateTime);
+
+// The bar of one charge in the chart: whole cells (219) and a last half cell (221) for
+// charge / largest x 40 cells rounded to half cells, at least a half cell for any charge above 0;
+// empty for a charge of 0 or when the largest is not above 0.
+std::string chargeBar(double charge, double largest);
+
 // The line of one record in a calls report (without its line end).
 std::string callListLine(const TransferListEntry& entry);
 
-// Writes both calls reports and moves the history files' resume point on to the newest call
-// recorded in the scan (when any was). The step message and the counts are written at the
-// current cursor (window-relative row `cursorRow`) in the scan's window. Failures to read a
-// history file or to write a report are the fatal I/O error.
+// Writes both calls reports. The step message and the counts are written at the current cursor
+// (window-relative row `cursorRow`) in the scan's window. Failures to read a history file or to
+// write a report are the fatal I/O error.
 void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground, std::uint8_t reportHighlightColour,
                     std::uint8_t listBackground, std::string_view mailerLogName);
 

@@ -82,6 +82,9 @@ double costCall() {
     if (slot.node == DefaultTotalsNode) assignText(slot.node, call.remoteNode, TotalsNodeLength);
     assignText(slot.sysop, session.sysopName, TotalsSysopLength);
     assignText(slot.mailer, session.mailerName, TotalsMailerLength);
+  } else {
+    // Unknown systems are counted together in slot 0, charged nothing.
+    countOne(destinationSlot(0).costedCalls);
   }
 
   // A direction with a transfer line but no size read counts 1992 bytes.

@@ -81,6 +81,9 @@ bool isSummaryFrom(std::string_view line, LineLevel level) {
 bool isProgressLine(std::string_view line) { return beginsWith(line, "+ "); }
 bool isQueryLine(std::string_view line) { return contains(line, "? "); }
 bool isTransferLine(std::string_view line) { return beginsWith(line, "*"); }
+bool isOwnHeader(std::string_view line) {
+  return line.starts_with("----------  ") && contains(line, ", Kavix v") && line.ends_with(" processing log file.");
+}
 bool isUnableLine(std::string_view line) { return contains(line, "Unable"); }
 bool isSentTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Sent"); }
 bool isReceivedTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Rcvd"); }

@@ -77,6 +77,10 @@ bool isEfficiencyLine(std::string_view line); // contains "Effic" (in a block on
 bool isAkaLine(std::string_view line);        // contains "AKA" (at a block's start only)
 bool isSysopLine(std::string_view line);      // contains "SysOp" (same)
 bool isUsingLine(std::string_view line);      // contains "Using" (same)
+// The date header this program appends to the log at the start of every scan (after an empty
+// line): begins with "----------  ", contains ", Kavix v" and ends with " processing log file."
+// ("----------  Mon 02 Jan 95, Kavix v1.14 processing log file.").
+bool isOwnHeader(std::string_view line);
 // Empty, or begins with "=": skipped while looking for the next event at the top level.
 bool isSkippedLine(std::string_view line);
 

@@ -1,5 +1,6 @@
 #include "logscan/log_scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,11 +40,41 @@ std::size_t currentLength = 0;
 
 std::string_view current() { return std::string_view(currentLine, currentLength); }
 
+// A line read ahead and not processed yet (see ownLinesPassedOver).
+char pendingLine[MaxTextLength];
+std::size_t pendingLength = 0;
+bool hasPending = false;
+
 // Reads the next line of the log into the current line (empty at the end of the log).
 std::string_view nextLine() {
+  if (hasPending) {
+    std::memcpy(currentLine, pendingLine, pendingLength);
+    currentLength = pendingLength;
+    hasPending = false;
+    return current();
+  }
   const std::string_view line = readLogLine(reader);
   std::memcpy(currentLine, line.data(), line.size());
   currentLength = line.size();
+  return current();
+}
+
+// A scan that runs while the mailer is in a session (a nightly scan from cron) writes its empty
+// line and date header into the middle of that session. They are not the mailer's: inside a
+// detail block an empty line followed by the program's own header is passed over (the block
+// goes on, its transfers are recorded), and the program's own header does not end the call in
+// progress. Called with an empty current line inside a block: returns the line to go on with,
+// still empty when the block really ends there (the line after it then waits in pendingLine).
+std::string_view ownLinesPassedOver() {
+  while (currentLength == 0 && !hasPending && !logAtEnd(reader)) {
+    const std::string_view ahead = readLogLine(reader);
+    std::memcpy(pendingLine, ahead.data(), ahead.size());
+    pendingLength = ahead.size();
+    hasPending = true;
+    if (!isOwnHeader(std::string_view(pendingLine, pendingLength))) break;
+    hasPending = false;
+    nextLine();
+  }
   return current();
 }
 
@@ -60,16 +91,63 @@ void setDateTime(std::string_view separator, std::string_view time) {
   if (dateTime.size() > DateTimeLength) dateTime.resize(DateTimeLength);
 }
 
-// callStamp from dateTime through the date/time services, on the weekday of the last header.
-void stampCall() {
-  CallRecord& call = callRecord();
-  callTimes.weekday = weekdayNumber(sessionState().weekdayText, 0);
-  parseCallTime1(call.dateTime, callTimes);
-  parseCallTime2(call.dateTime, callTimes);
-  parseCallTime3(call.dateTime, callTimes);
-  parseCallTime4(call.dateTime, callTimes);
-  parseCallTime5(call.dateTime, callTimes);
-  call.callStamp = packDosDateTime(callTimes);
+// The stamps of the calls.
+//
+// A stamp comes from the day, month and weekday of the date header above the call (either form
+// of the day: "05 Mar" or "5 Mar") and the time of the line that opened the call or the session:
+// a "Calling" line, a failure line, or the remote identification line that begins an inbound
+// session (so that the sessions after the newest outbound call have stamps of their own).
+//
+// The rule for malformed date headers: a header counts for the stamps only when its weekday is
+// one of Mon..Sun and its day and month read as a real day of that month. The calls under any
+// other header are stamped with the date of the last header that counted (the header's own text
+// still goes into the call's date/time, as the mailer wrote it). And no stamp is lower than the
+// stamp before it in the log: a call that would get a lower one (a header whose weekday does not
+// fit the true year, so that another year is chosen; the clock put back) shares the stamp before
+// it. So the stamps never go down in the order of the log, and the history files, which tell
+// calls with the same stamp apart by their order, record every call after the last recorded one,
+// whatever the headers hold.
+struct StampDate {
+  char text[DateTextLength] = {};
+  std::size_t length = 0;
+  int weekday = 0;
+  bool fromGoodHeader = false;
+};
+StampDate stampDate;
+std::int32_t lastStamp = 0;
+bool anyStamp = false;
+
+void dateHeaderForStamps(std::string_view weekdayText, std::string_view dateText) {
+  const int weekday = weekdayNumber(weekdayText, 0);
+  int day = 0;
+  int month = 0;
+  const bool good = weekday != 0 && readDayMonth(dateText, day, month);
+  if (!good && stampDate.fromGoodHeader) return;
+  stampDate.length = std::min(dateText.size(), DateTextLength);
+  std::memcpy(stampDate.text, dateText.data(), stampDate.length);
+  stampDate.weekday = weekday;
+  stampDate.fromGoodHeader = good;
+}
+
+// callStamp of the call or session just opened, from the stamp date and `clock` (HH:MM:SS).
+void stampCall(std::string_view clock) {
+  char text[DateTimeLength];
+  std::size_t length = 0;
+  for (; length < DateTextLength; ++length) text[length] = length < stampDate.length ? stampDate.text[length] : ' ';
+  text[length++] = ' ';
+  for (std::size_t i = 0; i < clock.size() && length < DateTimeLength; ++i) text[length++] = clock[i];
+  const std::string_view dateTime(text, length);
+  callTimes.weekday = stampDate.weekday;
+  parseCallTime1(dateTime, callTimes);
+  parseCallTime2(dateTime, callTimes);
+  parseCallTime3(dateTime, callTimes);
+  parseCallTime4(dateTime, callTimes);
+  parseCallTime5(dateTime, callTimes);
+  std::int32_t stamp = packDosDateTime(callTimes);
+  if (anyStamp && stamp < lastStamp) stamp = lastStamp;
+  lastStamp = stamp;
+  anyStamp = true;
+  callRecord().callStamp = stamp;
 }
 
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
@@ -100,10 +178,10 @@ void addSpeed(std::int32_t bytes, std::int32_t cps) {
   }
 }
 
-// One more inbound session for the system of the call record, when it is in the list.
+// One more inbound session for the system of the call record; the sessions of systems not in
+// the list are counted together in slot 0, so that the call lists count them like the others.
 void countInboundSession() {
-  const int d = checkedDestination(findDestination(callRecord().remoteName));
-  if (d != 0) countOne(destinationSlot(d).inboundSessions);
+  countOne(destinationSlot(checkedDestination(findDestination(callRecord().remoteName))).inboundSessions);
 }
 
 // ---- Block lines ----
@@ -161,11 +239,11 @@ void efficiencyLine(std::string_view line) {
   }
 }
 
-// A complete record of a call newer than the last scan goes to its history file; once either
-// record is complete, both start again.
+// A complete record goes to its history file, which appends it when the call is new there; once
+// either record is complete, both start again.
 void historyStep() {
   SessionState& s = sessionState();
-  if (isNewCall(callRecord().callStamp) && runOptions().callListsEnabled) {
+  if (runOptions().callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
       appendTransferRecord(true, s.inboundRecord, callRecord().callStamp);
     if (!s.inbound && isComplete(s.outboundRecord))
@@ -183,7 +261,8 @@ bool blockLoop(bool openedUnable) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
   for (;;) {
-    const std::string_view line = nextLine();
+    nextLine();
+    const std::string_view line = ownLinesPassedOver();
     s.lineMark = LineMark::None;
 
     if (isProgressLine(line)) {
@@ -268,9 +347,10 @@ bool topLevelLine() {
   if (isSummaryFrom(line, LineLevel::TopLevel)) countInboundSession();
 
   if (isDateHeader(line)) {
-    s.active = false;
+    if (!isOwnHeader(line)) s.active = false;
     assignText(s.weekdayText, headerWeekday(line), WeekdayTextLength);
     assignText(s.dateText, headerDate(line), DateTextLength);
+    dateHeaderForStamps(s.weekdayText, s.dateText);
   }
 
   if (isPlusLine(line) && !isCallStart(line)) {
@@ -284,6 +364,7 @@ bool topLevelLine() {
         if (d == 0) d = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
         call.destination = checkedDestination(d);
         setDateTime("", lineTime(line));
+        stampCall(lineClock(line));
         s.inbound = true;
         s.inBlock = true;
         s.active = false;
@@ -301,12 +382,18 @@ bool topLevelLine() {
   if (isCallStart(line)) {
     s.active = true;
     s.lastBytes = 0;
+    // The figures on a call's line are its own: transfers of an inbound session, or of a call
+    // that was never costed, are not carried into it.
+    s.sentSeen = false;
+    s.receivedSeen = false;
+    call.bytesSent = 0;
+    call.bytesReceived = 0;
     call.duration.clear();
     assignText(call.remoteNode, callingNode(line), RemoteNodeLength);
     assignText(call.remoteName, commaName(line), RemoteNameLength);
     call.destination = checkedDestination(findDestination(call.remoteName));
     setDateTime("", lineTime(line));
-    stampCall();
+    stampCall(lineClock(line));
     assignText(slot().node, call.remoteNode, TotalsNodeLength);
   }
 
@@ -315,7 +402,7 @@ bool topLevelLine() {
     const int startMinute = clockFirst(started);
     const int startSecond = clockSecond(started);
     setDateTime(" ", lineClock(line));
-    stampCall();
+    stampCall(lineClock(line));
     const std::string_view ended = lineMinuteSecond(line);
     int minutes = clockFirst(ended) - startMinute;
     int seconds = clockSecond(ended) - startSecond;
@@ -378,17 +465,24 @@ void resetLogScan() {
   reader.position = reader.filled = 0;
   reader.exhausted = false;
   currentLength = 0;
+  hasPending = false;
   callTimes = CallTimeWork{};
+  stampDate = StampDate{};
+  lastStamp = 0;
+  anyStamp = false;
   resetCallExports();
 }
 
 void scanMailerLog() {
   const RunOptions& options = runOptions();
   beginCallTimes(16, callTimes);
+  stampDate = StampDate{};
+  anyStamp = false;
   startScanRecords();
 
   if (!dosFileExists(options.mailerLogName)) missingLog(hostPath(options.mailerLogName));
   openLogReader(reader, options.mailerLogName);
+  hasPending = false;
   resetScanTotals();
   writeColumnHeading();
   if (options.costsReportEnabled) openCallExports();
@@ -406,7 +500,7 @@ void scanMailerLog() {
       while (isSkippedLine(current()) && !logAtEnd(reader));
     }
     handBack = topLevelLine();
-  } while (!logAtEnd(reader));
+  } while (!logAtEnd(reader) || hasPending);
 
   closeLogReader(reader);
   writeTotals();

@@ -1,7 +1,7 @@
 // The scan of the mailer log: reads the whole log, follows the mailer's sessions (outbound calls
 // that begin at a "Calling" line, inbound sessions that begin at a remote identification line),
 // costs every outbound call that reaches its end, builds a transfer record per transferred file
-// and appends it to the history files when the call is newer than the last scan, gathers the
+// and appends it to the history files when the last scan has not recorded it, gathers the
 // per-destination figures, and writes the report body.
 #pragma once
 
@@ -16,12 +16,12 @@ namespace kavix {
 // - when the log named by mailerLogName is missing, says so in the interface language and ends
 //   the program with exit status 0;
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
-//   they are costed), appends the transfer records of calls newer than scanStartStamp to the
+//   they are costed), appends the transfer records that the history files do not hold yet to the
 //   history files when call lists are enabled, and fills DestinationTotals;
 // - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
 //   beside it as the calls are costed (logscan/call_exports.h);
 // - writes the totals section, closes the costs report (when enabled), the monthly bill and the
-//   export, and both history files.
+//   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
 void scanMailerLog();

@@ -10,10 +10,30 @@
 //
 // Stamps are DOS packed date-times compared as signed 32-bit integers.
 //
+// Resume record. The program writes it in a counted form, 45 characters:
+//   1..10  the stamp of the newest record the file holds (right-aligned decimal digits)
+//  11..20  how many of the file's records carry that stamp
+//  21..30  how many records the file holds
+// A reader that knows only characters 1..10 sees the stamp as before. A record in any other form
+// (the blank one of a file started by an older version, or a bare stamp) is read the old way:
+// calls stamped after its value are new.
+//
+// Every call is recorded once, however often the log is scanned and wherever a scan stops:
+// - The scan gives calls stamps that never go down in the order of the log (see the scan), so
+//   the records of a file follow the log, and the newest stamp in the file splits the log in two.
+// - Calls that share the file's newest stamp (two calls within the same two seconds; a session
+//   that was only half written when the last scan read the log) are told apart by their order:
+//   of the records carrying that stamp, the first `count` are already in the file.
+// - The resume record is written only after the records it counts have gone out, at the scan's
+//   end. Records past the count it gives were appended by a scan that did not finish (killed, or
+//   stopped by a full disk); the next scan cuts them off, with any torn slot, and appends them
+//   again. A file started afresh gets a counted record of 0 records at once, so an interrupted
+//   first run or re-scan leaves nothing that the next scan could append a second time.
+//
 // Life of the files: closed -> openScanHistory (at the start of every scan) -> open for
-// appending -> the scan appends transfer records -> closeScanHistory (at the scan's end) ->
-// closed -> writeNewestResumeStamp (after the scan) moves the resume point on.
-// Every failing create, read or write is the fatal I/O error.
+// appending -> the scan offers transfer records -> closeScanHistory (at the scan's end) writes
+// the resume records and closes -> closed.
+// Every failing create, read, write or cut is the fatal I/O error.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +49,24 @@ inline constexpr int HistoryTextSize = 45;
 inline constexpr char InboundHistoryName[] = "KAVIXi.HIS";
 inline constexpr char OutboundHistoryName[] = "KAVIXo.HIS";
 
+// One history file while it is open.
+struct HistoryFile {
+  DosFile file;
+  bool counted = false;            // its resume record was in the counted form
+  std::int32_t resumeStamp = 0;    // records of calls stamped after this are new
+  std::int32_t atResume = 0;       // counted form: records with resumeStamp already in the file
+  std::int32_t seenAtResume = 0;   // records with resumeStamp offered in this scan so far
+  long records = 0;                // records the file holds
+  std::int32_t newestStamp = 0;    // stamp of the newest record the file holds
+  std::int32_t atNewest = 0;       // records with newestStamp the file holds
+  bool appended = false;           // a record was appended in this scan
+};
+
 struct ScanHistory {
-  // Calls stamped after this are new: their transfer records are appended.
+  // The larger resume value of the two files (0 when they were started afresh).
   std::int32_t scanStartStamp = 0;
-  // The largest call stamp of a record appended since openScanHistory; valid when recordedAny.
-  std::int32_t newestRecordedStamp = 0;
-  bool recordedAny = false;
-  DosFile inboundFile;   // KAVIXi.HIS while open
-  DosFile outboundFile;  // KAVIXo.HIS while open
+  HistoryFile inbound;   // KAVIXi.HIS while open
+  HistoryFile outbound;  // KAVIXo.HIS while open
 };
 
 // The one history state.
@@ -57,45 +87,54 @@ std::int32_t resumeValue(std::string_view text);
 // as spaces.
 std::string historySlot(std::string_view text);
 
-// The slot of a fresh resume record: 45 bytes of 32 and a zero byte.
+// The slot of the blank resume record of older versions: 45 bytes of 32 and a zero byte.
 std::string blankResumeSlot();
+
+// The slot of a resume record in the counted form (see above).
+std::string countedResumeSlot(std::int32_t stamp, std::int32_t atStamp, long records);
+
+// The resume slot of a file started afresh: counted, stamp 0, no records.
+std::string freshResumeSlot();
+
+// The counted form read back from a slot's text; false when the text is in another form.
+bool readCountedResume(std::string_view text, std::int32_t& stamp, std::int32_t& atStamp, long& records);
 
 // The text a slot holds (its length byte capped at 45). Pre: slot has 46 bytes.
 std::string historySlotText(std::string_view slot);
 
 // Opens both history files for appending and sets scanStartStamp, at the start of a scan:
 // - when both are missing or too short to hold their resume record, or rescanLog is set: both
-//   are created afresh with a blank resume record, scanStartStamp := 0, and
+//   are created afresh with the fresh resume record, scanStartStamp := 0, and
 //   "- HH:MM:SS  ... re-scanning entire log file." is appended to the mailer log;
-// - otherwise each file that holds its resume record is opened and positioned after its last
-//   whole slot, one that does not is created afresh alone (the other keeps its records),
-//   scanStartStamp := the larger resume value of the files that had one, and
-//   "- HH:MM:SS  ... scanning log file from:" is appended.
+// - otherwise each file that holds its resume record is opened, one that does not is created
+//   afresh alone (the other keeps its records), scanStartStamp := the larger resume value of the
+//   files that had one, and "- HH:MM:SS  ... scanning log file from:" is appended. A file whose
+//   resume record is counted keeps its own resume point and is cut back to the records it
+//   counts; a file with a record in another form resumes after scanStartStamp. A torn slot at the
+//   end is cut off.
 // The records a scan appends are kept whole or not at all: a failing write cuts the file back to
-// the whole slots it had. Something other than a regular file at either name is the fatal I/O
-// error, before anything is written. Clears the newest-recorded stamp.
+// the records it had. Something other than a regular file at either name is the fatal I/O
+// error, before anything is written.
 void openScanHistory();
 
-// The call is newer than the history's resume point: callStamp > scanStartStamp (signed).
-bool isNewCall(std::int32_t callStamp);
-
-// Appends one transfer record to KAVIXi.HIS (inbound) or KAVIXo.HIS (outbound) as the length
-// byte 45 and its 45 characters, and remembers callStamp as the newest recorded one when it is
-// larger. A record that is not exactly 45 characters long is not written (returns false).
-// Pre: openScanHistory has run; the caller has checked isNewCall and that call lists are on.
+// Offers one complete transfer record of the call stamped callStamp to KAVIXi.HIS (inbound) or
+// KAVIXo.HIS (outbound). It is appended, as the length byte 45 and its 45 characters, when it is
+// new: its stamp is after the file's resume point, or equal to it (counted form) and more records
+// with that stamp have been offered in this scan than the file held. Returns whether it was
+// appended; a record that is not exactly 45 characters long is never written.
+// Pre: openScanHistory has run; the caller has checked that call lists are on; the stamps offered
+// in one scan never go down.
 bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp);
 
-// Closes both files (checked), at the scan's end. Closing closed files does nothing.
+// At the scan's end: for each file that had records appended, the records go out and then the
+// resume record (counted form) is written; both files are closed (checked). Closing closed files
+// does nothing.
 void closeScanHistory();
 
-// Writes `stamp` into characters 1..10 of slot 1 of both history files (right-aligned decimal
-// digits, the rest of the record blank), so that the next scan records only calls after it.
+// Writes `stamp` alone into characters 1..10 of slot 1 of both history files (right-aligned
+// decimal digits, the rest of the record blank): the next scan records the calls after it.
 // A stamp whose decimal text does not fit in 10 characters is not written (returns false).
 // Pre: the files are closed and exist.
 bool writeResumeStamp(std::int32_t stamp);
-
-// After a scan: closes the files if they are still open, then, when any record was appended,
-// writes the newest recorded stamp as above. Returns whether it wrote.
-bool writeNewestResumeStamp();
 
 }  // namespace kavix

@@ -469,6 +469,18 @@ long DosFile::size() {
   return end;
 }
 
+void DosFile::sync() {
+  flush();
+  if (file_ && ::fsync(::fileno(file_)) != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+}
+
+void DosFile::truncate(long length) {
+  flush();
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", dosName_, EBADF);
+  if (::ftruncate(::fileno(file_), length) != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, errno);
+  seek(length, SEEK_SET);
+}
+
 void DosFile::close() {
   if (!file_) return;
   if (keepLength_ >= 0) {

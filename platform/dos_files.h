@@ -134,6 +134,11 @@ class DosFile {
   void seek(long offset, int whence);
   long tell();
   long size();
+  // Forces buffered output out and onto the disk (fsync); a failure is the fatal write error.
+  void sync();
+  // Cuts the file to `length` bytes (buffered output goes out first) and leaves the position at
+  // the new end; a failure is the fatal write error.
+  void truncate(long length);
   // Checks and closes; a Replace file then takes its final name.
   void close();
   // Closes without checking; an uncommitted Replace file is removed and the old file stays.

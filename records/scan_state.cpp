@@ -1,5 +1,7 @@
 #include "records/scan_state.h"
 
+#include <cstdint>
+
 #include <limits>
 
 namespace kavix {
@@ -49,8 +51,8 @@ void addBytes(std::int32_t& total, std::int32_t amount) {
   else total = static_cast<std::int32_t>(sum);
 }
 
-void countOne(std::uint8_t& count) {
-  if (count < 255) ++count;
+void countOne(std::uint32_t& count) {
+  if (count < UINT32_MAX) ++count;
 }
 
 void startScanRecords() {

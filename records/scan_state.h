@@ -47,8 +47,9 @@ struct CallRecord {
   std::string duration;    // minutes ":" seconds
   std::int32_t bytesSent = 0;
   std::int32_t bytesReceived = 0;
-  // DOS packed date-time of dateTime, set when dateTime is set from a "Calling" or failure line;
-  // an inbound session leaves it as it is. 1 at program start and at the start of every scan.
+  // DOS packed date-time of the call or session: set by a "Calling" line, a failure line and the
+  // remote identification line that begins an inbound session; never lower than the one before
+  // it in the log (the scan's stamp rule). 1 at program start and at the start of every scan.
   std::int32_t callStamp = 1;
 };
 
@@ -83,8 +84,10 @@ struct DestinationTotals {
   std::string node;    // "Net/Node" until a call or session sets it (30)
   std::string sysop;   // "Sysop" until a block sets it (19)
   std::string mailer;  // "Mailer" until a block sets it (36)
-  std::uint8_t costedCalls = 0;      // costed calls to a known destination; stops at 255
-  std::uint8_t inboundSessions = 0;  // inbound sessions counted; stops at 255
+  // Counted in 32 bits, so that the call lists of a large log show the true counts (they stop at
+  // the largest value instead of wrapping).
+  std::uint32_t costedCalls = 0;      // costed calls (slot 0: to unknown systems)
+  std::uint32_t inboundSessions = 0;  // inbound sessions counted
   double chargeTotal = 0;
   double outBytesTimesCps = 0;  // outbound transfers: sum of bytes x CPS, and of bytes
   double outBytes = 0;
@@ -115,8 +118,8 @@ void assignText(std::string& target, std::string_view value, std::size_t maxLeng
 // Adds to a 32-bit byte figure, stopping at the largest and smallest values instead of wrapping.
 void addBytes(std::int32_t& total, std::int32_t amount);
 
-// Adds one to an 8-bit count, which stops at 255.
-void countOne(std::uint8_t& count);
+// Adds one to a count, which stops at its largest value.
+void countOne(std::uint32_t& count);
 
 // Start of a scan: the call record and the session state back to their first values (callStamp
 // 1, no date header read yet), every slot of DestinationTotals, slot 0 included, to its initial

@@ -92,9 +92,13 @@ std::string formatMoney(double value, std::uint8_t width) {
   double whole = 0;
   long cents = 0;
   if (std::isfinite(value) && value > 0) {
+    // The cents as rounded, halves away from zero; the whole part takes one more only when they
+    // round to 100 (0.995 prints 1.00, 12.96 prints 12.96).
+    // A millionth of a cent is added so that an amount that is a half cent in decimal but was
+    // stored a hair below it (12.995 is 12.99499999...) rounds up as written.
     whole = std::trunc(value);
-    cents = std::lround(std::fabs(value - whole) * 100.0);
-    if (cents >= 95) {
+    cents = std::lround((value - whole) * 100.0 + 1e-6);
+    if (cents >= 100) {
       whole += 1;
       cents = 0;
     }

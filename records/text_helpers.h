@@ -46,8 +46,9 @@ extern const std::string_view upperCaseLetters;
 
 // Money: two decimals, right-aligned with spaces in `width` (a longer text is not cut).
 // v <= 0 prints 0.00. Otherwise the hundredths are the fraction x 100 rounded half away from
-// zero, and hundredths of 95 or more carry into the integer part as .00: 12.94 stays 12.94,
-// 12.95 and 12.999 print 13.00, 0.949 prints 1.00. A value that is not finite prints as 0.00.
+// zero (a half cent as written in decimal rounds up), and they carry into the integer part only
+// when they round to 100: 12.94 stays 12.94, 12.96 stays 12.96, 12.995 and 0.995 print 13.00 and
+// 1.00, 12.999 prints 13.00. A value that is not finite prints as 0.00.
 [[nodiscard]] std::string formatMoney(double value, std::uint8_t width);
 
 // Three decimals: the integer part (truncated) cut to its first 5 digits, ".", the fraction x 1000

@@ -188,26 +188,49 @@ void beginCallTimes(int size, CallTimeWork& work) {
   work.size = size;
 }
 
-void parseCallTime1(std::string_view text, CallTimeWork& work) {
-  work.day = inRangeOr(numberAt(text, 0, 2), 1, 31, 1);
-}
-
-void parseCallTime2(std::string_view text, CallTimeWork& work) {
-  work.month = 1;
-  if (text.size() < 6) return;
+bool readDayMonth(std::string_view text, int& day, int& month) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  day = 0;
+  std::size_t digits = 0;
+  while (at < text.size() && digits < 2 && text[at] >= '0' && text[at] <= '9') {
+    day = day * 10 + (text[at] - '0');
+    ++at;
+    ++digits;
+  }
+  month = 0;
+  if (digits == 0 || at >= text.size() || text[at] != ' ') return false;
+  ++at;
+  if (text.size() - at < 3) return false;
   for (int m = 0; m < 12; ++m) {
     bool same = true;
     for (int i = 0; i < 3; ++i) {
-      const auto a = static_cast<unsigned char>(text[3 + i]);
+      const auto a = static_cast<unsigned char>(text[at + i]);
       if (std::tolower(a) != std::tolower(static_cast<unsigned char>(monthNames[m][i]))) same = false;
     }
     if (same) {
-      work.month = m + 1;
+      month = m + 1;
       break;
     }
   }
   // A day that no year has in this month (30 February, 31 April) is impossible: it would give a
   // stamp in no year's calendar, possibly later than today.
+  return month != 0 && day >= 1 && day <= daysInMonth(2000, month);
+}
+
+void parseCallTime1(std::string_view text, CallTimeWork& work) {
+  int month = 0;
+  readDayMonth(text.substr(0, std::min<std::size_t>(text.size(), 7)), work.day, month);
+  if (work.day < 1 || work.day > 31) work.day = 1;
+}
+
+void parseCallTime2(std::string_view text, CallTimeWork& work) {
+  int day = 0;
+  int month = 0;
+  readDayMonth(text.substr(0, std::min<std::size_t>(text.size(), 7)), day, month);
+  // Without a day in front, the month is looked for where the two-digit form has it.
+  if (month == 0 && text.size() >= 6) readDayMonth("1 " + std::string(text.substr(3, 3)), day, month);
+  work.month = month != 0 ? month : 1;
   if (work.day > daysInMonth(2000, work.month)) work.day = 1;
 }
 

@@ -78,14 +78,21 @@ struct CallTimeWork {
   int second = 0;
 };
 
+// Reads the day and month at the start of a call's date text, in either form the mailer writes:
+// "05 Mar" or "5 Mar " (a one-digit day, the month one place to the left), leading spaces
+// allowed. True when both were read and the day exists in that month in some year; otherwise
+// false, with day and month as far as they were read (0 for what was not).
+bool readDayMonth(std::string_view text, int& day, int& month);
+
 // Starts a scan's call times: the work record back to its first state, `size` kept.
 void beginCallTimes(int size, CallTimeWork& work);
 
 // Together, in this order, they parse the call's date/time text "dd Mon HH:MM:SS" (15 characters;
-// the day may have a leading space instead of a zero) into the work record: 1 the day, 2 the
-// month, 3 the hour, 4 the minute, 5 the second and the year. Malformed parts never stop the
-// scan: a missing or impossible day gives 1, an unknown month 1, an hour, minute or second
-// outside its range 0.
+// the day may have a leading space instead of a zero, or be one digit with the month right after
+// it: "5 Mar  HH:MM:SS") into the work record: 1 the day, 2 the month, 3 the hour,
+// 4 the minute, 5 the second and the year; the clock stands in characters 8..15.
+// Malformed parts never stop the scan: a missing or impossible day gives 1, an unknown month 1,
+// an hour, minute or second outside its range 0.
 //
 // The log carries no year. The year chosen is the latest year Y in which day/month/Y is a real
 // date that falls on `weekday` and is not later than tomorrow (so next year only for 1 January

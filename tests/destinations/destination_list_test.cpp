@@ -291,7 +291,7 @@ TEST(DestinationLine, HasTheFixedColumnLayout) {
        "%Two_Words" + pad + " 1.50" + "       30.00" + "       60.00" + "\r\n"},
       {"no tariffs", "Two Words", {1.5, 30, 60}, 0, "%Two_Words" + pad + " 1.50\r\n"},
       {"rounding and negatives", "Two Words", {0.949, -3, 12.999}, 2,
-       "%Two_Words" + pad + " 1.00" + "        0.00" + "       13.00" + "\r\n"},
+       "%Two_Words" + pad + " 0.95" + "        0.00" + "       13.00" + "\r\n"},
       {"wide values widen their column", "Two Words", {123.5, 123456.25}, 1,
        "%Two_Words" + pad + "123.50" + "   123456.25" + "\r\n"},
       {"name of 30 characters", std::string(30, 'N'), {0}, 0,

@@ -6,8 +6,11 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "driver_test_support.h"
@@ -95,44 +98,25 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   setWindow(3, 2, 79, 21);
   writeCallLists(5, 16, 1, 14, 1, "FD.LOG");
 
-  const std::string rule = "---------------  -  ------------------------------  ------------  --------  --------\r\n";
-  const std::string head = "Date/Time           System                          File             Bytes       CPS\r\n";
-  EXPECT_EQ(file("FILEO.KVX"),
+  // The full layout is shown by the fixtures below; here the parts that come from the inputs.
+  const std::string out = file("FILEO.KVX");
+  EXPECT_EQ(out.substr(0, out.find("\r\n\r\n") + 4),
             "Kavix v1.14  -  Outbound calls\r\n"
             "Report on  : Test Node\r\n"
             "Log file   : FD.LOG\r\n"
-            "\r\n" +
-                head + rule +
-                "02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234\r\n" +
-                std::string(84, '-') +
-                "\r\n"
-                "Files: 1   Bytes: 12345\r\n"
-                "\r\n"
-                "System                          Calls    Charge  With tax        Bytes  Avg CPS\r\n"
-                "------------------------------  -----  --------  --------  -----------  -------\r\n"
-                "The Big BBS                         1     25.00     29.00        12345     1234\r\n"
-                "\r\n\f\r\n");
-  EXPECT_EQ(file("FILEI.KVX"),
-            "Kavix v1.14  -  Inbound calls\r\n"
-            "Report on  : Test Node\r\n"
-            "Log file   : FD.LOG\r\n"
-            "\r\n" +
-                head + rule +
-                "02 Jan 11:00:00  <  Sur Point                       00020002.PKT      2000      1000\r\n" +
-                std::string(84, '-') +
-                "\r\n"
-                "Files: 1   Bytes: 2000\r\n"
-                "\r\n"
-                "System                          Sess.        Bytes  Avg CPS\r\n"
-                "------------------------------  -----  -----------  -------\r\n"
-                "Sur Point                           1         2000     1000\r\n"
-                "\r\n\f\r\n");
+            "Period     : 02 Jan 10:00:05 to 02 Jan 10:00:05\r\n\r\n");
+  EXPECT_NE(out.find("02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234\r\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("The Big BBS                 1      25.00      29.00       12345           0     1234\r\n"),
+            std::string::npos);
+  const std::string in = file("FILEI.KVX");
+  EXPECT_NE(in.find("02 Jan 11:00:00  <  Sur Point                       00020002.PKT      2000      1000\r\n"),
+            std::string::npos);
+  EXPECT_NE(in.find("Sur Point                   1           0        2000     1000\r\n"), std::string::npos);
 
-  // The newest recorded stamp is the resume point of both files: the next scan starts after it.
-  const std::string slot = file("KAVIXo.HIS").substr(0, HistorySlotSize);
-  EXPECT_EQ(historySlotText(slot).substr(0, 10), "       300");
-  EXPECT_EQ(file("KAVIXi.HIS").substr(0, HistorySlotSize), slot);
-  EXPECT_EQ(file("KAVIXo.HIS").substr(HistorySlotSize), historySlot(sent));
+  // The scan's end counted the records into the resume records; the lists leave them alone.
+  EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
+  EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
   runOptions().rescanLog = false;
   openScanHistory();
   closeScanHistory();
@@ -188,6 +172,135 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
     EXPECT_NE(file(report).find("Files: 1   Bytes: 12345"), std::string::npos) << report;
   }
 }
+
+TEST(CallListHelpers, DatesAndBars) {
+  EXPECT_EQ(shownDateTime("5 Mar  10:00:05"), "05 Mar 10:00:05");
+  EXPECT_EQ(shownDateTime("05 Mar 10:00:05"), "05 Mar 10:00:05");
+  EXPECT_EQ(shownDateTime(" 5 Mar 10:00:05"), " 5 Mar 10:00:05");
+  EXPECT_EQ(shownDateTime("5 Mar"), "5 Mar");
+  const std::string whole(1, '\xDB'), half(1, '\xDD');
+  struct Case {
+    double charge, largest;
+    std::string bar;
+  };
+  const std::vector<Case> cases = {
+      {25, 25, std::string(40, '\xDB')},
+      {12.5, 25, std::string(20, '\xDB')},
+      {7.75, 25, std::string(12, '\xDB') + half},  // 24.8 half cells: 25
+      {0.05, 25, half},                            // below a half cell: a half cell still
+      {0, 25, ""},
+      {-3, 25, ""},
+      {5, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.charge << " of " << c.largest);
+    EXPECT_EQ(chargeBar(c.charge, c.largest), c.bar);
+  }
+}
+
+// ---- Both lists, byte for byte, in both languages ----
+//
+// tests/driver/call_list_fixtures/<case>/FILEO.KVX and FILEI.KVX are the reports written for the
+// records and scan figures each case sets up below (list: 1 The Big BBS, 2 Sur Point, 3 Caller
+// BBS; tax 16 %). Worked by hand:
+// - several: charges 25.00, 7.75 and 0.05 (with tax 29.00, 8.99, 0.06; total 32.80 -> 38.05);
+//   bars of 40 cells, 24.8 half cells -> 12 cells and a half, 0.16 half cells -> a half; the
+//   unknown systems' row gathers destination 0 and a number past the list (7): 3 calls, 2148
+//   bytes sent, CPS (2048 x 1024 + 100 x 100) / 2148 = 981; the record of a one-digit day shows
+//   05 Jan; inbound: Caller BBS 2 sessions, 8192 sent, 3072 received, CPS 1610; unknown 10240.
+// - one_destination: Sur Point alone, 7.50 -> a bar of 40 cells; no inbound record: the period
+//   says so and the table has its total row only.
+// - nothing_charged: calls to unknown systems only: no bar and no block character anywhere.
+struct ListCase {
+  const char* name;
+  bool english;
+  const char* setup;  // which set-up below
+};
+
+const ListCase listCases[] = {
+    {"several_english", true, "several"},          {"several_spanish", false, "several"},
+    {"one_destination_english", true, "one"},      {"one_destination_spanish", false, "one"},
+    {"nothing_charged_english", true, "nothing"},  {"nothing_charged_spanish", false, "nothing"},
+};
+
+std::filesystem::path listFixtures() {
+  if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source)
+    return std::filesystem::path(source) / "tests" / "driver" / "call_list_fixtures";
+  return std::filesystem::path(__FILE__).parent_path() / "call_list_fixtures";
+}
+
+std::string readFixture(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CallListFixtureTest : public CallListsTest, public testing::WithParamInterface<ListCase> {
+ protected:
+  void setUp(const std::string& which) {
+    DestinationList& list = destinationList();
+    list.count = 3;
+    list.names[3] = "Caller BBS";
+    runOptions().rescanLog = true;
+    openScanHistory();
+    struct R {
+      bool inbound;
+      std::string text;
+    };
+    std::vector<R> records;
+    auto totals = [](int d, int calls, double charge, int sessions) {
+      DestinationTotals& t = destinationSlot(d);
+      t.costedCalls = static_cast<std::uint32_t>(calls);
+      t.chargeTotal = charge;
+      t.inboundSessions = static_cast<std::uint32_t>(sessions);
+    };
+    if (which == "several") {
+      totals(1, 2, 25, 0);
+      totals(2, 1, 7.75, 0);
+      totals(3, 1, 0.05, 2);
+      totals(0, 3, 0, 1);
+      records = {
+          {false, record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234")},
+          {false, record(1, '<', "0A1B2C3D.SU1", "02 Jan 10:00:05", "   20480", "    2012")},
+          {false, record(2, '<', "NODELIST.A03", "5 Jan  14:00:00", "   40960", "    1100")},
+          {false, record(0, '>', "00010009.MO0", "06 Jan 09:00:00", "    2048", "    1024")},
+          {false, record(7, '>', "OLD00001.MO0", "07 Jan 09:00:00", "     100", "     100")},
+          {true, record(3, '<', "00020001.PKT", "06 Jan 16:10:00", "    3072", "    1536")},
+          {true, record(3, '>', "00010002.MO0", "06 Jan 16:10:00", "    8192", "    1638")},
+          {true, record(0, '<', "   NORTE.ZIP", "08 Jan 20:30:00", "   10240", "    2048")},
+      };
+    } else if (which == "one") {
+      totals(2, 1, 7.5, 0);
+      records = {{false, record(2, '<', "NODELIST.A03", "03 Jan 14:00:00", "   40960", "    1100")}};
+    } else {
+      totals(0, 2, 0, 0);
+      records = {{false, record(0, '>', "00010009.MO0", "06 Jan 09:00:00", "    2048", "    1024")}};
+    }
+    std::int32_t stamp = 100;
+    for (const R& r : records) appendTransferRecord(r.inbound, r.text, ++stamp);
+    closeScanHistory();
+  }
+};
+
+TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
+  const ListCase& c = GetParam();
+  settings().english = c.english;
+  setUp(c.setup);
+  writeCallLists(1, 16, 1, 14, 1, "FD.LOG");
+  for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
+    SCOPED_TRACE(name);
+    const std::string expected = readFixture(listFixtures() / c.name / name);
+    ASSERT_FALSE(expected.empty()) << listFixtures() / c.name / name;
+    EXPECT_EQ(file(name), expected);
+  }
+  // Bars only where something was charged.
+  const std::string out = file("FILEO.KVX");
+  const bool bars = out.find_first_of("\xDB\xDD\xDE") != std::string::npos;
+  EXPECT_EQ(bars, std::string(c.setup) != "nothing");
+  EXPECT_EQ(file("FILEI.KVX").find_first_of("\xDB\xDD\xDE"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CallListFixtureTest, testing::ValuesIn(listCases),
+                         [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavix

@@ -36,19 +36,17 @@ history_text() {
   done
 }
 
-# The resume record: a length byte of 32 (the blank record's), then the stamp right-aligned in
-# characters 1..10 or blanks, then spaces up to the closing zero byte.
+# The resume record: a length byte of 45, then right-aligned in 10 characters each the stamp of
+# the newest record, how many records carry it (at least one) and how many records the file
+# holds, then 15 spaces.
 check_resume_record() {
-  local file=$1 want_stamp=$2 stamp rest
-  [ "$(od -An -tu1 -N1 "$file" | tr -d ' ')" = 32 ] || fail "$file: resume record length byte is not 32"
-  stamp=$(dd if="$file" bs=1 skip=1 count=10 2>/dev/null)
-  rest=$(dd if="$file" bs=1 skip=11 count=35 2>/dev/null | od -An -v -c | tr -d ' \n')
-  [ "$rest" = '\0' ] || fail "$file: resume record does not end in spaces and a zero byte"
-  if [ "$want_stamp" = yes ]; then
-    [[ $stamp =~ ^\ *[0-9]+$ ]] || fail "$file: no stamp in the resume record ('$stamp')"
-  else
-    [ "$stamp" = "          " ] || fail "$file: the resume record is not blank"
-  fi
+  local file=$1 text records
+  [ "$(od -An -tu1 -N1 "$file" | tr -d ' ')" = 45 ] || fail "$file: resume record length byte is not 45"
+  text=$(dd if="$file" bs=1 skip=1 count=45 2>/dev/null)
+  records=$(($(wc -c < "$file") / 46 - 1))
+  [[ $text =~ ^\ *[0-9]+\ *[1-9][0-9]*\ *[0-9]+\ {15}$ ]] || fail "$file: resume record '$text' is not counted"
+  [ "${text:0:10}" != "         0" ] || fail "$file: no stamp in the resume record"
+  [ "$((10#$(echo ${text:20:10})))" -eq "$records" ] || fail "$file: the resume record does not count $records records"
 }
 
 # The lines appended to the log after its first `bytes` bytes, with today's date and the times
@@ -86,7 +84,7 @@ cmp -s <(appended_lines "$node/FD.LOG" "$log_size") "$expected/log-lines.txt" ||
 for h in KAVIXo KAVIXi; do
   file="$node/$h.HIS"
   [ $(($(wc -c < "$file") % 46)) -eq 0 ] || fail "$h.HIS is not whole 46-byte slots"
-  check_resume_record "$file" yes
+  check_resume_record "$file"
   cmp -s <(history_text "$file") "$expected/$h.txt" || {
     fail "the records of $h.HIS differ from expected/$h.txt"
     diff "$expected/$h.txt" <(history_text "$file")
@@ -120,11 +118,11 @@ cmp -s <(history_text "$node/KAVIXo.HIS") "$work/KAVIXo.second" || {
   diff "$work/KAVIXo.second" <(history_text "$node/KAVIXo.HIS")
 }
 cmp -s <(history_text "$node/KAVIXi.HIS") "$expected/KAVIXi.txt" || fail "the second run changed KAVIXi.HIS's records"
+for h in KAVIXo KAVIXi; do check_resume_record "$node/$h.HIS"; done
 appended_lines "$node/FD.LOG" "$second_size" | grep -qxe $'- HH:MM:SS  ... scanning log file from:\r' ||
   fail "the second run did not scan from the resume point"
-# (Its received figure follows the scan's rule for a received transfer seen since the last costed
-# call, here in the inbound sessions before it; it is not what this test is about.)
-grep -qE $'^07 Jan 09:00:00  2:341/14                       700 +[0-9]+   00:30    20.00\r$' "$node/COSTS.KVX" ||
+# Its figures are its own: nothing received, whatever the inbound sessions before it received.
+grep -qE $'^07 Jan 09:00:00  2:341/14                       700        0   00:30    20.00\r$' "$node/COSTS.KVX" ||
   fail "the second run's report lacks the new call (37 s: 10.00 + 2 started steps)"
 
 if [ "$failures" -ne 0 ]; then

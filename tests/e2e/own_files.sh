@@ -217,15 +217,18 @@ new_node
 run "" /A /R
 expect_status 0
 cp "$work/node/KAVIXo.HIS" "$work/outbound.his"
+cp "$work/node/KAVIXi.HIS" "$work/inbound.his"
 [ "$(wc -c < "$work/outbound.his")" -gt 46 ] || fail "the fixture's scan recorded no outbound transfer"
+[ "$(wc -c < "$work/inbound.his")" -gt 46 ] || fail "the fixture's scan recorded no inbound transfer"
 head -c 20 "$work/node/KAVIXo.HIS" > "$work/node/KAVIXi.HIS"
 run "" /A
 expect_status 0
 cmp -s "$work/node/KAVIXo.HIS" "$work/outbound.his" || fail "the intact outbound history lost or gained records"
 grep -qa "scanning log file from:" "$work/node/FD.LOG" || fail "the scan did not resume from the intact file"
-# The short file was started afresh alone: a blank resume record (45 spaces and a zero byte).
-head -c 46 "$work/node/KAVIXi.HIS" | cmp -s - <(printf '%45s\0' "") ||
-  fail "the short file was not started afresh: $(od -c "$work/node/KAVIXi.HIS" | head -3)"
+# The short file was started afresh alone, so it took every inbound call of the log again: it
+# holds what the re-scan wrote, resume record included.
+cmp -s "$work/node/KAVIXi.HIS" "$work/inbound.his" ||
+  fail "the short file was not started afresh with the log's inbound calls: $(od -c "$work/node/KAVIXi.HIS" | head -3)"
 [ $(($(wc -c < "$work/node/KAVIXi.HIS") % 46)) -eq 0 ] || fail "the fresh file is not whole slots"
 
 # ---- A call whose node text holds ESC and BEL ----

@@ -242,10 +242,11 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
   EXPECT_EQ(handlerName, "Mystery BBS");
   EXPECT_EQ(handlerNode, "2:341/99");
   EXPECT_EQ(handlerCount, 3);
-  // Its time counts, its charge does not; slot 0 gathers nothing from costing.
+  // Its time counts, its charge does not; slot 0 counts the call, as the others count theirs.
   EXPECT_EQ(scanTotals().totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
-  EXPECT_EQ(destinationTotals()[0].costedCalls, 0);
+  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
+  EXPECT_DOUBLE_EQ(destinationTotals()[0].chargeTotal, 0);
 
   // Numbers the tables cannot hold are taken as "not defined".
   for (int answer : {141, 255, -1, 1000}) {
@@ -277,12 +278,16 @@ TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   EXPECT_DOUBLE_EQ(costCall(), 11);
 }
 
-TEST_F(CostCallTest, CountsStopAt255) {
+TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   for (int i = 0; i < 300; ++i) {
     call("Mon", "02 Jan 10:00:05", "00:01", "Sur Point");
     costCall();
   }
-  EXPECT_EQ(destinationTotals()[2].costedCalls, 255);
+  EXPECT_EQ(destinationTotals()[2].costedCalls, 300u);
+  std::uint32_t count = UINT32_MAX - 1;
+  countOne(count);
+  countOne(count);
+  EXPECT_EQ(count, UINT32_MAX);
   EXPECT_DOUBLE_EQ(destinationTotals()[2].chargeTotal, 300 * 7.5);
   EXPECT_EQ(scanTotals().totalSeconds, 300u);
 }

@@ -24,6 +24,7 @@ const std::vector<std::pair<std::string, Recogniser>>& recognisers() {
       {"failure", isFailure},
       {"detailStart", isDetailStart},
       {"unable", isUnableLine},
+      {"ownHeader", isOwnHeader},
       {"summaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::TopLevel); }},
       {"blockSummaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::InBlock); }},
       {"summaryFrom", [](std::string_view l) { return isSummaryFrom(l, LineLevel::TopLevel); }},
@@ -50,6 +51,8 @@ TEST(LogLine, EachLineIsRecognisedAsExactlyTheKindsItsTextMakesIt) {
   };
   const std::vector<Case> cases = {
       {"----------  Mon 02 Jan 95, FrontDoor 2.12", {"dateHeader"}},
+      {"----------  Mon 02 Jan 95, Kavix v1.14 processing log file.", {"dateHeader", "ownHeader"}},
+      {"----------  Mon 02 Jan 95, Kavix v1.14 processing log file. ", {"dateHeader"}},
       {"+ 10:00:05  Calling 2:341/14, The Big BBS", {"callStart", "plus", "progress"}},
       {"+ 10:00:34  2:341/14, The Big BBS", {"plus", "remoteIdent", "progress"}},
       {"+ 10:00:34  Exit with errorlevel 3, ok", {"plus", "progress"}},

@@ -470,12 +470,12 @@ TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
       "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
   }));
   EXPECT_TRUE(records(true).empty());
-  EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), blankResumeSlot());
+  EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), freshResumeSlot());
   EXPECT_EQ(destinationTotals()[3].inboundSessions, 1);
 }
 
 TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
-  const std::string log = logOf({
+  const std::string call = logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/14, The Big BBS",
       "+ 10:00:34  2:341/14, The Big BBS",
@@ -483,40 +483,175 @@ TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
       "~ 10:00:34  Using: FrontDoor 2.12",
       "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
       "$ 10:01:20  Summary To 2:341/14, 01:15, 1 file",
-      // An inbound session keeps the stamp of the last call before it.
+  });
+  // An inbound session after the newest outbound call: stamped from its own identification line.
+  const std::string session = logOf({
       "+ 16:10:00  2:341/30, Caller BBS",
       "~ 16:10:00  SysOp: Pedro Ruiz",
       "~ 16:10:00  Using: D'Bridge 1.58",
       "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
       "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
   });
-  // The stamp of the call, as the scan works it out.
-  scan(log);
+  scan(call);
   const std::int32_t callStamp = callRecord().callStamp;
   ASSERT_GT(callStamp, 1);
   EXPECT_EQ(records(false).size(), 1u);
-  EXPECT_EQ(records(true).size(), 1u);
+  EXPECT_TRUE(records(true).empty());
 
+  // The next scan of the grown log records the session, and only it.
+  scan(call + session);
+  const std::int32_t sessionStamp = callRecord().callStamp;
+  EXPECT_GT(sessionStamp, callStamp);
+  EXPECT_EQ(records(false).size(), 1u);
+  EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT02 Jan 16:10:00    3072    1536"}));
+
+  // A resume point written as a bare stamp: calls stamped after it are new.
   struct Case {
     const char* name;
     std::int32_t resume;
     std::size_t outbound, inbound;
   };
   const std::vector<Case> cases = {
-      {"resume point at the call", callStamp, 0, 0},
-      {"resume point just before it", callStamp - 1, 1, 1},
+      {"resume point at the session", sessionStamp, 0, 0},
+      {"resume point just before it", sessionStamp - 1, 0, 1},
+      {"resume point at the call", callStamp, 0, 1},
+      {"resume point just before the call", callStamp - 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(writeResumeStamp(c.resume));
-    runOptions().rescanLog = false;
     const std::size_t outBefore = records(false).size();
     const std::size_t inBefore = records(true).size();
-    scan(log);
+    scan(call + session);
     EXPECT_EQ(scanStartStamp(), c.resume);
     EXPECT_EQ(records(false).size() - outBefore, c.outbound);
     EXPECT_EQ(records(true).size() - inBefore, c.inbound);
   }
+}
+
+TEST_F(LogScanTest, TheProgramsOwnLinesInTheMiddleOfASessionChangeNothing) {
+  // A nightly scan that runs while the mailer is in a session appends its lines (an empty line,
+  // its date header, its status lines) between two lines of that session.
+  const std::vector<std::string> lines = {
+      "----------  Mon 02 Jan 95, FrontDoor 2.12",
+      "+ 10:00:05  Calling 2:341/14, The Big BBS",
+      "  10:00:31  Connect 14400/ARQ/V32b",
+      "+ 10:00:34  2:341/14, The Big BBS",
+      "~ 10:00:34  SysOp: Juan Perez",
+      "~ 10:00:34  Using: FrontDoor 2.12",
+      "* 10:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS",
+      "* 10:00:58  Rcvd C:\\FD\\IN\\0A1B2C3D.SU1",
+      "  10:00:58  Effic 97% (20480 bytes), 2012 Cps.",
+      "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
+      "+ 16:10:00  2:341/30, Caller BBS",
+      "~ 16:10:00  SysOp: Pedro Ruiz",
+      "~ 16:10:00  Using: D'Bridge 1.58",
+      "* 16:10:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
+      "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
+  };
+  auto logWith = [&](std::size_t at) {
+    std::string log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == at)
+        log += "\r\n----------  Mon 02 Jan 95, Kavix v1.14 processing log file.\r\n"
+               "- 10:00:40  Working in automatic mode..\r\n- 10:00:40  ... scanning log file from:\r\n";
+      log += lines[i] + "\r\n";
+    }
+    return log;
+  };
+  scan(logWith(lines.size()));
+  const std::vector<std::string> outbound = records(false), inbound = records(true), costed = callLines();
+  ASSERT_EQ(outbound.size(), 2u);
+  ASSERT_EQ(inbound.size(), 1u);
+  ASSERT_EQ(costed.size(), 1u);
+  for (std::size_t at = 2; at < lines.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "the program's lines before \"" << lines[at] << "\"");
+    restartNode();
+    scan(logWith(at));
+    EXPECT_EQ(records(false), outbound);
+    EXPECT_EQ(records(true), inbound);
+    EXPECT_EQ(callLines(), costed);
+  }
+}
+
+TEST_F(LogScanTest, StampsComeFromTheDayAndMonthTheHeaderHolds) {
+  struct Case {
+    const char* header;
+    int year, month, day;
+  };
+  // "Now" is 1 June 1995: the year is the latest one, up to tomorrow, whose date has the weekday.
+  const std::vector<Case> cases = {
+      {"----------  Fri 05 Mar 93, FrontDoor 2.12", 1993, 3, 5},
+      {"----------  Fri 5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
+      {"----------  Fri  5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
+      {"----------  Sat 31 Dec 94, FrontDoor 2.12", 1994, 12, 31},
+      {"----------  Sun 1 Jan 95, FrontDoor 2.12", 1995, 1, 1},
+      {"----------  Tue 9 May 95, FrontDoor 2.12", 1995, 5, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    restartNode();
+    scan(logOf({c.header, "+ 10:20:30  Calling 2:341/14, The Big BBS"}));
+    const auto stamp = static_cast<std::uint32_t>(callRecord().callStamp);
+    EXPECT_EQ((stamp >> 25) + 1980, static_cast<std::uint32_t>(c.year));
+    EXPECT_EQ((stamp >> 21) & 15, static_cast<std::uint32_t>(c.month));
+    EXPECT_EQ((stamp >> 16) & 31, static_cast<std::uint32_t>(c.day));
+    EXPECT_EQ((stamp >> 11) & 31, 10u);
+    EXPECT_EQ((stamp >> 5) & 63, 20u);
+    EXPECT_EQ(stamp & 31, 15u);
+  }
+}
+
+TEST_F(LogScanTest, AMalformedDateHeaderNeverPushesTheStampsAhead) {
+  const std::string day1 = "----------  Mon 06 Mar 95, FrontDoor 2.12";
+  const std::string day2 = "----------  Tue 07 Mar 95, FrontDoor 2.12";
+  auto stampsOf = [&](const std::string& badHeader) {
+    restartNode();
+    std::vector<std::int32_t> stamps;
+    std::string log;
+    for (const std::string& line :
+         {day1, std::string("+ 22:00:00  Calling 2:341/14, The Big BBS"), badHeader,
+          std::string("+ 09:00:00  Calling 2:341/14, The Big BBS"), day2,
+          std::string("+ 10:00:00  Calling 2:341/14, The Big BBS")}) {
+      log += line + "\r\n";
+      if (line.find("Calling") == std::string::npos) continue;
+      scan(log);
+      stamps.push_back(callRecord().callStamp);
+    }
+    return stamps;
+  };
+  const std::vector<std::int32_t> good = stampsOf("----------  Tue 07 Mar 95, FrontDoor 2.12");
+  ASSERT_EQ(good.size(), 3u);
+  EXPECT_LT(good[0], good[1]);
+  EXPECT_LT(good[1], good[2]);
+  struct Case {
+    const char* name;
+    const char* header;
+  };
+  const std::vector<Case> cases = {
+      {"unknown weekday", "----------  Xyz 07 Mar 95, FrontDoor 2.12"},
+      {"garbled date", "----------  Tue 0? M#r 95, FrontDoor 2.12"},
+      {"day the month lacks", "----------  Tue 31 Feb 95, FrontDoor 2.12"},
+      {"header cut short", "----------  Tue"},
+      // Well formed, but 7 December falls on a Tuesday in 1993 only: a date far from the others.
+      {"weekday that does not fit the day", "----------  Tue 07 Dec 95, FrontDoor 2.12"},
+      // 1 June 1995 (today) is a Thursday: the date is the latest one in the past, the next day.
+      {"date after the calls that follow", "----------  Thu 01 Jun 95, FrontDoor 2.12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::int32_t> stamps = stampsOf(c.header);
+    ASSERT_EQ(stamps.size(), 3u);
+    EXPECT_EQ(stamps[0], good[0]);
+    // Never below the call before, never above the true stamp of the call after the next good
+    // header unless the bad header's own date was later (then the stamps wait for it).
+    EXPECT_GE(stamps[1], stamps[0]);
+    EXPECT_GE(stamps[2], stamps[1]);
+  }
+  // A malformed header keeps the date of the last good one: the call under it is stamped
+  // 06 Mar 09:00:00, below the call before, so it shares that call's stamp.
+  EXPECT_EQ(stampsOf("----------  Xyz 07 Mar 95, FrontDoor 2.12")[1], good[0]);
+  EXPECT_EQ(stampsOf("----------  Xyz 07 Mar 95, FrontDoor 2.12")[2], good[2]);
 }
 
 TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
@@ -575,8 +710,10 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   EXPECT_EQ(records(false), recordsOf({"0|>00010002.MO002 Jan 10:00:05    2048    1024"}));
   EXPECT_EQ(scanTotals().totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
-  // Slot 0 gathers the unknown systems' figures.
+  // Slot 0 gathers the unknown systems' figures, their calls and sessions counted as others are.
   EXPECT_DOUBLE_EQ(destinationTotals()[0].outBytes, 2048);
+  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
+  EXPECT_EQ(destinationTotals()[0].inboundSessions, 1);
   EXPECT_EQ(destinationTotals()[0].node, "2:341/98");
 }
 

@@ -98,10 +98,10 @@ std::string firstDifferentLine(const std::string& expected, const std::string& a
   return "texts differ";  // not reached
 }
 
-// The bytes of a history file after a first scan, from its readable description: the blank
-// resume slot, then for each line "N|<44 characters>" the slot 45, N, the characters.
-std::string expectedHistory(const fs::path& description) {
-  std::string bytes = blankResumeSlot();
+// The records of a history file after a first scan, from its readable description: for each
+// line "N|<44 characters>" the slot 45, N, the characters.
+std::string expectedRecords(const fs::path& description) {
+  std::string bytes;
   std::ifstream in(description, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
@@ -157,6 +157,7 @@ const ScanFixture fixtures[] = {
     {"no_connection", "failed calls with no pending charge are not costed"},
     {"fails_inside_block", "a call started inside a block and failing is costed to its failure"},
     {"inbound_session", "inbound sessions go to KAVIXi.HIS and are not charged"},
+    {"poll_after_inbound", "a poll after an inbound session that sent a file shows 0 bytes sent"},
     {"tax_english", "totals with tax, English"},
     {"tax_spanish", "totals with tax, Spanish; tax rounded half away from zero"},
     {"unknown_destination", "unlisted system charged 0, its time and bytes still counted"},
@@ -165,7 +166,7 @@ const ScanFixture fixtures[] = {
     {"midnight_hour24", "a call in clock hour 00 is costed under hour index 24"},
     {"overlapping_tariffs", "the higher tariff number wins; no tariff charges the initial charge"},
     {"step_charges", "whole steps and started steps"},
-    {"money_rounding", "hundredths of 95 and above print as the next whole amount"},
+    {"money_rounding", "cents print as rounded: 12.96 stays 12.96, 0.995 prints 1.00"},
     {"incomplete_records", "only complete 45-character transfer records reach the history"},
     {"tariff_count_above_nine", "a tariff count above 9 is taken as 9 by the list and the costing"},
 };
@@ -246,9 +247,17 @@ TEST_P(ScanFixtureTest, WritesTheHandWorkedCostsReportAndHistory) {
   for (const char* name : {OutboundHistoryName, InboundHistoryName}) {
     SCOPED_TRACE(name);
     const std::string written = readBytes(hostPath(name));
-    const std::string expected = expectedHistory(source() / "expected" / (std::string(name, 6) + ".his.txt"));
-    if (const std::string diff = firstDifferentSlot(expected, written); !diff.empty())
+    const std::string expected = expectedRecords(source() / "expected" / (std::string(name, 6) + ".his.txt"));
+    ASSERT_GE(written.size(), static_cast<std::size_t>(HistorySlotSize));
+    if (const std::string diff = firstDifferentSlot(expected, written.substr(HistorySlotSize)); !diff.empty())
       ADD_FAILURE() << name << ": " << diff;
+    // The resume record counts the records; the newest stamp is that of the scan's newest call.
+    std::int32_t stamp = 0, atStamp = 0;
+    long records = 0;
+    ASSERT_TRUE(readCountedResume(historySlotText(written.substr(0, HistorySlotSize)), stamp, atStamp, records));
+    EXPECT_EQ(records, static_cast<long>(expected.size() / HistorySlotSize));
+    if (records == 0) EXPECT_EQ(written.substr(0, HistorySlotSize), freshResumeSlot());
+    else EXPECT_GE(atStamp, 1);
   }
 
   // The screen shows the same call lines in their 76-character form.

@@ -172,9 +172,14 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
 
     const std::string addedIn = historySlot(record('<', "  NEW_IN"));
     const std::string addedOut = historySlot(record('>', "  NEWOUT"));
-    EXPECT_EQ(readFile("KAVIXi.HIS"), (c.inboundAfresh ? blankResumeSlot() : *c.inbound) + addedIn);
-    EXPECT_EQ(readFile("KAVIXo.HIS"), (c.outboundAfresh ? blankResumeSlot() : *c.outbound) + addedOut);
-    EXPECT_EQ(scanHistory().newestRecordedStamp, 401);
+    // The resume records now count the records: the newest stamp, how many carry it, how many
+    // there are (a file started afresh counts only the new one).
+    const std::string keptIn = c.inboundAfresh ? "" : c.inbound->substr(HistorySlotSize);
+    const std::string keptOut = c.outboundAfresh ? "" : c.outbound->substr(HistorySlotSize);
+    EXPECT_EQ(readFile("KAVIXi.HIS"),
+              countedResumeSlot(400, 1, static_cast<long>(keptIn.size() / HistorySlotSize) + 1) + keptIn + addedIn);
+    EXPECT_EQ(readFile("KAVIXo.HIS"),
+              countedResumeSlot(401, 1, static_cast<long>(keptOut.size() / HistorySlotSize) + 1) + keptOut + addedOut);
   }
 }
 
@@ -189,64 +194,142 @@ TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
   openScanHistory();
   closeScanHistory();
   // Started afresh under the names that were there; no second pair appears.
-  EXPECT_EQ(readFile("kavixi.his"), blankResumeSlot());
-  EXPECT_EQ(readFile("KAVIXO.his"), blankResumeSlot());
+  EXPECT_EQ(readFile("kavixi.his"), freshResumeSlot());
+  EXPECT_EQ(readFile("KAVIXO.his"), freshResumeSlot());
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
 }
 
-TEST_F(ScanHistoryTest, OnlyNewerCallsAreNew) {
+TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
+  EXPECT_EQ(historySlotText(freshResumeSlot()), "         0         0         0" + std::string(15, ' '));
+  EXPECT_EQ(historySlotText(countedResumeSlot(-5, 2, 17)).substr(0, 30), "        -5         2        17");
+  EXPECT_EQ(resumeValue(historySlotText(countedResumeSlot(1483952395, 1, 3))), 1483952395);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool counted;
+    std::int32_t stamp, atStamp;
+    long records;
+  };
+  const std::vector<Case> cases = {
+      {"written by the program", historySlotText(countedResumeSlot(2500, 3, 40)), true, 2500, 3, 40},
+      {"largest values", historySlotText(countedResumeSlot(2147483647, 2147483647, 2147483647)), true, 2147483647,
+       2147483647, 2147483647},
+      {"blank record of older versions", std::string(32, ' '), false, 0, 0, 0},
+      {"bare stamp", "       300", false, 0, 0, 0},
+      {"count larger than the records", historySlotText(countedResumeSlot(2500, 5, 4)), false, 0, 0, 0},
+      {"letter in a count", "      2500         x        40" + std::string(15, ' '), false, 0, 0, 0},
+      {"leading zero", "      2500        03        40" + std::string(15, ' '), false, 0, 0, 0},
+      {"text after the counts", "      2500         3        40  and more     ", false, 0, 0, 0},
+      {"a count missing", "      2500                  40" + std::string(15, ' '), false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t stamp = 0, atStamp = 0;
+    long records = 0;
+    EXPECT_EQ(readCountedResume(c.text, stamp, atStamp, records), c.counted);
+    if (!c.counted) continue;
+    EXPECT_EQ(stamp, c.stamp);
+    EXPECT_EQ(atStamp, c.atStamp);
+    EXPECT_EQ(records, c.records);
+  }
+}
+
+TEST_F(ScanHistoryTest, OnlyNewerCallsAreNewAfterAResumeRecordOfAnotherForm) {
   writeFile("KAVIXi.HIS", historyBytes("200"));
   writeFile("KAVIXo.HIS", historyBytes("300"));
   openScanHistory();
-  EXPECT_FALSE(isNewCall(300));
-  EXPECT_TRUE(isNewCall(301));
-  EXPECT_FALSE(isNewCall(-5));
+  // Both files resume after the larger value, 300, and only after it.
+  EXPECT_FALSE(appendTransferRecord(true, record('<'), 250));
+  EXPECT_FALSE(appendTransferRecord(false, record(), 300));
+  EXPECT_TRUE(appendTransferRecord(false, record(), 301));
+  EXPECT_FALSE(appendTransferRecord(false, record(), -5));
   closeScanHistory();
 
   runOptions().rescanLog = true;
   openScanHistory();
-  EXPECT_FALSE(isNewCall(0));
-  EXPECT_TRUE(isNewCall(1));
-  EXPECT_FALSE(isNewCall(-2000000000));
+  EXPECT_FALSE(appendTransferRecord(false, record(), 0));
+  EXPECT_FALSE(appendTransferRecord(false, record(), -2000000000));
+  EXPECT_TRUE(appendTransferRecord(false, record(), 1));
   closeScanHistory();
 }
 
 TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
-  // A torn slot at the end (an interrupted write) is written over.
+  // A torn slot at the end (an interrupted write) is cut off.
   writeFile("KAVIXi.HIS", historyBytes("") + "\x2D" "partial");
-  writeFile("KAVIXo.HIS", historyBytes(""));
+  writeFile("KAVIXo.HIS", historyBytes("") + "\x2D" "partial");
   openScanHistory();
   EXPECT_FALSE(appendTransferRecord(true, record().substr(0, 44), 10));
   EXPECT_FALSE(appendTransferRecord(true, record() + "X", 10));
-  EXPECT_FALSE(scanHistory().recordedAny);
   EXPECT_TRUE(appendTransferRecord(true, record('<'), 10));
   closeScanHistory();
-  EXPECT_EQ(readFile("KAVIXi.HIS"), historyBytes("", {record('<')}));
+  EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(10, 1, 1) + historySlot(record('<')));
   EXPECT_EQ(readFile("KAVIXo.HIS"), historyBytes(""));
 }
 
-TEST_F(ScanHistoryTest, ResumeStampMovesTheStartOfTheNextScan) {
+TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   runOptions().rescanLog = true;
   openScanHistory();
-  appendTransferRecord(false, record(), 1500);
-  appendTransferRecord(true, record('<'), 2500);
-  appendTransferRecord(false, record(), 2000);  // older calls do not move the newest stamp back
+  EXPECT_TRUE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
+  EXPECT_TRUE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
+  EXPECT_TRUE(appendTransferRecord(true, record('<'), 2500));
   closeScanHistory();
-  EXPECT_EQ(scanHistory().newestRecordedStamp, 2500);
-  EXPECT_TRUE(writeNewestResumeStamp());
+  EXPECT_EQ(readFile("KAVIXo.HIS").substr(0, HistorySlotSize), countedResumeSlot(2000, 1, 2));
+  EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, HistorySlotSize), countedResumeSlot(2500, 1, 1));
 
-  const std::string resume = "\x20" "      2500" + std::string(34, ' ') + '\0';
-  EXPECT_EQ(readFile("KAVIXi.HIS"), resume + historySlot(record('<')));
-  EXPECT_EQ(readFile("KAVIXo.HIS"), resume + historySlot(record()) + historySlot(record()));
-
+  // The next scan meets the same calls again, then two more with the stamp 2000 (a session half
+  // written when the last scan read the log), then a later one.
   runOptions().rescanLog = false;
   openScanHistory();
   EXPECT_EQ(scanStartStamp(), 2500);
-  EXPECT_FALSE(scanHistory().recordedAny);
+  EXPECT_FALSE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
+  EXPECT_FALSE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
+  EXPECT_TRUE(appendTransferRecord(false, record('>', "  THIRD_"), 2000));
+  EXPECT_TRUE(appendTransferRecord(false, record('>', "  FOURTH"), 2000));
+  EXPECT_FALSE(appendTransferRecord(true, record('<'), 2500));
+  EXPECT_TRUE(appendTransferRecord(true, record('<'), 2600));
   closeScanHistory();
-  // A scan that records nothing leaves the resume point where it was.
-  EXPECT_FALSE(writeNewestResumeStamp());
-  EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, 46), resume);
+  EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(2000, 3, 4) + historySlot(record('>', "  FIRST_")) +
+                                        historySlot(record('>', "  SECOND")) + historySlot(record('>', "  THIRD_")) +
+                                        historySlot(record('>', "  FOURTH")));
+  EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(2600, 1, 2) + historySlot(record('<')) + historySlot(record('<')));
+
+  // A scan that records nothing leaves the files as they are.
+  const std::string before = readFile("KAVIXo.HIS");
+  openScanHistory();
+  EXPECT_FALSE(appendTransferRecord(false, record('>', "  FOURTH"), 1999));
+  closeScanHistory();
+  EXPECT_EQ(readFile("KAVIXo.HIS"), before);
+}
+
+TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // the file once opened
+    std::int32_t startStamp;
+  };
+  const std::string a = historySlot(record('>', "  AAAAAA")), b = historySlot(record('>', "  BBBBBB"));
+  const std::vector<Case> cases = {
+      {"first run interrupted", freshResumeSlot() + a + b, freshResumeSlot(), 0},
+      {"scan interrupted after two records", countedResumeSlot(700, 1, 1) + a + b + a, countedResumeSlot(700, 1, 1) + a,
+       700},
+      {"torn slot as well", countedResumeSlot(700, 1, 1) + a + b + a.substr(0, 30), countedResumeSlot(700, 1, 1) + a,
+       700},
+      {"all counted", countedResumeSlot(700, 2, 2) + a + b, countedResumeSlot(700, 2, 2) + a + b, 700},
+      // Fewer records than counted (cut by hand): what is there stays.
+      {"fewer records than counted", countedResumeSlot(700, 1, 3) + a, countedResumeSlot(700, 1, 3) + a, 700},
+      // A record of another form: nothing is known about the records; they all stay.
+      {"blank resume record", blankResumeSlot() + a + b, blankResumeSlot() + a + b, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("KAVIXo.HIS", c.before);
+    writeFile("KAVIXi.HIS", freshResumeSlot());
+    openScanHistory();
+    EXPECT_EQ(scanStartStamp(), c.startStamp);
+    closeScanHistory();
+    EXPECT_EQ(readFile("KAVIXo.HIS"), c.after);
+  }
 }
 
 TEST_F(ScanHistoryTest, ResumeStampTooLongForItsTenCharactersIsNotWritten) {

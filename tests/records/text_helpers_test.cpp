@@ -77,17 +77,19 @@ TEST(TextHelpers, ParseDecimalTakesOnlyAWholeNumberAfterLeadingSpaces) {
   }
 }
 
-TEST(TextHelpers, FormatMoneyRoundsToHundredthsAndCarriesFromNinetyFive) {
+TEST(TextHelpers, FormatMoneyRoundsToHundredthsAndCarriesOnlyAtAHundred) {
   struct Case {
     double value;
     int width;
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {12.50, 0, "12.50"},     {12.94, 0, "12.94"},     {12.95, 0, "13.00"},
-      {12.96, 0, "13.00"},     {12.999, 0, "13.00"},    {0.949, 0, "1.00"},
+      {12.50, 0, "12.50"},     {12.94, 0, "12.94"},     {12.95, 0, "12.95"},
+      {12.96, 0, "12.96"},     {12.999, 0, "13.00"},    {0.949, 0, "0.95"},
+      {0.995, 0, "1.00"},      {0.994, 0, "0.99"},      {12.995, 0, "13.00"},
+      {16.95, 0, "16.95"},     {99.999, 0, "100.00"},   {0.99, 0, "0.99"},
       {0, 0, "0.00"},          {-3, 0, "0.00"},         {1234.5, 8, " 1234.50"},
-      {0.955, 5, " 1.00"},     {250, 9, "   250.00"}, {40, 47, "                                          40.00"},
+      {0.955, 5, " 0.96"},     {250, 9, "   250.00"}, {40, 47, "                                          40.00"},
       {0.004, 4, "0.00"},      {0.005, 4, "0.01"},      {7.5, 4, "7.50"},
       {123456.78, 4, "123456.78"},
       {3e9, 0, "3000000000.00"},

@@ -233,6 +233,9 @@ TEST_F(ServicesTest, CallTimeTextGivesItsFields) {
       {"31 Dec 23:59:59", 31, 12, 23, 59, 59},
       {"15 may 00:00:00", 15, 5, 0, 0, 0},
       {"09 Sep  8:07:06", 9, 9, 8, 7, 6},
+      // A one-digit day as the mailer's header has it: the month one place to the left.
+      {"5 Mar  10:20:30", 5, 3, 10, 20, 30},
+      {"9 Dec  23:59:58", 9, 12, 23, 59, 58},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -243,6 +246,26 @@ TEST_F(ServicesTest, CallTimeTextGivesItsFields) {
     EXPECT_EQ(w.hour, c.hour);
     EXPECT_EQ(w.minute, c.minute);
     EXPECT_EQ(w.second, c.second);
+  }
+}
+
+TEST(DayAndMonth, AreReadInEitherFormOrRefused) {
+  struct Case {
+    const char* text;
+    bool read;
+    int day, month;
+  };
+  const std::vector<Case> cases = {
+      {"05 Mar", true, 5, 3},   {"5 Mar ", true, 5, 3},  {" 5 Mar", true, 5, 3},  {"31 dec", true, 31, 12},
+      {"29 Feb", true, 29, 2},  {"30 Feb", false, 30, 2}, {"5 Xyz ", false, 5, 0},  {"?? M#r", false, 0, 0},
+      {"", false, 0, 0},        {"5", false, 5, 0},       {"05Mar ", false, 5, 0},  {"00 Mar", false, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int day = -1, month = -1;
+    EXPECT_EQ(readDayMonth(c.text, day, month), c.read);
+    EXPECT_EQ(day, c.day);
+    EXPECT_EQ(month, c.month);
   }
 }
 
