@@ -9,6 +9,7 @@
 #include "records/system_settings.h"
 #include "logscan/log_scan.h"
 #include "records/text_helpers.h"
+#include "screen/console_guard.h"
 #include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -151,10 +152,7 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
   (void)listCount;
   if (destinationListFull()) return 0;
 
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
-  const BiosCursor cursor = biosCursor();
+  ConsoleGuard guard(KeepWindow | KeepCursorPosition);
   // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
   std::uint8_t warningArea[(WarnRight - WarnLeft + 1) * (WarnBottom - WarnTop + 1) * 2];
   saveRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
@@ -176,11 +174,10 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
   }
 
   restoreRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
+  // The report's colours, whatever the colour was before.
   textColor(runOptions().reportTextColour);
   textBackground(runOptions().reportBackground);
-  setBiosCursorPosition(cursor.col, cursor.row);
+  guard.restore();
   showCursor();
   return result;
 }

@@ -30,8 +30,6 @@ bool standsAt(std::string_view line, std::size_t i, const char (&keyword)[N]) {
 
 int length(std::string_view line) { return static_cast<int>(line.size()); }
 
-// Field text, or "#" when the field is missing (byte and CPS figures).
-constexpr std::string_view missingFigure = "#";
 
 // A decimal number from `text` with every space removed; 0 when it is not one; modulo 256.
 std::uint8_t clockNumber(std::string_view text) {
@@ -126,6 +124,10 @@ bool isSummaryFrom(std::string_view line, LineLevel level) {
 bool isProgressLine(std::string_view line) { return beginsWith(line, "+ "); }
 bool isQueryLine(std::string_view line) { return contains(line, "? "); }
 bool isTransferLine(std::string_view line) { return beginsWith(line, "*"); }
+bool isOwnHeader(std::string_view line) {
+  return line.starts_with("----------  ") && contains(line, ", Kavix v") && line.ends_with(" processing log file.");
+}
+bool isUnableLine(std::string_view line) { return contains(line, "Unable"); }
 bool isSentTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Sent"); }
 bool isReceivedTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Rcvd"); }
 bool isCpsForm(std::string_view line) { return isTransferLine(line) && contains(line, "CPS"); }
@@ -191,27 +193,27 @@ std::string transferFileName(std::string_view line, bool sent, bool cpsForm) {
 
 std::string_view transferBytes(std::string_view line) {
   const int close = positionOf(line, "b, ");
-  if (close == 0) return missingFigure;
+  if (close == 0) return MissingFigure;
   return characters(line, positionOf(line, "; ") + 2, close - 1);
 }
 
 std::string_view transferCps(std::string_view line) {
   const int start = positionOf(line, "b, ") + 3;
   const int end = positionOf(line, " CPS") - 1;
-  if (end <= start) return missingFigure;
+  if (end <= start) return MissingFigure;
   return characters(line, start, end);
 }
 
 std::string_view efficiencyBytes(std::string_view line) {
   const int close = positionOf(line, " bytes)");
-  if (close == 0) return missingFigure;
+  if (close == 0) return MissingFigure;
   return characters(line, positionOf(line, "% (") + 3, close - 1);
 }
 
 std::string_view efficiencyCps(std::string_view line) {
   const int start = positionOf(line, " bytes),") + 9;
   const int end = positionOf(line, " Cps.") - 1;
-  if (end <= start) return missingFigure;
+  if (end <= start) return MissingFigure;
   return characters(line, start, end);
 }
 

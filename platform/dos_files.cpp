@@ -515,6 +515,20 @@ void DosFile::close() {
   }
 }
 
+std::string readWholeDosFile(std::string_view dosPath) {
+  DosFile file;
+  file.open(dosPath, DosFile::Mode::Read);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  file.close();
+  return bytes;
+}
+
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {
   // The same temporary file and rename as a Replace file: the old file's permissions are kept,
   // and the temporary name is a fresh one that nothing else can already stand at.

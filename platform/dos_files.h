@@ -105,7 +105,7 @@ class DosFile {
   void open(std::string_view dosPath, Mode mode);
   // Opens; returns false on failure (errno kept; refusedKind() says when the name was refused for
   // not being a regular file) instead of ending the program.
-  bool tryOpen(std::string_view dosPath, Mode mode);
+  [[nodiscard]] bool tryOpen(std::string_view dosPath, Mode mode);
   // What stood at the name when the last open refused it (Missing when none was refused).
   FileKind refusedKind() const { return refused_; }
 
@@ -124,7 +124,7 @@ class DosFile {
   const std::string& writingPath() const { return tempName_.empty() ? hostName_ : tempName_; }
 
   // Reads up to n bytes; returns how many were read (less only at the end of the file).
-  std::size_t read(void* buffer, std::size_t n);
+  [[nodiscard]] std::size_t read(void* buffer, std::size_t n);
   // Reads exactly n bytes; a short read is the fatal "disk read error".
   void readExact(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);
@@ -166,6 +166,9 @@ class DosFile {
   void rollBack();
   [[noreturn]] void failWrite(const char* operation, int systemError);
 };
+
+// The whole content of the file at `dosPath`. Failures to open or read it are fatal I/O errors.
+std::string readWholeDosFile(std::string_view dosPath);
 
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary
 // file beside it is written and flushed, then renamed over it. Failures are fatal I/O errors, and

@@ -93,7 +93,7 @@ std::string reportSafeText(std::string_view text);
 // CR, LF and form feed go as they are, other control bytes as "?".
 // On failure the buffered bytes are dropped, the failure is kept pending and false is returned.
 // An output that is not open answers false.
-bool tryWrite(ReportOutput& out, std::string_view text);
+[[nodiscard]] bool tryWrite(ReportOutput& out, std::string_view text);
 
 // Forgets a pending failure.
 void clearPendingError(ReportOutput& out);

@@ -6,6 +6,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 
 namespace kavix {
 
@@ -14,19 +15,6 @@ namespace {
 ScreenToolkit state;
 
 constexpr int BytesPerRow = ScreenColumns * 2;
-
-struct SavedWindow {
-  CellPosition min;
-  CellPosition max;
-};
-
-SavedWindow saveWindow() { return {console().windowMin, console().windowMax}; }
-
-// Plain assignment: the cursor stays where it physically is.
-void putWindowBack(const SavedWindow& w) {
-  console().windowMin = w.min;
-  console().windowMax = w.max;
-}
 
 // Offset of the cell at 1-based (col, row) in the video segment, in 16-bit arithmetic as the PC
 // computes it: a position left of column 1 lands at the end of the row above.
@@ -145,12 +133,12 @@ void writeCentered(int row, std::uint8_t fg, std::uint8_t bg, std::string_view t
     fastWrite(col, row, makeAttr(fg, bg), text);
     return;
   }
-  const SavedWindow saved = saveWindow();
+  ConsoleGuard guard(KeepWindow);
   setWindow(1, 1, ScreenColumns, ScreenRows);
   gotoXY(col, row);
   console().textAttr = makeAttr(fg, bg);
   consoleWrite(text);
-  putWindowBack(saved);
+  guard.restore();
 }
 
 void writeCenteredLine(std::string_view text) {
@@ -222,10 +210,10 @@ void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg)
   x2 = std::min(x2, ScreenColumns);
   y2 = std::min(y2, ScreenRows);
   if (x1 < 1 || y1 < 1 || x2 < x1 || y2 < y1) return;
-  const SavedWindow saved = saveWindow();
+  ConsoleGuard guard(KeepWindow);
   setWindow(x1, y1, x2, y2);
   clearScreen();
-  putWindowBack(saved);
+  guard.restore();
 }
 
 void fillWindow(std::uint8_t ch, std::uint8_t attr) {
@@ -271,7 +259,8 @@ void drawBox(int style, int x1, int y1, int x2, int y2) {
   auto& con = console();
   const bool direct = state.directVideo;
   const std::uint8_t attr = con.textAttr;
-  const SavedWindow saved = saveWindow();
+  // The direct path leaves the window alone; putting it back changes nothing then.
+  ConsoleGuard guard(KeepWindow);
   if (!direct) setWindow(1, 1, ScreenColumns, ScreenRows);
   auto put = [&](int col, int row, std::string_view text) {
     if (direct) {
@@ -299,7 +288,7 @@ void drawBox(int style, int x1, int y1, int x2, int y2) {
     put(x1 + 1, y2, repeated(f.horizontal, x2 - x1 - 1));
     put(x2, y2, repeated(f.lowerRight, 1));
   }
-  if (!direct) putWindowBack(saved);
+  guard.restore();
 }
 
 void drawFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {

@@ -16,11 +16,14 @@
 #include "reports/report_header.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using namespace std::string_literals;
 
@@ -29,25 +32,8 @@ constexpr char FullDevice[] = "/dev/full";
 
 class ReportOutputsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetReportOutputs();
-    resetSettings();
-  }
+  void SetUp() override { testsupport::resetWholeProgram(); }
   void TearDown() override { resetReportOutputs(); }
-
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
-  }
 
   ScratchDir dir;
 };

@@ -14,11 +14,13 @@
 #include "logscan/log_line.h"
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 
 LocalMoment at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
@@ -60,16 +62,6 @@ class ServicesTest : public ::testing::Test {
     parseCallTime4(text, work);
     parseCallTime5(text, work);
     return work;
-  }
-
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
   }
 };
 
