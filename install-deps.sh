@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests use (tmux, the extra terminfo entries, locales,
-# the manual page tools, dpkg-dev, crashmail, which reads the netmail messages, and Python 3,
-# which takes its packets apart and reads the spreadsheet export back); with --fuzz also clang and
-# its sanitizer and libFuzzer runtime (for fuzz/run.sh).
+# GoogleTest); with --tests also those the tests and the benchmark use (tmux, the extra terminfo
+# entries, locales, the manual page tools, dpkg-dev, crashmail, which reads the netmail messages,
+# Python 3, which takes its packets apart and reads the spreadsheet export back, and GNU time);
+# with --fuzz also clang and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests | --fuzz]
 set -euo pipefail
 
@@ -27,6 +27,8 @@ if [ "${1:-}" = "--tests" ]; then
   # also reads the spreadsheet export back.
   command -v crashmail >/dev/null || need+=(crashmail)
   command -v python3 >/dev/null || need+=(python3)
+  # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
+  [ -x /usr/bin/time ] || need+=(time)
 fi
 
 install() {

@@ -1,13 +1,13 @@
 #include "destinations/destination_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "services/fd_directory.h"
 #include "services/mailer_log_services.h"
 
 namespace kavix {
@@ -22,10 +22,7 @@ constexpr std::size_t ListReadBufferSize = 4096;
 }  // namespace
 
 std::string destinationListPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + destinationList().fileName;
+  return fdDirectoryPath(destinationList().fileName);
 }
 
 namespace {

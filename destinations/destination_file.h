@@ -31,6 +31,6 @@ void rereadDestinationListIfTariffsChanged();
 // not at all: an append that fails is cut back off, a file with a Ctrl-Z is rewritten through a
 // temporary file. The caller reads the list again afterwards. Failures to open or write the file
 // are the fatal I/O error.
-int appendNextDestination(int tariffCount);
+[[nodiscard]] int appendNextDestination(int tariffCount);
 
 }  // namespace kavix

@@ -9,6 +9,7 @@
 #include "records/system_settings.h"
 #include "logscan/log_scan.h"
 #include "records/text_helpers.h"
+#include "screen/console_guard.h"
 #include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -67,7 +68,14 @@ Answer waitForAnswer() {
 void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
   const RunOptions& run = runOptions();
   const bool english = settings().english;
-  growFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+  if (run.automaticMode) {
+    // Nobody watches an unattended scan grow the box (and the box comes and goes once per call
+    // to an unknown system): its last frame alone leaves the same screen.
+    console().textAttr = makeAttr(Yellow, Black);
+    drawFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+  } else {
+    growFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+  }
   setWindow(WarnLeft + 1, WarnTop + 1, WarnRight - 1, WarnBottom - 1);
   console().textAttr = makeAttr(Yellow, Blue);
   clearWindow();
@@ -78,10 +86,14 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
     writeCenteredLine("The following BBS is not");
     writeCenteredLine("in the configuration file");
   } else {
-    writeCenteredLine("¡¡ A T E N C I O N !!"_cp);
+    // Converted once: the warning comes up once per call to an unknown system.
+    static const std::string attention = "¡¡ A T E N C I O N !!"_cp;
+    static const std::string notIn = "El siguiente STD no está"_cp;
+    static const std::string inConfiguration = "en la configuración"_cp;
+    writeCenteredLine(attention);
     textColor(run.reportHighlightColour);
-    writeCenteredLine("El siguiente STD no está"_cp);
-    writeCenteredLine("en la configuración"_cp);
+    writeCenteredLine(notIn);
+    writeCenteredLine(inConfiguration);
   }
   consoleWriteLine();
   textColor(Yellow);
@@ -91,7 +103,8 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
   consoleWriteLine();
   textColor(White);
   showCursor();
-  writeText(english ? "Define it in the .CFG? (Y/N) :" : "¿Definirlo en el .CFG? (S/N) :"_cp);
+  static const std::string spanishQuestion = "¿Definirlo en el .CFG? (S/N) :"_cp;
+  writeText(english ? std::string_view("Define it in the .CFG? (Y/N) :") : std::string_view(spanishQuestion));
 }
 
 // One charge of slot d asked in its own field and then written after the prompt.
@@ -139,18 +152,16 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
   (void)listCount;
   if (destinationListFull()) return 0;
 
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
-  const BiosCursor cursor = biosCursor();
-  std::vector<std::uint8_t> warningArea;
+  ConsoleGuard guard(KeepWindow | KeepCursorPosition);
+  // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
+  std::uint8_t warningArea[(WarnRight - WarnLeft + 1) * (WarnBottom - WarnTop + 1) * 2];
   saveRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
   setWindow(1, 1, ScreenColumns, ScreenRows);
 
   drawWarning(remoteName, remoteNode);
   int result = 0;
   if (waitForAnswer() == Answer::Yes) {
-    std::vector<std::uint8_t> entryArea;
+    std::uint8_t entryArea[(EntryRight - EntryLeft + 1) * (EntryBottom - EntryTop + 1) * 2];
     saveRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
     const int d = beginNextDestination(remoteName);
     askEntry(remoteName, d);
@@ -163,11 +174,10 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
   }
 
   restoreRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
+  // The report's colours, whatever the colour was before.
   textColor(runOptions().reportTextColour);
   textBackground(runOptions().reportBackground);
-  setBiosCursorPosition(cursor.col, cursor.row);
+  guard.restore();
   showCursor();
   return result;
 }

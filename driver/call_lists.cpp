@@ -11,6 +11,7 @@
 #include "driver/settings_file.h"
 #include "records/scan_state.h"
 #include "records/text_helpers.h"
+#include "records/version.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"

@@ -4,7 +4,7 @@
 //
 // Each report, in the interface language (the texts below are the English ones):
 //
-//   Kavix v1.14  -  Outbound calls
+//   Kavix v<version>  -  Outbound calls
 //   Report on  : Fixture Node
 //   Log file   : FD.LOG
 //   Period     : 02 Jan 10:00:05 to 06 Jan 16:20:00      (first and last recorded call)

@@ -5,6 +5,7 @@
 #include "records/run_options.h"
 #include "driver/settings_file.h"
 #include "records/text_helpers.h"
+#include "records/version.h"
 #include "platform/console.h"
 #include "services/installation.h"
 

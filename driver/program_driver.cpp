@@ -12,6 +12,7 @@
 #include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "records/scan_state.h"
+#include "records/version.h"
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

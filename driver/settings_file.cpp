@@ -11,10 +11,13 @@
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "records/run_options.h"
+#include "records/version.h"
 #include "reports/report_outputs.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
+#include "services/fd_directory.h"
 #include "services/installation.h"
 
 namespace kavix {
@@ -107,10 +110,7 @@ void runInstallationSetup() {
 }  // namespace
 
 std::string settingsPath() {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + "KAVIX.SYS";
+  return fdDirectoryPath("KAVIX.SYS");
 }
 
 // ---- Operations ----
@@ -236,9 +236,7 @@ void runSettingsCreationDialog() {
 }
 
 void showOldVersionWarning() {
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
+  ConsoleGuard guard(KeepWindow);
   setWindow(1, 1, 80, 25);
 
   beep();
@@ -257,8 +255,7 @@ void showOldVersionWarning() {
   writeLine(" ");
   writeLine("                               >>> KAVIX /Update <<<");
 
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
+  guard.restore();
   delayMs(1000);
 }
 

@@ -1,6 +1,7 @@
 #include "logscan/log_line.h"
 
 #include <array>
+#include <cstring>
 
 #include "records/text_helpers.h"
 
@@ -13,13 +14,22 @@ bool contains(std::string_view line, std::string_view what) {
 }
 
 bool beginsWith(std::string_view line, std::string_view what) {
-  return line.substr(0, what.size()) == what;
+  // Compared in place: the prefixes are one or two characters, tested on every line.
+  if (line.size() < what.size()) return false;
+  for (std::size_t i = 0; i < what.size(); ++i)
+    if (line[i] != what[i]) return false;
+  return true;
+}
+
+// The keyword stands in `line` at index i (a literal: its length is known here, so the compare
+// is a few loads, not a call).
+template <std::size_t N>
+bool standsAt(std::string_view line, std::size_t i, const char (&keyword)[N]) {
+  return i + (N - 1) <= line.size() && std::memcmp(line.data() + i, keyword, N - 1) == 0;
 }
 
 int length(std::string_view line) { return static_cast<int>(line.size()); }
 
-// Field text, or "#" when the field is missing (byte and CPS figures).
-constexpr std::string_view missingFigure = "#";
 
 // A decimal number from `text` with every space removed; 0 when it is not one; modulo 256.
 std::uint8_t clockNumber(std::string_view text) {
@@ -58,7 +68,7 @@ bool isShortPlusLine(std::string_view line) {
   return isPlusLine(line) && !isCallStart(line) && line.size() <= 12;
 }
 
-bool isFailure(std::string_view line) {
+bool isFailurePlain(std::string_view line) {
   static constexpr std::string_view keywords[] = {
       "Session handshake fail", "Carrier lost", "Fatal timeout", "No response",
       "Too much garbage",       "Fail",         "Unable",        "Seek error",
@@ -66,6 +76,37 @@ bool isFailure(std::string_view line) {
   if (beginsWith(line, "! ")) return true;
   for (std::string_view k : keywords)
     if (contains(line, k)) return true;
+  return false;
+}
+
+bool isFailure(std::string_view line) {
+  // One pass over the line, comparing at a position only when it holds the first letter of a
+  // keyword, instead of a search of the whole line per keyword.
+  if (beginsWith(line, "! ")) return true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    switch (line[i]) {
+      case 'S':
+        if (standsAt(line, i, "Session handshake fail") || standsAt(line, i, "Seek error")) return true;
+        break;
+      case 'C':
+        if (standsAt(line, i, "Carrier lost")) return true;
+        break;
+      case 'F':
+        if (standsAt(line, i, "Fail") || standsAt(line, i, "Fatal timeout")) return true;
+        break;
+      case 'N':
+        if (standsAt(line, i, "No response")) return true;
+        break;
+      case 'T':
+        if (standsAt(line, i, "Too much garbage")) return true;
+        break;
+      case 'U':
+        if (standsAt(line, i, "Unable")) return true;
+        break;
+      default:
+        break;
+    }
+  }
   return false;
 }
 
@@ -83,6 +124,10 @@ bool isSummaryFrom(std::string_view line, LineLevel level) {
 bool isProgressLine(std::string_view line) { return beginsWith(line, "+ "); }
 bool isQueryLine(std::string_view line) { return contains(line, "? "); }
 bool isTransferLine(std::string_view line) { return beginsWith(line, "*"); }
+bool isOwnHeader(std::string_view line) {
+  return line.starts_with("----------  ") && contains(line, ", Kavix v") && line.ends_with(" processing log file.");
+}
+bool isUnableLine(std::string_view line) { return contains(line, "Unable"); }
 bool isSentTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Sent"); }
 bool isReceivedTransfer(std::string_view line) { return isTransferLine(line) && contains(line, "Rcvd"); }
 bool isCpsForm(std::string_view line) { return isTransferLine(line) && contains(line, "CPS"); }
@@ -148,27 +193,27 @@ std::string transferFileName(std::string_view line, bool sent, bool cpsForm) {
 
 std::string_view transferBytes(std::string_view line) {
   const int close = positionOf(line, "b, ");
-  if (close == 0) return missingFigure;
+  if (close == 0) return MissingFigure;
   return characters(line, positionOf(line, "; ") + 2, close - 1);
 }
 
 std::string_view transferCps(std::string_view line) {
   const int start = positionOf(line, "b, ") + 3;
   const int end = positionOf(line, " CPS") - 1;
-  if (end <= start) return missingFigure;
+  if (end <= start) return MissingFigure;
   return characters(line, start, end);
 }
 
 std::string_view efficiencyBytes(std::string_view line) {
   const int close = positionOf(line, " bytes)");
-  if (close == 0) return missingFigure;
+  if (close == 0) return MissingFigure;
   return characters(line, positionOf(line, "% (") + 3, close - 1);
 }
 
 std::string_view efficiencyCps(std::string_view line) {
   const int start = positionOf(line, " bytes),") + 9;
   const int end = positionOf(line, " Cps.") - 1;
-  if (end <= start) return missingFigure;
+  if (end <= start) return MissingFigure;
   return characters(line, start, end);
 }
 

@@ -28,6 +28,9 @@
 
 namespace kavix {
 
+// What the byte and CPS extractors give for a figure the line does not hold.
+inline constexpr std::string_view MissingFigure = "#";
+
 // The two places a summary line can be met: the top level of the scan, or inside a detail block.
 enum class LineLevel { TopLevel, InBlock };
 
@@ -53,7 +56,12 @@ bool isShortPlusLine(std::string_view line);
 // "No response", "Too much garbage", "Fail", "Unable", "Seek error" (anywhere, so "Fail" also
 // matches "Failed").
 bool isFailure(std::string_view line);
+// The plain form of isFailure (a search per keyword), kept as the reference that the one-pass
+// form above is tested against.
+bool isFailurePlain(std::string_view line);
 bool isDetailStart(std::string_view line);    // contains "~"
+// Contains "Unable": a detail block opened by such a line stays open over a query line's end.
+bool isUnableLine(std::string_view line);
 // Top level: begins with "$ " and contains " To". In a block: begins with "$", contains " To"
 // and does not contain "Calling".
 bool isSummaryTo(std::string_view line, LineLevel level);
@@ -72,6 +80,10 @@ bool isEfficiencyLine(std::string_view line); // contains "Effic" (in a block on
 bool isAkaLine(std::string_view line);        // contains "AKA" (at a block's start only)
 bool isSysopLine(std::string_view line);      // contains "SysOp" (same)
 bool isUsingLine(std::string_view line);      // contains "Using" (same)
+// The date header this program appends to the log at the start of every scan (after an empty
+// line): begins with "----------  ", contains ", Kavix v" and ends with " processing log file."
+// ("----------  Mon 02 Jan 95, Kavix v1.14 processing log file.").
+bool isOwnHeader(std::string_view line);
 // Empty, or begins with "=": skipped while looking for the next event at the top level.
 bool isSkippedLine(std::string_view line);
 

@@ -1,6 +1,7 @@
 // Reading the mailer log one line at a time, in constant memory.
 //
-// The log is read through a buffer of 2048 bytes into a line buffer of 255 characters: a line
+// The log is read in blocks of 64 KiB, which the line reader searches for line ends with memchr
+// and copies line by line into a line buffer of 255 characters: a line
 // longer than 255 characters is cut to 255 and the rest of it is skipped. CR LF and LF end a
 // line (the CR before an LF is not part of the line); a last line without a line end is a line
 // like any other. Every other byte, NUL, a lone CR and Ctrl-Z included, is an ordinary character
@@ -16,7 +17,8 @@
 
 namespace kavix {
 
-inline constexpr std::size_t LogBufferSize = 2048;
+// Large enough that reading costs a system call per 64 KiB, not per line.
+inline constexpr std::size_t LogBufferSize = 64 * 1024;
 
 struct LogReader {
   DosFile file;
@@ -31,9 +33,14 @@ struct LogReader {
 // Opens the log for reading (a failure is the fatal I/O error) and starts before its first line.
 void openLogReader(LogReader& reader, std::string_view dosPath);
 
-// Reads the next line into reader.line and returns it (valid until the next read). At the end
-// of the log the line is empty.
+// Reads the next line and returns it (valid until the next read): a view into the buffer, or
+// into reader.line for a line that goes on from one block into the next. At the end of the log
+// the line is empty.
 std::string_view readLogLine(LogReader& reader);
+
+// The plain form of readLogLine (one byte at a time), kept as the reference that the block-wise
+// form above is tested against. The two may be mixed on one reader.
+std::string_view readLogLinePlain(LogReader& reader);
 
 // No byte of the log is left to read.
 bool logAtEnd(LogReader& reader);

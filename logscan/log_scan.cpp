@@ -38,8 +38,6 @@ LogReader reader;
 char currentLine[MaxTextLength];
 std::size_t currentLength = 0;
 
-constexpr std::string_view MissingFigure = "#";
-
 std::string_view current() { return std::string_view(currentLine, currentLength); }
 
 // A line read ahead and not processed yet (see ownLinesPassedOver).
@@ -59,16 +57,6 @@ std::string_view nextLine() {
   std::memcpy(currentLine, line.data(), line.size());
   currentLength = line.size();
   return current();
-}
-
-bool contains(std::string_view line, std::string_view what) {
-  return line.find(what) != std::string_view::npos;
-}
-
-// The date header that this program appends to the log at the start of every scan (after an
-// empty line): "----------  Mon 02 Jan 95, Kavix v1.14 processing log file.".
-bool isOwnHeader(std::string_view line) {
-  return line.starts_with("----------  ") && contains(line, ", Kavix v") && line.ends_with(" processing log file.");
 }
 
 // A scan that runs while the mailer is in a session (a nightly scan from cron) writes its empty
@@ -201,15 +189,15 @@ void countInboundSession() {
 void transferLine(std::string_view line) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  s.lastSent = contains(line, "Sent");
+  s.lastSent = isSentTransfer(line);
   if (s.lastSent) s.sentSeen = true;
-  s.lastReceived = contains(line, "Rcvd");
+  s.lastReceived = isReceivedTransfer(line);
   if (s.lastReceived) s.receivedSeen = true;
   s.inboundRecord.clear();
   s.outboundRecord.clear();
   if (!s.lastSent && !s.lastReceived) return;
 
-  s.cpsForm = contains(line, "CPS");
+  s.cpsForm = isCpsForm(line);
   std::string& record = currentRecord();
   record.push_back(static_cast<char>(call.destination));
   record.push_back(s.lastSent ? '>' : '<');
@@ -324,7 +312,7 @@ bool blockLoop(bool openedUnable) {
 bool detailBlock() {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const bool openedUnable = contains(current(), "Unable");
+  const bool openedUnable = isUnableLine(current());
   while (isAkaLine(current())) nextLine();
   if (isSysopLine(current())) {
     assignText(s.sysopName, detailValue(current()), SysopNameLength);
@@ -360,8 +348,8 @@ bool topLevelLine() {
 
   if (isDateHeader(line)) {
     if (!isOwnHeader(line)) s.active = false;
-    assignText(s.weekdayText, characters(line, 13, 15), WeekdayTextLength);
-    assignText(s.dateText, characters(line, 17, 22), DateTextLength);
+    assignText(s.weekdayText, headerWeekday(line), WeekdayTextLength);
+    assignText(s.dateText, headerDate(line), DateTextLength);
     dateHeaderForStamps(s.weekdayText, s.dateText);
   }
 

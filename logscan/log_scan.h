@@ -37,7 +37,7 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 
 // Asks the handler. Its answer is taken only when it is a destination number 1..140; anything
 // else counts as 0.
-std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node);
+[[nodiscard]] std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node);
 
 // The handler back to the default (tests).
 void resetLogScan();

@@ -196,7 +196,11 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
   if (!h.file.isOpen()) fatalIoError(IoFileNotOpen, "writing", inbound ? InboundHistoryName : OutboundHistoryName, 0);
   if (!isNewRecord(h, callStamp)) return false;
   if (h.records >= RecordLimit) return false;
-  h.file.write(historySlot(record));
+  // The slot of historySlot(record), built in place: a record is written per transferred file.
+  char slot[HistorySlotSize];
+  slot[0] = static_cast<char>(HistoryTextSize);
+  record.copy(slot + 1, HistoryTextSize);
+  h.file.write(std::string_view(slot, sizeof slot));
   ++h.records;
   if (callStamp > h.newestStamp || h.records == 1) {
     h.newestStamp = callStamp;

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -100,10 +101,7 @@ void resetConfigurationMenus() { theState = ConfigurationMenuState{}; }
 
 void configurationMenu() {
   RunOptions& run = runOptions();
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
-  const std::uint8_t textAttr = con.textAttr;
+  ConsoleGuard guard(KeepWindow | KeepTextAttr);
   std::vector<std::uint8_t> screen;
   saveRect(1, 1, ScreenColumns, ScreenRows, screen);
 
@@ -152,9 +150,7 @@ void configurationMenu() {
 
   restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
   colourDesktop(run.desktopAttribute);
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
-  con.textAttr = textAttr;
+  guard.restore();
 }
 
 void tariffsSetupMenu() {

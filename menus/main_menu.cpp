@@ -6,6 +6,7 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/version.h"
 #include "menus/configuration_menu.h"
 #include "menus/history_menu.h"
 #include "platform/console.h"
@@ -148,7 +149,7 @@ void showCreditsAndEnd() {
   gotoXY(1, 2);
   con.textAttr = dim;
   writeLine(repeatChar(Shade, 8) + repeatChar(UpperHalf, 34));
-  writeLine(repeatChar(Shade, 7) + "         K a v i x  v1.14         ");
+  writeLine(repeatChar(Shade, 7) + "         " + kavixTitle() + "         ");
   writeLine(repeatChar(Shade, 7) + centredIn(noticeLine(english), CreditsNoticeWidth));
   writeLine(repeatChar(Shade, 7) + " " + repeatChar('_', 34));
 

@@ -4,6 +4,7 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/version.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -21,7 +22,7 @@ std::string_view cutView(std::string_view text, std::size_t width) {
 void fillProgramMenu(MenuDefinition& def, std::string_view title,
                      const std::vector<std::string>& items, int column, int row) {
   def.titles = {};
-  def.titles[0] = ProgramMenuTitle;
+  def.titles[0] = kavixTitle();
   def.titles[1] = std::string(cutView(title, MenuTitleWidth));
   def.titleCount = 2;
   def.items = {};

@@ -12,11 +12,8 @@
 
 namespace kavix {
 
-// The first line of every menu of the program.
-inline constexpr char ProgramMenuTitle[] = "K a v i x  v1.14";
-
 // Fills `def` as every menu of the program does, in the program's calling order: titles
-// "K a v i x  v1.14" and `title` (count 2), the items (at most 10, each cut to 60), the position,
+// kavixTitle() and `title` (count 2), the items (at most 10, each cut to 60), the position,
 // option bytes 6, 1 and 1, useVideoBios := not the settings' directVideo, option flags false, and
 // colour slots 1..4: 15 on 1, 10 on 1, 2 on 1, 14 on 5 on a colour display with colour allowed;
 // 15 on 7, 0 on 7, 0 on 7, 15 on 0 otherwise.

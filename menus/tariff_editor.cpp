@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -43,25 +44,6 @@ constexpr int EscapeCell = 26;
 constexpr int CellCount = 26;
 constexpr std::uint8_t Yellow = 14;
 constexpr std::uint8_t White = 15;
-
-struct SavedConsole {
-  CellPosition windowMin, windowMax;
-  BiosCursor cursor;
-  std::uint8_t textAttr;
-};
-
-SavedConsole saveConsole() {
-  const ConsoleState& con = console();
-  return {con.windowMin, con.windowMax, biosCursor(), con.textAttr};
-}
-
-void putConsoleBack(const SavedConsole& saved) {
-  ConsoleState& con = console();
-  con.windowMin = saved.windowMin;
-  con.windowMax = saved.windowMax;
-  con.textAttr = saved.textAttr;
-  setBiosCursorPosition(saved.cursor.col, saved.cursor.row);
-}
 
 // The digit of a tariff or weekday number (1..9).
 char digit(int n) { return static_cast<char>('0' + n); }
@@ -172,12 +154,12 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
     const int key = readKey();
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + tariffs) continue;
-    const SavedConsole here = saveConsole();
+    ConsoleGuard here;
     dayListPopup(key - '0');
-    putConsoleBack(here);
+    here.restore();
     drawOverview(tariffs);
     // writeAt leaves its colour in textAttr on the console path: the prompt's colour comes back.
-    con.textAttr = here.textAttr;
+    con.textAttr = here.savedTextAttr();
   }
 
   hideCursor();
@@ -209,9 +191,9 @@ void dayListPopup(int tariff) {
     const int key = readKey();
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + DaysPerWeek) continue;
-    const SavedConsole here = saveConsole();
+    ConsoleGuard here;
     hourGridEditor(tariff, key - '0');
-    putConsoleBack(here);
+    here.restore();
   }
 
   restoreRect(PopupLeft, PopupTop, PopupRight, PopupBottom, under);

@@ -49,8 +49,8 @@ int createAndWrite(const std::string& path, std::string_view bytes) {
 
 int listDirectoryFiles(std::string_view dosDir, std::vector<std::string>& names) {
   names.clear();
-  std::string dir = hostPath(dosDir);
-  if (dir.empty()) dir = ".";
+  const std::string host = hostPath(dosDir);
+  const std::string dir = host.empty() ? std::string(".") : host;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return errno;
   const std::string prefix = dir.back() == '/' ? dir : dir + "/";

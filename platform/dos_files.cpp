@@ -252,6 +252,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       dosName_(std::move(other.dosName_)),
       hostName_(std::move(other.hostName_)),
       tempName_(std::move(other.tempName_)),
+      syncOnClose_(other.syncOnClose_),
       refused_(other.refused_),
       keepLength_(other.keepLength_) {
   other.file_ = nullptr;
@@ -266,6 +267,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     dosName_ = std::move(other.dosName_);
     hostName_ = std::move(other.hostName_);
     tempName_ = std::move(other.tempName_);
+    syncOnClose_ = other.syncOnClose_;
     refused_ = other.refused_;
     keepLength_ = other.keepLength_;
     other.file_ = nullptr;
@@ -292,6 +294,7 @@ void DosFile::abandon() {
 
 bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
   abandon();
+  syncOnClose_ = true;
   refused_ = FileKind::Missing;
   dosName_ = std::string(dosPath);
   hostName_ = hostPath(dosPath);
@@ -491,7 +494,7 @@ void DosFile::close() {
   file_ = nullptr;
   bool flushed = std::fflush(f) == 0;
   int flushErr = errno;
-  if (flushed && !tempName_.empty() && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
+  if (flushed && !tempName_.empty() && syncOnClose_ && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
   const bool closed = std::fclose(f) == 0;
   const int closeErr = errno;
   if (!flushed || !closed) {
@@ -510,6 +513,20 @@ void DosFile::close() {
     }
     forgetTempFile(temp);
   }
+}
+
+std::string readWholeDosFile(std::string_view dosPath) {
+  DosFile file;
+  file.open(dosPath, DosFile::Mode::Read);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  file.close();
+  return bytes;
 }
 
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {

@@ -105,7 +105,7 @@ class DosFile {
   void open(std::string_view dosPath, Mode mode);
   // Opens; returns false on failure (errno kept; refusedKind() says when the name was refused for
   // not being a regular file) instead of ending the program.
-  bool tryOpen(std::string_view dosPath, Mode mode);
+  [[nodiscard]] bool tryOpen(std::string_view dosPath, Mode mode);
   // What stood at the name when the last open refused it (Missing when none was refused).
   FileKind refusedKind() const { return refused_; }
 
@@ -124,7 +124,7 @@ class DosFile {
   const std::string& writingPath() const { return tempName_.empty() ? hostName_ : tempName_; }
 
   // Reads up to n bytes; returns how many were read (less only at the end of the file).
-  std::size_t read(void* buffer, std::size_t n);
+  [[nodiscard]] std::size_t read(void* buffer, std::size_t n);
   // Reads exactly n bytes; a short read is the fatal "disk read error".
   void readExact(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);
@@ -144,6 +144,12 @@ class DosFile {
   // Closes without checking; an uncommitted Replace file is removed and the old file stays.
   void abandon();
 
+  // A Replace file is flushed to the disk (fsync) before it takes its name, unless this is
+  // called after the open: for files that the program writes afresh from its own inputs every
+  // time (the reports), where waiting for the disk protects nothing that could not be made again.
+  // The rename still leaves either the old file or the whole new one under the name.
+  void skipSyncOnClose() { syncOnClose_ = false; }
+
   // The C stream, for code that reads in bulk (the log scanner's buffered reader).
   std::FILE* stream() { return file_; }
 
@@ -152,6 +158,7 @@ class DosFile {
   std::string dosName_;
   std::string hostName_;
   std::string tempName_;  // host path of the file being written in Replace mode
+  bool syncOnClose_ = true;  // a Replace file is fsynced before its rename
   FileKind refused_ = FileKind::Missing;
   long keepLength_ = -1;  // the length a failure cuts the file back to; -1: no such promise
 
@@ -159,6 +166,9 @@ class DosFile {
   void rollBack();
   [[noreturn]] void failWrite(const char* operation, int systemError);
 };
+
+// The whole content of the file at `dosPath`. Failures to open or read it are fatal I/O errors.
+std::string readWholeDosFile(std::string_view dosPath);
 
 // Writes `bytes` to `dosPath` so that the old file is replaced whole or not at all: a temporary
 // file beside it is written and flushed, then renamed over it. Failures are fatal I/O errors, and

@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/program_exit.h"
+#include "platform/video_memory.h"
 
 namespace kavix {
 
@@ -36,7 +37,11 @@ std::uint16_t biosReadKey() {
 }
 
 bool biosKeyAvailable() {
-  displayBeforeWait();
+  // A look at the keyboard is no wait: the screen is drawn as during long output (at most every
+  // 30 ms). An unattended scan looks once per call to an unknown system; drawing the whole
+  // warning box each time made a scan in a terminal several times slower. Every real wait (a key
+  // read, a delay) still draws first.
+  videoChanged();
   return source->available && source->available();
 }
 

@@ -52,7 +52,7 @@ void setKeySource(const KeySource* source);
 // InputEndedStatus, "keyboard input ended") when the source has no more keys.
 std::uint16_t biosReadKey();
 
-// Keyboard service 01h: a key is waiting (never blocks).
+// Keyboard service 01h: a key is waiting (never blocks; draws the screen only as output does).
 bool biosKeyAvailable();
 
 // Script for tests: the given words are the next keys, then the input ends.

@@ -143,7 +143,7 @@ std::string destinationNameKey(std::string_view name);
 // The first destination number d in 1..count whose name has the lookup form of `name`; 0 when
 // none. (Before names from the log could be stored, the comparison was a..z upper-cased only:
 // every name that matched then matches now.)
-int findDestination(std::string_view name);
+[[nodiscard]] int findDestination(std::string_view name);
 
 // ---- Adding an entry (the unknown-destination dialog) ----
 
@@ -158,7 +158,7 @@ std::string listNameForm(std::string_view name);
 bool destinationListFull();
 
 // The slot the next entry goes to (count + 1), or 0 when the list is full.
-int nextDestinationSlot();
+[[nodiscard]] int nextDestinationSlot();
 
 // Starts the next entry in memory: slot count + 1 gets the name in its list form (cut to 30) and
 // all its charges 0; count is not changed yet. Returns the slot, or 0 when the list is full.

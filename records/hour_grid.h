@@ -42,8 +42,8 @@ TariffDayEntry packTariffDay(const HourGrid& grid, int weekday);
 // taken as 9), the highest-numbered whose mask covers the hour on that weekday; NoTariff when
 // none does, or when the weekday or hour is outside its range. The masks are expanded afresh
 // for every question (into a grid of its own, so the shared grid is left alone).
-int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour);
+[[nodiscard]] int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour);
 // The same with the settings' tariff table and count.
-int tariffFor(int weekday, int hour);
+[[nodiscard]] int tariffFor(int weekday, int hour);
 
 }  // namespace kavix

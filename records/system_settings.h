@@ -115,13 +115,13 @@ struct StoredReal {
   std::uint8_t whole = 0;
   std::uint8_t hundredths = 0;
 };
-StoredReal encodeReal(double value);
+[[nodiscard]] StoredReal encodeReal(double value);
 // whole + hundredths / 100.
-double decodeReal(StoredReal stored);
+[[nodiscard]] double decodeReal(StoredReal stored);
 
 // The 424 bytes of the file for `s`. The signature written is always "ZarPo"; texts are cut to
 // their widths; a tariffCount above 9 is written as 9.
-std::string encodeSettings(const SystemSettings& s);
+[[nodiscard]] std::string encodeSettings(const SystemSettings& s);
 
 // Fills `s` from a file's bytes: signature, version, every field, with every zero byte removed
 // from the five texts (anywhere in the field), a tariffCount above 9 taken as 9, and taxApplies

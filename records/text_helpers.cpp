@@ -1,5 +1,7 @@
 #include "records/text_helpers.h"
 
+#include <charconv>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -88,9 +90,12 @@ std::int32_t parseDecimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string formatMoney(double value, std::uint8_t width) {
-  double whole = 0;
-  long cents = 0;
+namespace {
+
+// The whole part and the hundredths that formatMoney prints.
+void moneyParts(double value, double& whole, long& cents) {
+  whole = 0;
+  cents = 0;
   if (std::isfinite(value) && value > 0) {
     // The cents as rounded, halves away from zero; the whole part takes one more only when they
     // round to 100 (0.995 prints 1.00, 12.96 prints 12.96).
@@ -103,9 +108,33 @@ std::string formatMoney(double value, std::uint8_t width) {
       cents = 0;
     }
   }
+}
+
+}  // namespace
+
+std::string formatMoneyPlain(double value, std::uint8_t width) {
+  double whole = 0;
+  long cents = 0;
+  moneyParts(value, whole, cents);
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.0f.%02ld", whole, cents);
   return alignRight(buffer, width);
+}
+
+std::string formatMoney(double value, std::uint8_t width) {
+  // Every costed call prints its charge: a whole part that fits a 64-bit integer (any real
+  // charge) is written as that integer, which is exactly what printf's "%.0f" gives for a
+  // whole number; larger ones go the plain way.
+  double whole = 0;
+  long cents = 0;
+  moneyParts(value, whole, cents);
+  if (!(whole < 1e18)) return formatMoneyPlain(value, width);
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + 20, static_cast<long long>(whole)).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + cents / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  return alignRight(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
 }
 
 std::string formatThousandths(double value) {

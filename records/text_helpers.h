@@ -22,46 +22,49 @@ extern const std::string_view lowerCaseLetters;
 extern const std::string_view upperCaseLetters;
 
 // The text cut to `maxLength` characters (255 by default).
-std::string cutText(std::string_view text, std::size_t maxLength = MaxTextLength);
+[[nodiscard]] std::string cutText(std::string_view text, std::size_t maxLength = MaxTextLength);
 
 // n = width - length of the text, or 0 when negative. side 0: n pad characters, then the text
 // (right alignment); side 1 (any other value): the text, then n pad characters.
-std::string padText(std::string_view text, std::uint8_t width, char pad, int side);
+[[nodiscard]] std::string padText(std::string_view text, std::uint8_t width, char pad, int side);
 
 // The text followed by pad characters up to `width`; a text as long as the width or longer is
 // returned unchanged.
-std::string padRight(std::string_view text, int width, char pad = ' ');
+[[nodiscard]] std::string padRight(std::string_view text, int width, char pad = ' ');
 
 // Spaces followed by the text, up to `width`; a text as long as the width or longer is returned
 // unchanged.
-std::string alignRight(std::string_view text, int width);
+[[nodiscard]] std::string alignRight(std::string_view text, int width);
 
 // Decimal text: "-" for a negative value, no leading spaces or zeros.
-std::string decimalText(std::int32_t value);
+[[nodiscard]] std::string decimalText(std::int32_t value);
 
 // The signed 32-bit value of a decimal text: leading spaces skipped, an optional "+" or "-",
 // then digits up to the end of the text. 0 when the text is empty, has anything after the digits
 // (trailing spaces included), has no digits, or does not fit in 32 bits.
-std::int32_t parseDecimal(std::string_view text);
+[[nodiscard]] std::int32_t parseDecimal(std::string_view text);
 
 // Money: two decimals, right-aligned with spaces in `width` (a longer text is not cut).
 // v <= 0 prints 0.00. Otherwise the hundredths are the fraction x 100 rounded half away from
 // zero (a half cent as written in decimal rounds up), and they carry into the integer part only
 // when they round to 100: 12.94 stays 12.94, 12.96 stays 12.96, 12.995 and 0.995 print 13.00 and
 // 1.00, 12.999 prints 13.00. A value that is not finite prints as 0.00.
-std::string formatMoney(double value, std::uint8_t width);
+[[nodiscard]] std::string formatMoney(double value, std::uint8_t width);
+// The plain form of formatMoney (printf of the whole part), kept as the reference that the
+// faster one above is tested against.
+[[nodiscard]] std::string formatMoneyPlain(double value, std::uint8_t width);
 
 // Three decimals: the integer part (truncated) cut to its first 5 digits, ".", the fraction x 1000
 // truncated as three digits. A value above 3e10 gives "0.000"; a negative value is the same text
 // as its absolute value with "-" in front. 7.5 gives 7.500, 2.0625 gives 2.062.
-std::string formatThousandths(double value);
+[[nodiscard]] std::string formatThousandths(double value);
 
 // a..z upper-cased; every other character, accented letters included, unchanged.
-std::string upperAscii(std::string_view text);
+[[nodiscard]] std::string upperAscii(std::string_view text);
 
 // Every character found in lowerCaseLetters replaced by the character at the same position of
 // upperCaseLetters (so "añejo" gives "AÑEJO" and "útil" gives "UTIL").
-std::string upperSpanish(std::string_view text);
+[[nodiscard]] std::string upperSpanish(std::string_view text);
 
 // 255 minus the value.
 constexpr std::uint8_t invertByte(std::uint8_t value) { return static_cast<std::uint8_t>(255 - value); }

@@ -2,6 +2,7 @@
 
 #include "records/destination_list.h"
 #include "records/run_options.h"
+#include "records/version.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "platform/console.h"
@@ -85,7 +86,7 @@ std::string_view authorshipNotice(bool english) { return english ? NoticeText : 
 std::string bannerLine(int index, bool english, std::string_view systemName, std::string_view sysop,
                        std::string_view address) {
   switch (index) {
-    case 0: return "+===========================| K a v i x  v1.14 |=========================+";
+    case 0: return "+===========================| " + kavixTitle() + " |=========================+";
     case 1:
     case 4: return framedLine("");
     case 2: return framedLine(NoticeText);
@@ -109,7 +110,8 @@ void writeCenteredToFile(ReportOutput& out, std::string_view text, std::uint8_t 
   }
   std::string line = reportSafeText(text);
   line += "\r\n";
-  tryWrite(out, line);
+  // A failure stays pending: the next write or the closing of the output reports it.
+  static_cast<void>(tryWrite(out, line));
 }
 
 std::string readConsoleLine() {
@@ -178,7 +180,7 @@ void showStepOneSummary() {
   writeLine();
 
   console().textAttr = makeAttr(r.reportTextColour, r.reportBackground);
-  writeCenteredLine(english ? "Report created by K a v i x  v1.14" : "Informe creado por K a v i x  v1.14");
+  writeCenteredLine((english ? "Report created by " : "Informe creado por ") + kavixTitle());
   writeCenteredLine(authorshipNotice(english));
 
   writeLine();

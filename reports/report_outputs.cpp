@@ -107,11 +107,16 @@ void createReportOutput(ReportOutput& out) {
   closeReportOutput(out);
   out.target = targetFor(out.name);
   out.buffer.clear();
-  out.buffer.reserve(ReportBufferSize);
+  // Room for a buffer just short of full and a text as long as the buffer: the scan's writes
+  // never make it grow.
+  out.buffer.reserve(2 * ReportBufferSize);
   out.pendingError = 0;
   if (out.target == ReportTarget::File) {
-    // A report replaces the old one only when it is complete.
+    // A report replaces the old one only when it is complete. It is not waited onto the disk:
+    // every scan writes it afresh from the log and the history, and the fsync cost the
+    // unattended scan of a large log a noticeable share of its time (bench/README.md).
     out.file.open(out.name, DosFile::Mode::Replace);
+    out.file.skipSyncOnClose();
   } else if (out.target == ReportTarget::Printer) {
     // A job that cannot be started fails at the first write (the report header's test).
     out.printer.open(out.name);
@@ -139,10 +144,12 @@ void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks)
     drain(out);
     return;
   }
-  while (out.buffer.size() >= ReportBufferSize) {
-    // Handed on from the buffer itself: a long report allocates nothing per kilobyte.
-    const int err = handOn(out, std::string_view(out.buffer).substr(0, ReportBufferSize));
-    out.buffer.erase(0, ReportBufferSize);
+  if (out.buffer.size() >= ReportBufferSize) {
+    // Every full buffer at once, straight from the buffer (nothing allocated per block); the
+    // rest stays for the next write.
+    const std::size_t whole = out.buffer.size() / ReportBufferSize * ReportBufferSize;
+    const int err = handOn(out, std::string_view(out.buffer).substr(0, whole));
+    out.buffer.erase(0, whole);
     if (err != 0) {
       out.buffer.clear();
       failWrite(out, err);

@@ -4,8 +4,8 @@
 // - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler (platform/printer.h);
 // - the empty name: the console (consoleWrite, where the program's standard output goes).
 //
-// Output goes through a buffer of 1024 bytes; a file's buffer is written out when it is full and
-// at close, a printer's and the console's after every write. Every failing create, write or
+// Output goes through a buffer of 64 KiB; a file's buffer is written out when it is full and at
+// close (one write per 64 KiB of report), a printer's and the console's after every write. Every failing create, write or
 // close is the fatal I/O error, except the writes made through tryWrite, which report a failure
 // to the caller and keep it pending: the next checked write or close on that output then ends
 // the program with the fatal I/O error, unless the caller clears it first. Lines end in CR LF.
@@ -27,7 +27,7 @@
 
 namespace kavix {
 
-inline constexpr std::size_t ReportBufferSize = 1024;
+inline constexpr std::size_t ReportBufferSize = 64 * 1024;
 
 enum class ReportTarget { Console, File, Printer };
 
@@ -93,7 +93,7 @@ std::string reportSafeText(std::string_view text);
 // CR, LF and form feed go as they are, other control bytes as "?".
 // On failure the buffered bytes are dropped, the failure is kept pending and false is returned.
 // An output that is not open answers false.
-bool tryWrite(ReportOutput& out, std::string_view text);
+[[nodiscard]] bool tryWrite(ReportOutput& out, std::string_view text);
 
 // Forgets a pending failure.
 void clearPendingError(ReportOutput& out);

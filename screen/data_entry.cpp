@@ -9,6 +9,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -43,10 +44,7 @@ template <typename Edit>
 void runDialog(std::string_view title, int boxRight, std::uint8_t desktopAttribute,
                bool& settingsChanged, Edit edit) {
   ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
-  const std::uint8_t textAttr = con.textAttr;
-  const BiosCursor cursor = biosCursor();
+  ConsoleGuard guard;
 
   std::array<std::uint8_t, ScreenBytes> screen;
   setWindow(1, 1, ScreenColumns, ScreenRows);
@@ -75,10 +73,7 @@ void runDialog(std::string_view title, int boxRight, std::uint8_t desktopAttribu
   restoreRect(1, 1, ScreenColumns, ScreenRows, screen.data());
   hideCursor();
   settingsChanged = true;
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
-  con.textAttr = textAttr;
-  setBiosCursorPosition(cursor.col, cursor.row);
+  guard.restore();
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

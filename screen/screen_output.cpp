@@ -1,10 +1,12 @@
 #include "screen/screen_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 
 namespace kavix {
 
@@ -13,19 +15,6 @@ namespace {
 ScreenToolkit state;
 
 constexpr int BytesPerRow = ScreenColumns * 2;
-
-struct SavedWindow {
-  CellPosition min;
-  CellPosition max;
-};
-
-SavedWindow saveWindow() { return {console().windowMin, console().windowMax}; }
-
-// Plain assignment: the cursor stays where it physically is.
-void putWindowBack(const SavedWindow& w) {
-  console().windowMin = w.min;
-  console().windowMax = w.max;
-}
 
 // Offset of the cell at 1-based (col, row) in the video segment, in 16-bit arithmetic as the PC
 // computes it: a position left of column 1 lands at the end of the row above.
@@ -65,9 +54,17 @@ void storeText(int col, int row, std::string_view text, const std::uint8_t* attr
 }
 
 void clearRowDirect(int row, std::uint8_t attr) {
+  // Every call line the scan prints may scroll: the row of spaces is a constant, not a new string.
+  static constexpr std::size_t MaxRun = 2 * ScreenColumns;
+  static const char* const spaces =
+      "                                                                                "
+      "                                                                                ";
   const auto& con = console();
   const int width = con.windowMax.col - con.windowMin.col + 1;
-  fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
+  if (width >= 0 && static_cast<std::size_t>(width) <= MaxRun)
+    fastWrite(con.windowMin.col + 1, row, attr, std::string_view(spaces, static_cast<std::size_t>(width)));
+  else
+    fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
 }
 
 void writeAtDirect(int x, int y, std::uint8_t attr, std::string_view text) {
@@ -89,7 +86,15 @@ constexpr FrameChars frameStyles[6] = {
 };
 constexpr std::uint8_t UpperHalfBlock = 0xDF;  // ▀
 
-std::string one(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
+// repeatChar(ch, n) without a new string: a view of a buffer of the toolkit's own, valid until
+// the next call. Boxes and cleared areas are drawn once per call to an unknown system during a
+// scan.
+std::string_view repeated(std::uint8_t ch, int n) {
+  static char run[ScreenColumns];
+  if (n < 1 || n > ScreenColumns) n = 1;
+  std::memset(run, ch, static_cast<std::size_t>(n));
+  return std::string_view(run, static_cast<std::size_t>(n));
+}
 
 }  // namespace
 
@@ -128,12 +133,12 @@ void writeCentered(int row, std::uint8_t fg, std::uint8_t bg, std::string_view t
     fastWrite(col, row, makeAttr(fg, bg), text);
     return;
   }
-  const SavedWindow saved = saveWindow();
+  ConsoleGuard guard(KeepWindow);
   setWindow(1, 1, ScreenColumns, ScreenRows);
   gotoXY(col, row);
   console().textAttr = makeAttr(fg, bg);
   consoleWrite(text);
-  putWindowBack(saved);
+  guard.restore();
 }
 
 void writeCenteredLine(std::string_view text) {
@@ -195,7 +200,7 @@ void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg)
   if (state.directVideo) {
     x2 = std::min(x2, ScreenColumns);
     const std::uint8_t attr = makeAttr(fg, bg);
-    const std::string spaces = repeatChar(' ', x2 - x1 + 1);
+    const std::string_view spaces = repeated(' ', x2 - x1 + 1);
     for (int y = y1; y <= y2; ++y) fastWrite(x1, y, attr, spaces);
     return;
   }
@@ -205,10 +210,10 @@ void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg)
   x2 = std::min(x2, ScreenColumns);
   y2 = std::min(y2, ScreenRows);
   if (x1 < 1 || y1 < 1 || x2 < x1 || y2 < y1) return;
-  const SavedWindow saved = saveWindow();
+  ConsoleGuard guard(KeepWindow);
   setWindow(x1, y1, x2, y2);
   clearScreen();
-  putWindowBack(saved);
+  guard.restore();
 }
 
 void fillWindow(std::uint8_t ch, std::uint8_t attr) {
@@ -254,9 +259,10 @@ void drawBox(int style, int x1, int y1, int x2, int y2) {
   auto& con = console();
   const bool direct = state.directVideo;
   const std::uint8_t attr = con.textAttr;
-  const SavedWindow saved = saveWindow();
+  // The direct path leaves the window alone; putting it back changes nothing then.
+  ConsoleGuard guard(KeepWindow);
   if (!direct) setWindow(1, 1, ScreenColumns, ScreenRows);
-  auto put = [&](int col, int row, const std::string& text) {
+  auto put = [&](int col, int row, std::string_view text) {
     if (direct) {
       fastWrite(col, row, attr, text);
     } else {
@@ -267,22 +273,22 @@ void drawBox(int style, int x1, int y1, int x2, int y2) {
   };
   if (style == Rule) {
     const int n = x2 - x1 + 1;
-    put(x1, y1, repeatChar(UpperHalfBlock, n));
-    put(x1, y1 + state.underlineOffset, repeatChar('_', n));
+    put(x1, y1, repeated(UpperHalfBlock, n));
+    put(x1, y1 + state.underlineOffset, repeated('_', n));
   } else {
     const FrameChars& f = frameStyles[style];
-    put(x1, y1, one(f.upperLeft));
-    put(x1 + 1, y1, repeatChar(f.horizontal, x2 - x1 - 1));
-    put(x2, y1, one(f.upperRight));
+    put(x1, y1, repeated(f.upperLeft, 1));
+    put(x1 + 1, y1, repeated(f.horizontal, x2 - x1 - 1));
+    put(x2, y1, repeated(f.upperRight, 1));
     for (int row = y1 + 1; row <= y2 - 1; ++row) {
-      put(x1, row, one(f.vertical));
-      put(x2, row, one(f.vertical));
+      put(x1, row, repeated(f.vertical, 1));
+      put(x2, row, repeated(f.vertical, 1));
     }
-    put(x1, y2, one(f.lowerLeft));
-    put(x1 + 1, y2, repeatChar(f.horizontal, x2 - x1 - 1));
-    put(x2, y2, one(f.lowerRight));
+    put(x1, y2, repeated(f.lowerLeft, 1));
+    put(x1 + 1, y2, repeated(f.horizontal, x2 - x1 - 1));
+    put(x2, y2, repeated(f.lowerRight, 1));
   }
-  if (!direct) putWindowBack(saved);
+  guard.restore();
 }
 
 void drawFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
@@ -315,13 +321,12 @@ void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, s
 void scrollWindowUp2() {
   const auto& con = console();
   std::uint8_t* video = videoBytes(state.videoSegment);
-  for (int r = con.windowMin.row + 2; r <= con.windowMax.row; ++r)
-    for (int c = con.windowMin.col; c <= con.windowMax.col; ++c) {
-      const int from = r * BytesPerRow + c * 2;
-      const int to = (r - 2) * BytesPerRow + c * 2;
-      video[to] = video[from];
-      video[to + 1] = video[from + 1];
-    }
+  // Row by row, each the window's span of cells moved as one block.
+  const std::size_t span = static_cast<std::size_t>(con.windowMax.col - con.windowMin.col + 1) * 2;
+  if (con.windowMax.col >= con.windowMin.col)
+    for (int r = con.windowMin.row + 2; r <= con.windowMax.row; ++r)
+      std::memmove(video + (r - 2) * BytesPerRow + con.windowMin.col * 2, video + r * BytesPerRow + con.windowMin.col * 2,
+                   span);
   // The go-tos take window-relative positions from the window's absolute corners; in a window
   // away from the screen's top left they may fall outside it and be ignored.
   gotoXY(con.windowMin.col + 1, con.windowMax.row + 1);

@@ -5,6 +5,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 #include "screen/screen_output.h"
 
 namespace kavix {
@@ -36,9 +37,7 @@ void forEachCell(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit)
 // window put back afterwards (plain assignment: the cursor stays on the last cell).
 template <typename Visit>
 void forEachCellThroughBios(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit) {
-  ConsoleState& con = console();
-  const CellPosition savedMin = con.windowMin;
-  const CellPosition savedMax = con.windowMax;
+  ConsoleGuard guard(KeepWindow);
   setWindow(1, 1, ScreenColumns, ScreenRows);
   const std::uint8_t page = getActivePage();
   forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
@@ -49,8 +48,7 @@ void forEachCellThroughBios(int x1, int y1, int x2, int y2, std::size_t cells, V
     videoInterrupt(r);
     visit(page, index);
   });
-  con.windowMin = savedMin;
-  con.windowMax = savedMax;
+  guard.restore();
 }
 
 // Character (AL) and attribute (AH) at the cursor, service 08h.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "records/text_helpers.h"
+#include "services/fd_directory.h"
+#include "records/version.h"
 #include "screen/data_entry.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -21,14 +23,6 @@ constexpr char AddressKey[] = "ADDRESS=";
 
 // How long the start-up screen stays up with a terminal, in steps of 50 ms.
 constexpr int StartupWaitSteps = 30;
-
-// The directory FD names, as a DOS path prefix ("" or ending in "\").
-std::string fdPrefix() {
-  const char* fd = std::getenv("FD");
-  std::string prefix = fd ? fd : "";
-  if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
-  return prefix;
-}
 
 // The line, when it starts with `key` (no regard to case): the rest of it.
 bool takeValue(std::string_view line, std::string_view key, std::string& value) {
@@ -51,7 +45,7 @@ std::string fdLine(bool english) {
 
 }  // namespace
 
-std::string installationInfoPath() { return fdPrefix() + InstallationInfoName; }
+std::string installationInfoPath() { return fdDirectoryPath(InstallationInfoName); }
 
 std::string encodeInstallationInfo(std::string_view sysop, std::string_view address) {
   std::string bytes = "SysOp=";
@@ -77,17 +71,7 @@ void decodeInstallationInfo(std::string_view bytes, std::string& sysop, std::str
 bool loadInstallationInfo(std::string& sysop, std::string& address) {
   const std::string path = installationInfoPath();
   if (!dosFileExists(path)) return false;
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  std::string bytes;
-  char buffer[512];
-  for (;;) {
-    const std::size_t got = file.read(buffer, sizeof buffer);
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  file.close();
-  decodeInstallationInfo(bytes, sysop, address);
+  decodeInstallationInfo(readWholeDosFile(path), sysop, address);
   return true;
 }
 
@@ -102,7 +86,7 @@ void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uin
   clearScreen();
   console().textAttr = makeAttr(highlightColour, background);
   drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
-  writeCentered(8, highlightColour, background, "K a v i x  v1.14");
+  writeCentered(8, highlightColour, background, kavixTitle());
   writeCentered(10, textColour, background,
                 english ? "The costs of a FrontDoor node's calls," : "Los costes de las llamadas de un nodo FrontDoor,");
   writeCentered(11, textColour, background,

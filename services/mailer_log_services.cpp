@@ -83,9 +83,20 @@ bool isValidDate(int year, int month, int day) {
 
 LocalMoment currentMoment() {
   if (fixedNow) return *fixedNow;
+  // Every call stamp of a scan asks for today: the answer is kept for the second it belongs to.
+  // localtime() would look at the time zone file again on each call (a stat per call stamp);
+  // localtime_r reads the zone once, after the explicit tzset below.
+  static std::time_t cachedSecond = -1;
+  static LocalMoment cached;
   const std::time_t now = std::time(nullptr);
+  if (now == cachedSecond) return cached;
+  static const bool zoneRead = [] {
+    tzset();
+    return true;
+  }();
+  (void)zoneRead;
   std::tm local{};
-  if (const std::tm* t = std::localtime(&now)) local = *t;
+  if (!localtime_r(&now, &local)) local = std::tm{};
   LocalMoment m;
   m.year = local.tm_year + 1900;
   m.month = local.tm_mon + 1;
@@ -94,6 +105,8 @@ LocalMoment currentMoment() {
   m.minute = local.tm_min;
   m.second = std::min(local.tm_sec, 59);
   m.weekday = weekdayOf(m.year, m.month, m.day);
+  cachedSecond = now;
+  cached = m;
   return m;
 }
 
@@ -244,7 +257,21 @@ void parseCallTime4(std::string_view text, CallTimeWork& work) {
 
 void parseCallTime5(std::string_view text, CallTimeWork& work) {
   work.second = inRangeOr(numberAt(text, 13, 2), 0, 59, 0);
-  work.year = callYear(work.day, work.month, work.weekday, currentMoment());
+  // The calls of one log day share day, month and weekday: the year found for the last call is
+  // kept with what it was found from (a search over up to 29 years per call otherwise).
+  struct YearQuestion {
+    int day, month, weekday, todayYear, todayMonth, todayDay;
+    bool operator==(const YearQuestion&) const = default;
+  };
+  static YearQuestion lastQuestion{0, 0, -1, 0, 0, 0};
+  static int lastYear = 0;
+  const LocalMoment today = currentMoment();
+  const YearQuestion question{work.day, work.month, work.weekday, today.year, today.month, today.day};
+  if (!(question == lastQuestion)) {
+    lastYear = callYear(work.day, work.month, work.weekday, today);
+    lastQuestion = question;
+  }
+  work.year = lastYear;
 }
 
 int callYear(int day, int month, int weekday, const LocalMoment& today) {

@@ -6,6 +6,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video_memory.h"
+#include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -192,12 +193,7 @@ MenuFrame menuFrame(const MenuDefinition& def) {
 void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def) {
   toolkit().directVideo = !def.useVideoBios;
 
-  ConsoleState& con = console();
-  const CellPosition windowMin = con.windowMin;
-  const CellPosition windowMax = con.windowMax;
-  const std::uint8_t textAttr = con.textAttr;
-  const BiosCursor cursor = biosCursor();
-  const bool cursorWasVisible = keyboardCursor().cursorVisible;
+  ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition | KeepCursorVisibility);
   hideCursor();
 
   const MenuFrame f = menuFrame(def);
@@ -215,11 +211,7 @@ void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def)
 
   setWindow(1, 1, ScreenColumns, ScreenRows);
   restoreRect(area.left, area.top, area.right, area.bottom, def.workArea.data());
-  con.windowMin = windowMin;
-  con.windowMax = windowMax;
-  con.textAttr = textAttr;
-  setBiosCursorPosition(cursor.col, cursor.row);
-  if (cursorWasVisible) showCursor();
+  guard.restore();
 }
 
 }  // namespace kavix

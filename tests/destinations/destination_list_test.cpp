@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
@@ -29,15 +30,9 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ScratchDir::unsetFd();
-    resetDestinationList();
-    resetSettings();
-    resetConsole();
-    resetVideoMemory();
+    testsupport::resetWholeProgram();
   }
-  void TearDown() override {
-    resetDestinationList();
-    resetSettings();
-  }
+  void TearDown() override { testsupport::resetWholeProgram(); }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -411,8 +406,8 @@ TEST_F(TempDirTest, UnwritableListIsTheFatalIoError) {
   fs::create_directories("KAVIX.CFG");  // a directory where the file should be
   fillSlot(1, "X", {1});
   try {
-    appendNextDestination(0);
-    FAIL() << "no fatal error";
+    const int d = appendNextDestination(0);
+    FAIL() << "no fatal error; the entry went to slot " << d;
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
   }

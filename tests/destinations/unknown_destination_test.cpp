@@ -165,20 +165,21 @@ ExpectedScreen warningScreen(const ScreenBytesArray& under, bool english) {
   return e.text(36, 14, "2:341/14", 0x1E).text(36, 16, "Some BBS", 0x1E);
 }
 
-TEST_F(UnknownDestinationTest, WarningNamesTheSystemAndAsksInEitherLanguageOnBothPaths) {
-  for (bool direct : {true, false})
-    for (bool english : {true, false}) {
-      SCOPED_TRACE(testing::Message() << pathName(direct) << (english ? ", English" : ", Spanish"));
-      SetUp();
-      usePath(direct);
-      settings().english = english;
-      const ScreenBytesArray before = currentScreen();
-      keys({ch('n')});
-      EXPECT_EQ(ask(), 0);
-      EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, english).bytes));
-      EXPECT_EQ(user.cursorAtQuestion, std::make_pair(55, 18));
-      EXPECT_TRUE(user.cursorShownAtQuestion);
-    }
+using UnknownDestinationOnBothPaths = OnBothPaths<UnknownDestinationTest>;
+
+TEST_P(UnknownDestinationOnBothPaths, WarningNamesTheSystemAndAsksInEitherLanguageOnBothPaths) {
+  const bool direct = GetParam();
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(testing::Message() << pathName(direct) << (english ? ", English" : ", Spanish"));
+    SetUp();
+    settings().english = english;
+    const ScreenBytesArray before = currentScreen();
+    keys({ch('n')});
+    EXPECT_EQ(ask(), 0);
+    EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, english).bytes));
+    EXPECT_EQ(user.cursorAtQuestion, std::make_pair(55, 18));
+    EXPECT_TRUE(user.cursorShownAtQuestion);
+  }
 }
 
 TEST_F(UnknownDestinationTest, YesAndNoKeysInBothLanguagesOtherKeysIgnored) {
@@ -211,23 +212,19 @@ TEST_F(UnknownDestinationTest, YesAndNoKeysInBothLanguagesOtherKeysIgnored) {
     }
 }
 
-TEST_F(UnknownDestinationTest, AutomaticModeDrawsAndRemovesTheBoxAndAnswersNoAtOnce) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    SetUp();
-    usePath(direct);
-    runOptions().automaticMode = true;
-    const ScreenBytesArray before = currentScreen();
-    keys({ch('y'), Esc, Esc, Esc});
-    EXPECT_EQ(ask(), 0);
-    EXPECT_EQ(user.looks, 1);
-    EXPECT_LT(monotonicMs() - user.firstLookMs, 1000u) << "waited for an answer";
-    EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, true).bytes));
-    EXPECT_TRUE(sameScreen(currentScreen(), before));
-    EXPECT_TRUE(user.fieldTitles.empty());
-    EXPECT_EQ(listFile(), OldList);
-    EXPECT_EQ(destinationList().count, 1);
-  }
+TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswersNoAtOnce) {
+  SetUp();
+  runOptions().automaticMode = true;
+  const ScreenBytesArray before = currentScreen();
+  keys({ch('y'), Esc, Esc, Esc});
+  EXPECT_EQ(ask(), 0);
+  EXPECT_EQ(user.looks, 1);
+  EXPECT_LT(monotonicMs() - user.firstLookMs, 1000u) << "waited for an answer";
+  EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, true).bytes));
+  EXPECT_TRUE(sameScreen(currentScreen(), before));
+  EXPECT_TRUE(user.fieldTitles.empty());
+  EXPECT_EQ(listFile(), OldList);
+  EXPECT_EQ(destinationList().count, 1);
 }
 
 TEST_F(UnknownDestinationTest, NoAnswerForTenSecondsIsNoAndAClockGoingBackNeverTimesOut) {
@@ -407,25 +404,24 @@ TEST_F(UnknownDestinationTest, EntryDialogShowsThePromptsAndTheValuesTypedInEith
   }
 }
 
-TEST_F(UnknownDestinationTest, PutsBackScreenWindowAndCursorAndLeavesTheReportColours) {
-  for (bool direct : {true, false})
-    for (bool yes : {false, true}) {
-      SCOPED_TRACE(testing::Message() << pathName(direct) << (yes ? ", Yes" : ", No"));
-      SetUp();
-      usePath(direct);
-      runOptions().reportTextColour = 7;
-      runOptions().reportBackground = 4;
-      hideCursor();
-      const ScreenBytesArray before = currentScreen();
-      const std::pair<int, int> cursor = cursorAt();
-      keys(yes ? Keys{ch('y')} + typed("1\r2\r3\r") : Keys{ch('n')});
-      EXPECT_EQ(ask(), yes ? 2 : 0);
-      EXPECT_TRUE(sameScreen(currentScreen(), before));
-      expectWindow(3, 3, 78, 20);
-      EXPECT_EQ(cursorAt(), cursor);
-      EXPECT_EQ(console().textAttr, 0x47);
-      EXPECT_TRUE(keyboardCursor().cursorVisible);
-    }
+TEST_P(UnknownDestinationOnBothPaths, PutsBackScreenWindowAndCursorAndLeavesTheReportColours) {
+  const bool direct = GetParam();
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(testing::Message() << pathName(direct) << (yes ? ", Yes" : ", No"));
+    SetUp();
+    runOptions().reportTextColour = 7;
+    runOptions().reportBackground = 4;
+    hideCursor();
+    const ScreenBytesArray before = currentScreen();
+    const std::pair<int, int> cursor = cursorAt();
+    keys(yes ? Keys{ch('y')} + typed("1\r2\r3\r") : Keys{ch('n')});
+    EXPECT_EQ(ask(), yes ? 2 : 0);
+    EXPECT_TRUE(sameScreen(currentScreen(), before));
+    expectWindow(3, 3, 78, 20);
+    EXPECT_EQ(cursorAt(), cursor);
+    EXPECT_EQ(console().textAttr, 0x47);
+    EXPECT_TRUE(keyboardCursor().cursorVisible);
+  }
 }
 
 TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
@@ -452,6 +448,8 @@ TEST_F(UnknownDestinationTest, InstalledDialogAnswersTheScansQuestion) {
   EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 2);
   EXPECT_EQ(findDestination("SOME BBS"), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, UnknownDestinationOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

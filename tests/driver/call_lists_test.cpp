@@ -19,6 +19,8 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 
 // A complete record: destination byte, direction, 12-character file name, date/time, bytes, CPS.
 std::string record(std::uint8_t destination, char direction, const std::string& file, const std::string& dateTime,

@@ -13,6 +13,8 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 
 class CommandLineTest : public DriverTest {};
 

@@ -33,33 +33,19 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix::drivertest {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
+using testsupport::screenShows;
 
 // Every module at start-up, FD naming the scratch directory, the clock fixed.
 inline void resetProgramState() {
-  setDisplay(nullptr);
-  resetVideoMemory();
-  resetBios();
-  resetConsole();
-  resetScreenToolkit();
-  resetKeyboardCursor();
-  resetCtrlBreak();
-  scriptKeys({});
-  resetSettings();
-  resetRunOptions();
-  resetReportOutputs();
-  resetDestinationList();
-  resetScanHistory();
-  resetScanRecords();
-  resetScanTotals();
-  resetHourGrid();
-  resetLogScan();
-  resetCommandLine();
-  resetProgramDriver();
+  testsupport::resetWholeProgram();
   // The clock of every status line: Tuesday 3 January 1995, 09:30:15.
   setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
 }
@@ -114,7 +100,6 @@ class DriverTest : public ::testing::Test {
     dir.setFdHere();
   }
   void TearDown() override {
-    resetReportOutputs();
     resetProgramState();
     resetMailerLogServices();
   }
@@ -124,17 +109,6 @@ class DriverTest : public ::testing::Test {
     dir.write("KAVIX.SYS", settingsBytes);
     dir.write("KAVIX.CFG", nodeList());
     dir.write("FD.LOG", nodeLog());
-  }
-
-  // Runs `body`, which is expected to end the program; its exit status, or -1 when it returned.
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
   }
 
   // The whole program with these arguments and keys; its exit status (runProgram's result when
@@ -154,12 +128,6 @@ class DriverTest : public ::testing::Test {
     std::vector<std::uint16_t> out;
     for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
     return out;
-  }
-
-  static bool screenShows(std::string_view cp437Text) {
-    for (int row = 1; row <= 25; ++row)
-      if (screenRowText(row).find(cp437Text) != std::string::npos) return true;
-    return false;
   }
 
   // Row as text without its trailing spaces.

@@ -16,6 +16,8 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 using drivertest::resetProgramState;
 using testsupport::EnvOverride;
 

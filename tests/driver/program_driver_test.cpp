@@ -20,6 +20,8 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 
 // The mailer-log lines a scan appends with the fixed clock of the fixture.
 const std::string scanStartLines =

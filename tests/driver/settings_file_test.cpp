@@ -22,29 +22,23 @@
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
+using testsupport::screenShows;
 
 // The emulated PC, the settings and the run options at start-up, in a scratch directory that FD
 // names.
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetScreenToolkit();
-    resetKeyboardCursor();
-    scriptKeys({});
-    resetSettings();
-    resetRunOptions();
-    resetReportOutputs();
-    resetDestinationList();
+    testsupport::resetWholeProgram();
     dir.setFdHere();
   }
   void TearDown() override {
@@ -54,24 +48,6 @@ class SettingsFileTest : public ::testing::Test {
 
   std::string fileBytes() const { return dir.read("KAVIX.SYS"); }
   void writeFile(const std::string& bytes) const { dir.write("KAVIX.SYS", bytes); }
-
-  // Runs `body`, which must end the program; gives the exit status (-1 when it did not end).
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
-  }
-
-  static bool screenShows(const std::string& cp437Text) {
-    for (int row = 1; row <= 25; ++row) {
-      if (screenRowText(row).find(cp437Text) != std::string::npos) return true;
-    }
-    return false;
-  }
 
   // A valid file with the defaults, English, direct video; callers change bytes in it.
   static std::string defaultFileBytes() {

@@ -95,12 +95,12 @@ done
 
 # ---- A report named after one of the program's own files ----
 # Offsets of the report names in KAVIX.SYS: costs 39, outbound 79, inbound 119 (40 bytes each).
-for spec in "39:costs report:KAVIX.SYS:the settings file" \
+for row in "39:costs report:KAVIX.SYS:the settings file" \
             "39:costs report:kavix.cfg:the destination list" \
             "79:outbound calls report:KAVIXo.HIS:the outbound history file" \
             "119:inbound calls report:FD.LOG:the mailer log" \
             "119:inbound calls report:KAVIX.INF:the installation record"; do
-  IFS=: read -r offset report target what <<< "$spec"
+  IFS=: read -r offset report target what <<< "$row"
   case_name="$report named $target"
   new_node
   printf '%45s\0' "" > "$work/node/KAVIXo.HIS"

@@ -23,6 +23,8 @@ const std::vector<std::pair<std::string, Recogniser>>& recognisers() {
       {"shortPlus", isShortPlusLine},
       {"failure", isFailure},
       {"detailStart", isDetailStart},
+      {"unable", isUnableLine},
+      {"ownHeader", isOwnHeader},
       {"summaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::TopLevel); }},
       {"blockSummaryTo", [](std::string_view l) { return isSummaryTo(l, LineLevel::InBlock); }},
       {"summaryFrom", [](std::string_view l) { return isSummaryFrom(l, LineLevel::TopLevel); }},
@@ -49,6 +51,8 @@ TEST(LogLine, EachLineIsRecognisedAsExactlyTheKindsItsTextMakesIt) {
   };
   const std::vector<Case> cases = {
       {"----------  Mon 02 Jan 95, FrontDoor 2.12", {"dateHeader"}},
+      {"----------  Mon 02 Jan 95, Kavix v1.14 processing log file.", {"dateHeader", "ownHeader"}},
+      {"----------  Mon 02 Jan 95, Kavix v1.14 processing log file. ", {"dateHeader"}},
       {"+ 10:00:05  Calling 2:341/14, The Big BBS", {"callStart", "plus", "progress"}},
       {"+ 10:00:34  2:341/14, The Big BBS", {"plus", "remoteIdent", "progress"}},
       {"+ 10:00:34  Exit with errorlevel 3, ok", {"plus", "progress"}},
@@ -61,7 +65,9 @@ TEST(LogLine, EachLineIsRecognisedAsExactlyTheKindsItsTextMakesIt) {
       {"  10:00:40  Carrier lost", {"failure"}},
       {"  10:00:40  Fatal timeout", {"failure"}},
       {"  10:00:40  Too much garbage", {"failure"}},
-      {"  10:00:40  Unable to open", {"failure"}},
+      {"  10:00:40  Unable to open", {"failure", "unable"}},
+      {"~ 10:00:40  Unable to send", {"failure", "unable", "detailStart"}},
+      {"  10:00:40  unable", {}},  // case-sensitive
       {"  10:00:40  Seek error", {"failure"}},
       {"  10:00:40  DialFailure", {"failure"}},
       {"  10:00:40  no response", {}},  // case-sensitive

@@ -1,13 +1,15 @@
 // The scan reads a log of any length in constant memory: the number of memory allocations made
-// during a scan does not grow with the number of lines. Counted by replacing the global
-// allocation functions of this test program (they forward to malloc and free and count only while
-// a count is running).
+// during a scan does not grow with the number of lines, on the set-up an unattended run uses
+// (report file, history files, direct video, the unknown-destination dialog). Counted by
+// replacing the global allocation functions of this test program (they forward to malloc and free
+// and count only while a count is running).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "destinations/unknown_destination.h"
 #include "scan_test_support.h"
 
 namespace {
@@ -38,8 +40,9 @@ using scantest::ScanTest;
 class ScanAllocationTest : public ScanTest {
  protected:
   // Allocations made by scanMailerLog over `copies` copies of a stretch of log that holds every
-  // kind of line: costed calls, failures, inbound sessions, transfers, junk. With `reportFile`
-  // the costs report goes to a file, and the monthly bill and the export beside it.
+  // kind of line: costed calls, failures, inbound sessions, transfers, junk. The costs report goes
+  // to the file the settings name (Costs.KVX), or with `reportFile` to COSTS.TXT; the monthly
+  // bill and the export go beside it.
   long allocationsFor(int copies, bool reportFile = false) {
     restart();
     settings().english = true;
@@ -48,10 +51,6 @@ class ScanAllocationTest : public ScanTest {
     tariffAllDay(1);
     scantest::writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
     useDestinations("%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n");
-    // Screen only: the report output and the history files are other modules' business.
-    runOptions().costsReportEnabled = false;
-    runOptions().callListsEnabled = false;
-    if (reportFile) reportToFile();
     const std::string stretch =
         "----------  Mon 02 Jan 95, FrontDoor 2.12\r\n"
         "= 09:59:58  Begin FrontDoor 2.12 task 1\r\n"
@@ -84,13 +83,34 @@ class ScanAllocationTest : public ScanTest {
     for (int i = 0; i < copies; ++i) log += stretch;
     scantest::writeFile(dir_ / "FD.LOG", log);
 
-    // The call lines go to the screen through the console path: the direct path's scrolling
-    // builds a row of spaces each time it scrolls, which is the screen toolkit's own affair.
-    toolkit().directVideo = false;
+    // The program's own set-up of an unattended scan: the costs report written to its file, the
+    // history files open and taking the records of new calls, the screen written straight into
+    // video memory (the settings' default), and the unknown-destination dialog in place (a
+    // caller whose name the list lacks opens it once per stretch).
+    runOptions().automaticMode = true;
+    installUnknownDestinationDialog();
+    EXPECT_TRUE(toolkit().directVideo);
+    if (reportFile) {
+      reportToFile();
+    } else {
+      nameReportOutputs();
+      runOptions().costsReportEnabled = true;
+      createReportOutput(costsReportOutput());
+    }
+    runOptions().callListsEnabled = true;
+    openScanHistory();
     allocations = 0;
     counting = true;
     scanMailerLog();
     counting = false;
+    // Everything went where the default set-up sends it: three call lines a stretch in the
+    // report; two outbound records (00010002.MO0, 0A1B2C3D.SU1) and one inbound (00020001.PKT)
+    // a stretch after the resume record of each history file.
+    closeReportOutput(costsReportOutput());
+    EXPECT_GT(scantest::readFile(dir_ / (reportFile ? "COSTS.TXT" : "Costs.KVX")).size(),
+              static_cast<std::size_t>(copies) * 3 * 70);
+    EXPECT_EQ(scantest::readFile(dir_ / "KAVIXo.HIS").size(), static_cast<std::size_t>(1 + 2 * copies) * HistorySlotSize);
+    EXPECT_EQ(scantest::readFile(dir_ / "KAVIXi.HIS").size(), static_cast<std::size_t>(1 + copies) * HistorySlotSize);
     return allocations;
   }
 };

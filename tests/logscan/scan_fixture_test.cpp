@@ -33,6 +33,7 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
+#include "support/program_state.h"
 
 namespace kavix {
 namespace {
@@ -139,7 +140,7 @@ std::string firstDifferentSlot(const std::string& expected, const std::string& a
 // the two byte columns (76 characters).
 std::string screenCallLine(const std::string& fileLine) { return fileLine.substr(0, 51) + fileLine.substr(52, 25); }
 
-bool screenShows(const std::string& text) {
+bool someRowStartsWith(const std::string& text) {
   for (int row = 1; row <= ScreenRows; ++row)
     if (screenRowText(row).compare(0, text.size(), text) == 0) return true;
   return false;
@@ -200,20 +201,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
   }
 
   static void resetModules() {
-    resetVideoMemory();
-    resetConsole();
-    resetBios();
-    resetScreenToolkit();
-    resetKeyboardCursor();
-    resetRunOptions();
-    resetSettings();
-    resetDestinationList();
-    resetReportOutputs();
-    resetScanHistory();
-    resetMailerLogServices();
-    resetLogScan();
-    resetScanRecords();
-    resetScanTotals();
+    testsupport::resetWholeProgram();
     // No key is ever waited for in automatic mode; should one be, the test ends instead of
     // hanging.
     scriptKeys({});
@@ -276,7 +264,7 @@ TEST_P(ScanFixtureTest, WritesTheHandWorkedCostsReportAndHistory) {
   for (const std::string& line : splitLines(expectedCosts)) {
     // A call line: 77 characters and CR LF, starting with the day's digits.
     if (line.size() != 79 || line[0] < '0' || line[0] > '9') continue;
-    EXPECT_TRUE(screenShows(screenCallLine(line))) << "screen lacks \"" << screenCallLine(line) << "\"";
+    EXPECT_TRUE(someRowStartsWith(screenCallLine(line))) << "screen lacks \"" << screenCallLine(line) << "\"";
   }
 }
 

@@ -13,6 +13,7 @@
 #include "records/run_options.h"
 #include "platform/program_exit.h"
 #include "services/mailer_log_services.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
@@ -36,9 +37,7 @@ std::string record(char direction = '>', const std::string& name = "  README") {
 class ScanHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetScanHistory();
-    resetRunOptions();
-    resetMailerLogServices();
+    testsupport::resetWholeProgram();
     LocalMoment now;
     now.year = 2024;
     now.month = 3;
@@ -50,9 +49,7 @@ class ScanHistoryTest : public ::testing::Test {
     writeFile("FD.LOG", "log\r\n");
   }
   void TearDown() override {
-    resetScanHistory();  // lets go of open files before the directory goes
-    resetRunOptions();
-    resetMailerLogServices();
+    testsupport::resetWholeProgram();  // lets go of open files before the directory goes
   }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -29,28 +29,13 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
+#include "support/program_state.h"
 
 namespace kavix::scantest {
 
 namespace fs = std::filesystem;
 
-inline void resetEverything() {
-  resetVideoMemory();
-  resetBios();
-  resetConsole();
-  resetScreenToolkit();
-  resetKeyboardCursor();
-  resetSettings();
-  resetRunOptions();
-  resetDestinationList();
-  resetReportOutputs();
-  resetScanRecords();
-  resetScanTotals();
-  resetScanHistory();
-  resetHourGrid();
-  resetLogScan();
-  resetMailerLogServices();
-}
+inline void resetEverything() { testsupport::resetWholeProgram(); }
 
 inline void writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);

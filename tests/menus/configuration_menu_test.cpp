@@ -50,11 +50,6 @@ class ConfigurationMenuTest : public MenuScreenTest {
   static bool rowShows(int row, std::string_view utf8) {
     return screenRowText(row).find(cp437(utf8)) != std::string::npos;
   }
-  static bool screenShows(std::string_view utf8) {
-    for (int row = 1; row <= ScreenRows; ++row)
-      if (rowShows(row, utf8)) return true;
-    return false;
-  }
 
   ExpectedScreen desktop;
 };
@@ -286,7 +281,7 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
     SetUp();
     settings().english = c.english;
     runUntilWaiting(c.keys, [] { configurationMenu(); });
-    for (const std::string& item : c.items) EXPECT_TRUE(screenShows(" " + item + " ")) << item;
+    for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
 
@@ -333,7 +328,7 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
     EXPECT_EQ(settings().directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
-    EXPECT_TRUE(screenShows(std::string(" ") + c.itemShown + " "));
+    EXPECT_TRUE(screenShows(cp437(std::string(" ") + c.itemShown + " ")));
   }
 }
 

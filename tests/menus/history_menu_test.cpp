@@ -23,11 +23,6 @@ class HistoryMenuTest : public MenuScreenTest {
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
-  static bool screenShows(std::string_view utf8) {
-    for (int row = 1; row <= ScreenRows; ++row)
-      if (screenRowText(row).find(cp437(utf8)) != std::string::npos) return true;
-    return false;
-  }
   ExpectedScreen desktop;
 };
 
@@ -71,8 +66,8 @@ TEST_F(HistoryMenuTest, EachChoiceFlipsTheSwitchAndTheMenuShowsTheNewState) {
     runOptions().scanRequest = 2;
     runUntilWaiting(c.keys, [] { historyMenu(); });
     EXPECT_EQ(runOptions().rescanLog, c.shownAfter);
-    EXPECT_TRUE(screenShows(c.item));
-    EXPECT_TRUE(screenShows(c.english ? "        Main Menu        " : "   Menú  Principal   "));
+    EXPECT_TRUE(screenShows(cp437(c.item)));
+    EXPECT_TRUE(screenShows(c.english ? "        Main Menu        " : "   Menú  Principal   "_cp));
     EXPECT_TRUE(screenShows("h i s t o r i a l"));
     EXPECT_EQ(cellChar(20, 8), 0xC9) << "the menu's corner at column 20, row 8";
     EXPECT_EQ(cellAttr(1, 1), 0x02) << "the desktop is dimmed";

@@ -172,7 +172,9 @@ TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
   }
 }
 
-TEST_F(MainMenuTest, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
+using MainMenuOnBothPaths = OnBothPaths<MainMenuTest>;
+
+TEST_P(MainMenuOnBothPaths, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
   struct Case {
     bool english;
     std::vector<const char*> lines;  // rows 7, 10, 12 and 13 of the box
@@ -186,46 +188,47 @@ TEST_F(MainMenuTest, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
         "Kavix para Linux se ha construido con:", "el compilador GNU C++, CMake y GoogleTest,",
         "y dibuja sus pantallas con ncursesw."}},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << pathName(direct));
-      SetUp();
-      usePath(direct);
-      settings().english = c.english;
-      scriptKeys({End, Enter});
-      EXPECT_EQ(exitStatusOf([] { mainMenu(); }), 0);
-      EXPECT_FALSE(runOptions().saveRequested);
-      EXPECT_EQ(runOptions().scanRequest, 0);
+  const bool direct = GetParam();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << pathName(direct));
+    SetUp();
+    settings().english = c.english;
+    scriptKeys({End, Enter});
+    EXPECT_EQ(exitStatusOf([] { mainMenu(); }), 0);
+    EXPECT_FALSE(runOptions().saveRequested);
+    EXPECT_EQ(runOptions().scanRequest, 0);
 
-      const std::string notice = noticeLine(c.english);
-      std::string rule;
-      for (int i = 0; i < 69; ++i) rule += "─";
-      ExpectedScreen expected = desktop;
-      expected.attrs(1, 1, 80, 24, 0x02)
-          .text(1, 2, "▒▒▒▒▒▒▒▒▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀", 0x02)
-          .text(1, 3, "▒▒▒▒▒▒▒         K a v i x  v1.14         ", 0x02)
-          .text(1, 4, "▒▒▒▒▒▒▒   " + notice + "   ", 0x02)
-          .text(1, 5, "▒▒▒▒▒▒▒ __________________________________", 0x02)
-          .fill(8, 7, 76, 17, 0xB1, 0x08)
-          .text(5, 5, "┌" + rule + "┐", 0x0F)
-          .text(5, 16, "└" + rule + "┘", 0x0F)
-          .column(5, 6, "││││││││││", 0x0F)
-          .column(75, 6, "││││││││││", 0x0F)
-          .fill(6, 6, 74, 15, ' ', 0x0F)
-          .fill(1, 19, 80, 25, ' ', 0x07);
-      auto centred = [&](int row, std::string_view utf8, std::uint8_t attr) {
-        const int length = static_cast<int>(cp437(utf8).size());
-        expected.text(6 + (68 - length) / 2, row, utf8, attr);
-      };
-      centred(7, c.lines[0], 0x03);
-      centred(8, notice, 0x0B);
-      centred(10, c.lines[1], 0x03);
-      centred(12, c.lines[2], 0x03);
-      centred(13, c.lines[3], 0x03);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), std::make_pair(1, 20));
-    }
+    const std::string notice = noticeLine(c.english);
+    std::string rule;
+    for (int i = 0; i < 69; ++i) rule += "─";
+    ExpectedScreen expected = desktop;
+    expected.attrs(1, 1, 80, 24, 0x02)
+        .text(1, 2, "▒▒▒▒▒▒▒▒▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀", 0x02)
+        .text(1, 3, "▒▒▒▒▒▒▒         K a v i x  v1.14         ", 0x02)
+        .text(1, 4, "▒▒▒▒▒▒▒   " + notice + "   ", 0x02)
+        .text(1, 5, "▒▒▒▒▒▒▒ __________________________________", 0x02)
+        .fill(8, 7, 76, 17, 0xB1, 0x08)
+        .text(5, 5, "┌" + rule + "┐", 0x0F)
+        .text(5, 16, "└" + rule + "┘", 0x0F)
+        .column(5, 6, "││││││││││", 0x0F)
+        .column(75, 6, "││││││││││", 0x0F)
+        .fill(6, 6, 74, 15, ' ', 0x0F)
+        .fill(1, 19, 80, 25, ' ', 0x07);
+    auto centred = [&](int row, std::string_view utf8, std::uint8_t attr) {
+      const int length = static_cast<int>(cp437(utf8).size());
+      expected.text(6 + (68 - length) / 2, row, utf8, attr);
+    };
+    centred(7, c.lines[0], 0x03);
+    centred(8, notice, 0x0B);
+    centred(10, c.lines[1], 0x03);
+    centred(12, c.lines[2], 0x03);
+    centred(13, c.lines[3], 0x03);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), std::make_pair(1, 20));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, MainMenuOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

@@ -13,19 +13,12 @@
 #include "driver/settings_file.h"
 #include "platform/program_exit.h"
 #include "screen/screen_expect.h"
+#include "support/program_run.h"
 
 namespace kavix::screentest {
 
-// Runs f; the exit status when it ends the program, -1 when it returns.
-template <typename F>
-int exitStatusOf(F f) {
-  try {
-    f();
-  } catch (const ProgramExit& e) {
-    return e.status;
-  }
-  return -1;
-}
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 
 // Runs f with the given keys and expects it to be waiting for another one when they run out.
 template <typename F>
@@ -55,8 +48,6 @@ class MenuScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    resetSettings();
-    resetRunOptions();
     bellCount = 0;
     setDisplay(&bellCounter);
   }

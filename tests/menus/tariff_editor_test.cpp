@@ -210,17 +210,15 @@ TEST_F(TariffEditorTest, WeekdayListShowsTheDriversDayNames) {
   }
 }
 
-TEST_F(TariffEditorTest, HourEditorShowsTheSetHoursUnderTheirLabels) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    SetUp();
-    usePath(direct);
-    TariffDayEntry& entry = settings().tariffs.at(2, 3);
-    // Labels 00, 07, 12 and 23: bits 128 and 1 of the first byte, 8 of the second, 1 of the third.
-    setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
-    runUntilWaiting({}, [] { hourGridEditor(2, 3); });
-    EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 7, 12, 23}, 1, 0x5F)));
-  }
+using TariffEditorOnBothPaths = OnBothPaths<TariffEditorTest>;
+
+TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
+  SetUp();
+  TariffDayEntry& entry = settings().tariffs.at(2, 3);
+  // Labels 00, 07, 12 and 23: bits 128 and 1 of the first byte, 8 of the second, 1 of the third.
+  setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
+  runUntilWaiting({}, [] { hourGridEditor(2, 3); });
+  EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 7, 12, 23}, 1, 0x5F)));
 }
 
 TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
@@ -403,6 +401,8 @@ TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(runOptions().saveRequested) << "stored without a question";
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, TariffEditorOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

@@ -1,4 +1,4 @@
-// DOS files on the host: replacing a file whole.
+// DOS files on the host: reading a file whole, replacing a file whole.
 #include "platform/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,21 @@ TEST(ReplaceFile, WritesThroughALink) {
   EXPECT_EQ(dir.entryCount(), 2u);
 }
 
+// A report is not waited onto the disk, but it still replaces the old one whole: until close the
+// old file stands under the name, after it the new one, and no temporary file is left.
+TEST(ReplaceFile, WithoutSyncStillReplacesWhole) {
+  ScratchDir dir;
+  dir.write("COSTS.KVX", "old report\r\n");
+  DosFile file;
+  file.open("Costs.KVX", DosFile::Mode::Replace);
+  file.skipSyncOnClose();
+  file.write(std::string(100000, 'n'));
+  EXPECT_EQ(dir.read("COSTS.KVX"), "old report\r\n");
+  file.close();
+  EXPECT_EQ(dir.read("COSTS.KVX"), std::string(100000, 'n'));
+  EXPECT_EQ(dir.entryCount(), 1u);
+}
+
 // Creating a new file never empties one that already stands at the name.
 TEST(CreateNew, NeverTruncatesAnExistingFile) {
   ScratchDir dir;
@@ -78,6 +93,20 @@ TEST(CreateNew, NeverTruncatesAnExistingFile) {
   file.write("x");
   file.close();
   EXPECT_EQ(dir.read("NEW.CFG"), "x");
+}
+
+// A whole file comes back byte for byte at every size around the reader's buffer, CP437 bytes,
+// NULs and Ctrl-Z included; a missing file is the fatal I/O error.
+TEST(ReadWholeDosFile, GivesEveryByteOfTheFile) {
+  ScratchDir dir;
+  for (std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 8192u, 10000u}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 256);
+    dir.write("FILEO.KVX", bytes);
+    EXPECT_EQ(readWholeDosFile("fileo.kvx"), bytes);
+  }
+  EXPECT_THROW(readWholeDosFile("MISSING.KVX"), ProgramExit);
 }
 
 }  // namespace

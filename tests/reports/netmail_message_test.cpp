@@ -295,8 +295,11 @@ TEST_F(NetmailDirectoryTest, ANameAlreadyTakenIsSkipped) {
     ASSERT_TRUE(writeNetmailMessage(name, "KVX", result, baseMessage())) << result;
     EXPECT_EQ(name, at(c.written));
     EXPECT_EQ(dir.read(c.written), baseHeader() + "Hello\r\n" + Pid);
-    for (const std::string& t : c.taken)
-      if (t.back() != '/') EXPECT_EQ(dir.read(t), "taken " + t);
+    for (const std::string& t : c.taken) {
+      if (t.back() != '/') {
+        EXPECT_EQ(dir.read(t), "taken " + t);
+      }
+    }
     EXPECT_EQ(names().size(), c.taken.size() + 1) << "no temporary file is left";
   }
   // What nextMessageName answers is skipped the same way when something stands there.
@@ -344,7 +347,9 @@ TEST_F(NetmailDirectoryTest, MissingAndUnwritableDirectoriesAreReportedAndLeaveN
     std::string result;
     EXPECT_FALSE(writeNetmailMessage(name, "KVX", result, baseMessage()));
     EXPECT_NE(result.find(c.directory + "/2.msg: "), std::string::npos) << result;
-    if (c.reason) EXPECT_NE(result.find(c.reason), std::string::npos) << result;
+    if (c.reason) {
+      EXPECT_NE(result.find(c.reason), std::string::npos) << result;
+    }
     EXPECT_FALSE(std::filesystem::exists(c.directory + "/2.msg"));
   }
   ::chmod(dir.file("read-only").c_str(), 0755);

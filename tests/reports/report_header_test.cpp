@@ -17,6 +17,8 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
+using testsupport::screenShows;
 
 using testsupport::PathOverride;
 

@@ -1,4 +1,4 @@
-// The report outputs: files through a 1024-byte buffer, the console for an empty name, checked
+// The report outputs: files through a buffer, the console for an empty name, checked
 // writes and the test write that reports its failure.
 #include "reports/report_outputs.h"
 
@@ -16,11 +16,14 @@
 #include "reports/report_header.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using namespace std::string_literals;
 
@@ -29,25 +32,8 @@ constexpr char FullDevice[] = "/dev/full";
 
 class ReportOutputsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetReportOutputs();
-    resetSettings();
-  }
+  void SetUp() override { testsupport::resetWholeProgram(); }
   void TearDown() override { resetReportOutputs(); }
-
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
-  }
 
   ScratchDir dir;
 };
@@ -79,7 +65,7 @@ TEST_F(ReportOutputsTest, OutputsAreNamedAfterTheSettings) {
   EXPECT_EQ(inboundReportOutput().target, ReportTarget::Printer);
 }
 
-TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughA1024ByteBuffer) {
+TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughAFullBuffer) {
   dir.write("REPORT.KVX", "old contents that must go");
   ReportOutput& out = costsReportOutput();
   nameReportOutput(out, "report.kvx");  // found without regard to case
@@ -90,15 +76,16 @@ TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughA1024ByteBuffer) 
   EXPECT_EQ(dir.read(writing), "");
   EXPECT_EQ(dir.read("REPORT.KVX"), "old contents that must go");
 
-  writeReport(out, std::string(1000, 'a'));
+  const std::size_t n = ReportBufferSize;
+  writeReport(out, std::string(n - 24, 'a'));
   EXPECT_EQ(dir.read(writing).size(), 0u);  // still in the buffer
   writeReportLine(out, std::string(30, 'b'));
-  EXPECT_EQ(dir.read(writing).size(), 1024u);  // one full buffer handed on
-  writeReport(out, std::string(3000, 'c'));
-  EXPECT_EQ(dir.read(writing).size(), 3072u);  // 4032 bytes so far: three full buffers
+  EXPECT_EQ(dir.read(writing).size(), n);  // one full buffer handed on
+  writeReport(out, std::string(3 * n - 1000, 'c'));
+  EXPECT_EQ(dir.read(writing).size(), 3 * n);  // 4n - 992 bytes so far: three full buffers
   closeReportOutput(out);
 
-  const std::string expected = std::string(1000, 'a') + std::string(30, 'b') + "\r\n" + std::string(3000, 'c');
+  const std::string expected = std::string(n - 24, 'a') + std::string(30, 'b') + "\r\n" + std::string(3 * n - 1000, 'c');
   EXPECT_EQ(dir.read("REPORT.KVX"), expected);
   EXPECT_EQ(dir.entryCount(), 1u);  // no temporary file left beside it
   EXPECT_FALSE(out.open);
@@ -198,7 +185,7 @@ TEST_F(ReportOutputsTest, FailuresOfCheckedOperationsAreTheFatalIoError) {
        [](ReportOutput& out) {
          nameReportOutput(out, FullDevice);
          createReportOutput(out);
-         writeReport(out, std::string(2000, 'x'));
+         writeReport(out, std::string(ReportBufferSize + 1000, 'x'));
        }},
       {"flush on a full device",
        [](ReportOutput& out) {

@@ -44,23 +44,21 @@ ExpectedScreen dialogFrame(const ExpectedScreen& desktop, int right, std::string
   return e;
 }
 
-TEST_F(DataEntryTest, RealDialogShowsItsFrameTitleAndValueWithTheCursorAfterIt) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    SetUp();
-    usePath(direct);
-    drawShadedDesktop();
-    const ExpectedScreen desktop = ExpectedScreen::current();
-    double value = 12.5;
-    bool changed = false;
-    runUntilWaiting({}, [&] { editRealField("Step Price", value, 6, 0x32, changed); });
-    EXPECT_TRUE(screenIs(dialogFrame(desktop, 60, "Step Price").text(26, 13, "   12.50", 0x0B)));
-    EXPECT_EQ(cursorAt(), std::make_pair(34, 13));
-    EXPECT_TRUE(keyboardCursor().cursorVisible);
-  }
+using DialogOnBothPaths = OnBothPaths<DataEntryTest>;
+
+TEST_P(DialogOnBothPaths, RealDialogShowsItsFrameTitleAndValueWithTheCursorAfterIt) {
+  SetUp();
+  drawShadedDesktop();
+  const ExpectedScreen desktop = ExpectedScreen::current();
+  double value = 12.5;
+  bool changed = false;
+  runUntilWaiting({}, [&] { editRealField("Step Price", value, 6, 0x32, changed); });
+  EXPECT_TRUE(screenIs(dialogFrame(desktop, 60, "Step Price").text(26, 13, "   12.50", 0x0B)));
+  EXPECT_EQ(cursorAt(), std::make_pair(34, 13));
+  EXPECT_TRUE(keyboardCursor().cursorVisible);
 }
 
-TEST_F(DataEntryTest, EveryDialogPutsBackScreenWindowAttributeAndCursorAndSetsTheFlag) {
+TEST_P(DialogOnBothPaths, EveryDialogPutsBackScreenWindowAttributeAndCursorAndSetsTheFlag) {
   double real = 3;
   std::uint8_t byte = 3;
   std::string text = "abc";
@@ -71,13 +69,12 @@ TEST_F(DataEntryTest, EveryDialogPutsBackScreenWindowAttributeAndCursorAndSetsTh
       {"text", [&](bool& changed) { editTextField("T", text, 40, 0x32, changed); }},
       {"choice", [&](bool& changed) { editChoiceField("C", choice, "yes", "no", 0x32, changed); }},
   };
-  for (bool direct : {true, false})
-    for (const auto& [name, dialog] : dialogs)
-      for (const Keys& keys : {Keys{Esc}, Keys{ch('7'), Enter, Esc}}) {
-        SCOPED_TRACE(testing::Message() << name << " dialog, " << pathName(direct)
-                                        << (keys.size() == 1 ? ", Esc" : ", an entry"));
+  const bool direct = GetParam();
+  for (const auto& [name, dialog] : dialogs)
+    for (const Keys& keys : {Keys{Esc}, Keys{ch('7'), Enter, Esc}}) {
+      SCOPED_TRACE(testing::Message() << name << " dialog, " << pathName(direct)
+                                      << (keys.size() == 1 ? ", Esc" : ", an entry"));
         SetUp();
-        usePath(direct);
         fillPattern();
         const ExpectedScreen before = ExpectedScreen::current();
         setWindow(3, 4, 30, 9);
@@ -313,6 +310,8 @@ TEST_F(DataEntryTest, DimsToSevenOnAMonochromeDesktop) {
   EXPECT_EQ(cellAttr(80, 25), 0x07);
   EXPECT_EQ(cellAttr(20, 10), 0x0B);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, DialogOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

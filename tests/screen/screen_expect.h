@@ -21,6 +21,7 @@
 #include "platform/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 
@@ -169,15 +170,7 @@ inline std::pair<int, int> cursorAt() { return {biosCursor().col + 1, biosCursor
 // The emulated PC and the toolkit at start-up before each test.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setDisplay(nullptr);
-    resetVideoMemory();
-    resetBios();
-    resetConsole();
-    resetScreenToolkit();
-    resetKeyboardCursor();
-    scriptKeys({});
-  }
+  void SetUp() override { testsupport::resetWholeProgram(); }
   void TearDown() override { setDisplay(nullptr); }
 
   static void usePath(bool direct) { toolkit().directVideo = direct; }
@@ -189,5 +182,24 @@ class ScreenTest : public ::testing::Test {
     EXPECT_EQ(console().windowMax.row + 1, y2);
   }
 };
+
+// A fixture's tests run once on each screen path: the direct path (GetParam() true) and the
+// console path. Each file names its own suite, as in
+//   using DrawOnBothPaths = OnBothPaths<ScreenTest>;
+//   INSTANTIATE_TEST_SUITE_P(Screen, DrawOnBothPaths, ::testing::Bool(), screenPathName);
+template <typename Fixture>
+class OnBothPaths : public Fixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The fixture's start-up state, then the path of the parameter (also between the cases of a
+  // table, where a test calls SetUp again).
+  void SetUp() override {
+    Fixture::SetUp();
+    Fixture::usePath(this->GetParam());
+  }
+};
+
+inline std::string screenPathName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "DirectPath" : "ConsolePath";
+}
 
 }  // namespace kavix::screentest

@@ -38,7 +38,9 @@ TEST(ScreenHelpers, MakeAttrPutsTheBackgroundInTheHighNibble) {
 // ---------------------------------------------------------------------------------------------
 // fastWrite / plainWrite: always into video memory, whatever the path.
 
-TEST_F(ScreenTest, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
+using WriteOnBothPaths = OnBothPaths<ScreenTest>;
+
+TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
   struct Piece {
     int col, row;
     const char* text;
@@ -56,21 +58,18 @@ TEST_F(ScreenTest, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRow) {
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
   };
   for (bool snow : {false, true})
-    for (bool direct : {true, false})
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : "") << ", "
-                                        << pathName(direct));
-        SetUp();
-        toolkit().snowCheck = snow;
-        usePath(direct);
-        fillPattern();
-        gotoXY(40, 12);
-        ExpectedScreen expected = ExpectedScreen::current();
-        for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
-        fastWrite(c.col, c.row, 0x1F, cp437(c.text));
-        EXPECT_TRUE(screenIs(expected));
-        EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
-      }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : ""));
+      SetUp();
+      toolkit().snowCheck = snow;
+      fillPattern();
+      gotoXY(40, 12);
+      ExpectedScreen expected = ExpectedScreen::current();
+      for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
+      fastWrite(c.col, c.row, 0x1F, cp437(c.text));
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
+    }
 }
 
 TEST_F(ScreenTest, PlainWriteKeepsTheAttributes) {
@@ -93,7 +92,9 @@ struct BoxCase {
   const char* bottom;
 };
 
-TEST_F(ScreenTest, DrawBoxDrawsTheSameFrameOnBothPaths) {
+using OutputOnBothPaths = OnBothPaths<ScreenTest>;
+
+TEST_P(OutputOnBothPaths, DrawBoxDrawsTheSameFrameOnBothPaths) {
   const std::vector<BoxCase> cases = {
       {"ascii", Ascii, 10, 5, 14, 8, "+---+", "|", "+---+"},
       {"single", Single, 10, 5, 14, 8, "┌───┐", "│", "└───┘"},
@@ -105,26 +106,24 @@ TEST_F(ScreenTest, DrawBoxDrawsTheSameFrameOnBothPaths) {
       {"two columns wide", Single, 10, 5, 11, 8, "┌┐", "│", "└┘"},
       {"two rows high", Double, 3, 20, 9, 21, "╔═════╗", "", "╚═════╝"},
   };
-  for (bool direct : {true, false})
-    for (const BoxCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(30, 12, 60, 20);
-      console().textAttr = 0x1E;
-      ExpectedScreen expected = ExpectedScreen::current();
-      expected.text(c.x1, c.y1, c.top, 0x1E).text(c.x1, c.y2, c.bottom, 0x1E);
-      for (int row = c.y1 + 1; row < c.y2; ++row)
-        expected.text(c.x1, row, c.side, 0x1E).text(c.x2, row, c.side, 0x1E);
-      drawBox(c.style, c.x1, c.y1, c.x2, c.y2);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(console().textAttr, 0x1E);
-      expectWindow(30, 12, 60, 20);
-    }
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    setWindow(30, 12, 60, 20);
+    console().textAttr = 0x1E;
+    ExpectedScreen expected = ExpectedScreen::current();
+    expected.text(c.x1, c.y1, c.top, 0x1E).text(c.x1, c.y2, c.bottom, 0x1E);
+    for (int row = c.y1 + 1; row < c.y2; ++row)
+      expected.text(c.x1, row, c.side, 0x1E).text(c.x2, row, c.side, 0x1E);
+    drawBox(c.style, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(console().textAttr, 0x1E);
+    expectWindow(30, 12, 60, 20);
+  }
 }
 
-TEST_F(ScreenTest, DrawBoxRuleStyleDrawsTwoLinesUnderlineOffsetApart) {
+TEST_P(OutputOnBothPaths, DrawBoxRuleStyleDrawsTwoLinesUnderlineOffsetApart) {
   struct Case {
     int underlineOffset;
     const char* firstRow;  // row 5
@@ -135,56 +134,49 @@ TEST_F(ScreenTest, DrawBoxRuleStyleDrawsTwoLinesUnderlineOffsetApart) {
       {0, "_____", nullptr},
       {1, "▀▀▀▀▀", "_____"},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "offset " << c.underlineOffset << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      toolkit().underlineOffset = static_cast<std::uint8_t>(c.underlineOffset);
-      console().textAttr = 0x3F;
-      ExpectedScreen expected = ExpectedScreen::current().text(10, 5, c.firstRow, 0x3F);
-      if (c.secondRow) expected.text(10, 6, c.secondRow, 0x3F);
-      drawBox(Rule, 10, 5, 14, 9);
-      EXPECT_TRUE(screenIs(expected));
-    }
-}
-
-TEST_F(ScreenTest, DrawBoxStyleSevenAndAboveDrawsNothingAndMovesNothing) {
-  for (bool direct : {true, false})
-    for (int style : {7, 8, 255}) {
-      SCOPED_TRACE(testing::Message() << "style " << style << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(30, 12, 60, 20);
-      gotoXY(3, 4);
-      const ExpectedScreen expected = ExpectedScreen::current();
-      drawBox(style, 10, 5, 14, 8);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), std::make_pair(32, 15));
-      expectWindow(30, 12, 60, 20);
-    }
-}
-
-TEST_F(ScreenTest, DrawFilledBoxClearsTheInsideInItsColoursOnlyOnTheDirectPath) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.underlineOffset);
     SetUp();
-    usePath(direct);
     fillPattern();
-    console().textAttr = 0x0F;
-    // The console path clears the inside in textAttr: fg and bg are not used there.
-    const std::uint8_t inside = direct ? 0x1E : 0x0F;
-    ExpectedScreen expected = ExpectedScreen::current()
-                                  .text(10, 5, "┌─────────┐", 0x0F)
-                                  .column(10, 6, "││││", 0x0F)
-                                  .column(20, 6, "││││", 0x0F)
-                                  .text(10, 10, "└─────────┘", 0x0F)
-                                  .fill(11, 6, 19, 9, ' ', inside);
-    drawFilledBox(Single, 10, 5, 20, 10, 14, 1);
+    toolkit().underlineOffset = static_cast<std::uint8_t>(c.underlineOffset);
+    console().textAttr = 0x3F;
+    ExpectedScreen expected = ExpectedScreen::current().text(10, 5, c.firstRow, 0x3F);
+    if (c.secondRow) expected.text(10, 6, c.secondRow, 0x3F);
+    drawBox(Rule, 10, 5, 14, 9);
     EXPECT_TRUE(screenIs(expected));
   }
+}
+
+TEST_P(OutputOnBothPaths, DrawBoxStyleSevenAndAboveDrawsNothingAndMovesNothing) {
+  for (int style : {7, 8, 255}) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    SetUp();
+    fillPattern();
+    setWindow(30, 12, 60, 20);
+    gotoXY(3, 4);
+    const ExpectedScreen expected = ExpectedScreen::current();
+    drawBox(style, 10, 5, 14, 8);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), std::make_pair(32, 15));
+    expectWindow(30, 12, 60, 20);
+  }
+}
+
+TEST_P(OutputOnBothPaths, DrawFilledBoxClearsTheInsideInItsColoursOnlyOnTheDirectPath) {
+  const bool direct = GetParam();
+  SetUp();
+  fillPattern();
+  console().textAttr = 0x0F;
+  // The console path clears the inside in textAttr: fg and bg are not used there.
+  const std::uint8_t inside = direct ? 0x1E : 0x0F;
+  ExpectedScreen expected = ExpectedScreen::current()
+                                .text(10, 5, "┌─────────┐", 0x0F)
+                                .column(10, 6, "││││", 0x0F)
+                                .column(20, 6, "││││", 0x0F)
+                                .text(10, 10, "└─────────┘", 0x0F)
+                                .fill(11, 6, 19, 9, ' ', inside);
+  drawFilledBox(Single, 10, 5, 20, 10, 14, 1);
+  EXPECT_TRUE(screenIs(expected));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +230,9 @@ class GrowFilledBoxTest : public ScreenTest {
   }
 };
 
-TEST_F(GrowFilledBoxTest, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
+using GrowOnBothPaths = OnBothPaths<GrowFilledBoxTest>;
+
+TEST_P(GrowOnBothPaths, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
   std::vector<Box> oneColumnSteps;
   for (int i = 0; i < 15; ++i)
     oneColumnSteps.push_back({39 - i, std::max(13 - i, 9), 42 + i, std::min(16 + i, 19)});
@@ -263,23 +257,21 @@ TEST_F(GrowFilledBoxTest, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
       {"step 2, cut at the edges", DoubleTop, {11, 5, 26, 16},
        {{17, 9, 20, 12}, {15, 8, 22, 13}, {13, 7, 24, 14}, {11, 6, 26, 15}}, 0xD5},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      const std::uint64_t start = monotonicMs();
-      EXPECT_NO_THROW(growFilledBox(c.style, c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2, 14, 1));
-      EXPECT_EQ(frames, c.expectedFrames);
-      EXPECT_EQ(frameCorners, std::vector<std::uint8_t>(c.expectedFrames.size(), c.corner));
-      EXPECT_EQ(monotonicMs() - start, 15 * c.expectedFrames.size());
-      EXPECT_EQ(boundsOfFrameAttr(), c.rect);
-      EXPECT_EQ(console().textAttr, 0x1E);
-      // The last frame drawn is the whole rectangle, its inside cleared.
-      EXPECT_EQ(cellChar(c.rect.x1, c.rect.y1), c.corner);
-      for (int row = c.rect.y1 + 1; row < c.rect.y2; ++row)
-        for (int col = c.rect.x1 + 1; col < c.rect.x2; ++col) ASSERT_EQ(cellChar(col, row), ' ');
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    const std::uint64_t start = monotonicMs();
+    EXPECT_NO_THROW(growFilledBox(c.style, c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2, 14, 1));
+    EXPECT_EQ(frames, c.expectedFrames);
+    EXPECT_EQ(frameCorners, std::vector<std::uint8_t>(c.expectedFrames.size(), c.corner));
+    EXPECT_EQ(monotonicMs() - start, 15 * c.expectedFrames.size());
+    EXPECT_EQ(boundsOfFrameAttr(), c.rect);
+    EXPECT_EQ(console().textAttr, 0x1E);
+    // The last frame drawn is the whole rectangle, its inside cleared.
+    EXPECT_EQ(cellChar(c.rect.x1, c.rect.y1), c.corner);
+    for (int row = c.rect.y1 + 1; row < c.rect.y2; ++row)
+      for (int col = c.rect.x1 + 1; col < c.rect.x2; ++col) ASSERT_EQ(cellChar(col, row), ' ');
+  }
 }
 
 TEST_F(GrowFilledBoxTest, BothPathsLeaveTheSameScreen) {
@@ -314,7 +306,7 @@ TEST_F(GrowFilledBoxTest, ARectangleUnderFourRowsIsDrawnAtOnce) {
 // writeAt, writeCentered: the console path leaves textAttr at the new colours, the direct path
 // leaves it alone.
 
-TEST_F(ScreenTest, WriteAtAndWriteCenteredTakeTheirColours) {
+TEST_P(OutputOnBothPaths, WriteAtAndWriteCenteredTakeTheirColours) {
   enum class Op { WriteAt, WriteCentered };
   struct Case {
     const char* name;
@@ -330,30 +322,29 @@ TEST_F(ScreenTest, WriteAtAndWriteCenteredTakeTheirColours) {
       {"writeCentered, 79 characters", Op::WriteCentered, 0, 25, std::string(79, '='), 1, 25},
       {"writeCentered, empty text", Op::WriteCentered, 0, 12, "", 0, 0},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(11, 5, 69, 20);
-      console().textAttr = 0x4F;
-      ExpectedScreen expected = ExpectedScreen::current();
-      if (!c.text.empty()) expected.text(c.col, c.row, c.text, 0x1E);
-      if (c.op == Op::WriteAt)
-        writeAt(c.x, c.y, 14, 1, c.text);
-      else
-        writeCentered(c.y, 14, 1, c.text);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(console().textAttr, direct ? 0x4F : 0x1E);
-      expectWindow(11, 5, 69, 20);
-      if (direct) {
-        EXPECT_EQ(cursorAt(), std::make_pair(11, 5));
-      }
+  const bool direct = GetParam();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    setWindow(11, 5, 69, 20);
+    console().textAttr = 0x4F;
+    ExpectedScreen expected = ExpectedScreen::current();
+    if (!c.text.empty()) expected.text(c.col, c.row, c.text, 0x1E);
+    if (c.op == Op::WriteAt)
+      writeAt(c.x, c.y, 14, 1, c.text);
+    else
+      writeCentered(c.y, 14, 1, c.text);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(console().textAttr, direct ? 0x4F : 0x1E);
+    expectWindow(11, 5, 69, 20);
+    if (direct) {
+      EXPECT_EQ(cursorAt(), std::make_pair(11, 5));
     }
+  }
 }
 
-TEST_F(ScreenTest, WriteCenteredLineCentresInTheWindowAndGoesToTheNextRow) {
+TEST_P(OutputOnBothPaths, WriteCenteredLineCentresInTheWindowAndGoesToTheNextRow) {
   struct Case {
     const char* name;
     int wx1, wy1, wx2, wy2;
@@ -370,31 +361,29 @@ TEST_F(ScreenTest, WriteCenteredLineCentresInTheWindowAndGoesToTheNextRow) {
       // No next row: the go-to is ignored and the cursor stays on the last row.
       {"last row of the window", 3, 2, 79, 21, 20, "0123456789", 36, 20},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(c.wx1, c.wy1, c.wx2, c.wy2);
-      gotoXY(1, c.y);
-      console().textAttr = 0x1B;
-      ExpectedScreen expected =
-          ExpectedScreen::current().text(c.col, c.wy1 + c.y - 1, c.text, 0x1B);
-      writeCenteredLine(c.text);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(whereY(), c.nextY);
-      if (c.nextY != c.y) {
-        EXPECT_EQ(whereX(), 1);
-      }
-      EXPECT_EQ(console().textAttr, 0x1B);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    setWindow(c.wx1, c.wy1, c.wx2, c.wy2);
+    gotoXY(1, c.y);
+    console().textAttr = 0x1B;
+    ExpectedScreen expected =
+        ExpectedScreen::current().text(c.col, c.wy1 + c.y - 1, c.text, 0x1B);
+    writeCenteredLine(c.text);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(whereY(), c.nextY);
+    if (c.nextY != c.y) {
+      EXPECT_EQ(whereX(), 1);
     }
+    EXPECT_EQ(console().textAttr, 0x1B);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 // writeText, writeLine
 
-TEST_F(ScreenTest, WriteTextWritesAtTheCursorAndMovesItPastTheText) {
+TEST_P(OutputOnBothPaths, WriteTextWritesAtTheCursorAndMovesItPastTheText) {
   struct Case {
     const char* name;
     int wx1, wy1, wx2, wy2;
@@ -405,21 +394,19 @@ TEST_F(ScreenTest, WriteTextWritesAtTheCursorAndMovesItPastTheText) {
       {"full screen", 1, 1, 80, 25, 5, 3, 5, 3},
       {"window", 11, 5, 69, 20, 2, 3, 12, 7},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(c.wx1, c.wy1, c.wx2, c.wy2);
-      gotoXY(c.x, c.y);
-      console().textAttr = 0x1E;
-      const ExpectedScreen expected = ExpectedScreen::current().text(c.col, c.row, "Nº 12: ", 0x1E);
-      writeText("Nº 12: "_cp);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(whereX(), c.x + 7);
-      EXPECT_EQ(whereY(), c.y);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    setWindow(c.wx1, c.wy1, c.wx2, c.wy2);
+    gotoXY(c.x, c.y);
+    console().textAttr = 0x1E;
+    const ExpectedScreen expected = ExpectedScreen::current().text(c.col, c.row, "Nº 12: ", 0x1E);
+    writeText("Nº 12: "_cp);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(whereX(), c.x + 7);
+    EXPECT_EQ(whereY(), c.y);
+  }
 }
 
 TEST_F(ScreenTest, WriteTextDirectScrollsTwoRowsWhenTheTextReachesTheRightEdge) {
@@ -604,43 +591,37 @@ TEST_F(ScreenTest, ClearToLineEndStopsOneColumnShortOnTheDirectPath) {
   }
 }
 
-TEST_F(ScreenTest, ClearWindowRowClearsTheGivenRowDirectButTheCursorRowOnTheConsole) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    SetUp();
-    usePath(direct);
-    fillPattern();
-    setWindow(11, 5, 69, 20);
-    gotoXY(5, 2);  // absolute (15, 6)
-    console().textAttr = 0x1E;
-    ExpectedScreen expected = ExpectedScreen::current();
-    if (direct)
-      expected.fill(11, 8, 69, 8, ' ', 0x4F);
-    else
-      expected.fill(15, 6, 69, 6, ' ', 0x1E);
-    clearWindowRow(8, 15, 4);
-    EXPECT_TRUE(screenIs(expected));
-    EXPECT_EQ(cursorAt(), std::make_pair(15, 6));
-  }
+TEST_P(OutputOnBothPaths, ClearWindowRowClearsTheGivenRowDirectButTheCursorRowOnTheConsole) {
+  const bool direct = GetParam();
+  SetUp();
+  fillPattern();
+  setWindow(11, 5, 69, 20);
+  gotoXY(5, 2);  // absolute (15, 6)
+  console().textAttr = 0x1E;
+  ExpectedScreen expected = ExpectedScreen::current();
+  if (direct)
+    expected.fill(11, 8, 69, 8, ' ', 0x4F);
+  else
+    expected.fill(15, 6, 69, 6, ' ', 0x1E);
+  clearWindowRow(8, 15, 4);
+  EXPECT_TRUE(screenIs(expected));
+  EXPECT_EQ(cursorAt(), std::make_pair(15, 6));
 }
 
-TEST_F(ScreenTest, ClearWindowMovesTheCursorHomeOnlyOnTheConsole) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    SetUp();
-    usePath(direct);
-    fillPattern();
-    setWindow(11, 5, 69, 20);
-    gotoXY(5, 5);
-    console().textAttr = 0x1E;
-    const ExpectedScreen expected = ExpectedScreen::current().fill(11, 5, 69, 20, ' ', 0x1E);
-    clearWindow();
-    EXPECT_TRUE(screenIs(expected));
-    EXPECT_EQ(cursorAt(), direct ? std::make_pair(15, 9) : std::make_pair(11, 5));
-  }
+TEST_P(OutputOnBothPaths, ClearWindowMovesTheCursorHomeOnlyOnTheConsole) {
+  const bool direct = GetParam();
+  SetUp();
+  fillPattern();
+  setWindow(11, 5, 69, 20);
+  gotoXY(5, 5);
+  console().textAttr = 0x1E;
+  const ExpectedScreen expected = ExpectedScreen::current().fill(11, 5, 69, 20, ' ', 0x1E);
+  clearWindow();
+  EXPECT_TRUE(screenIs(expected));
+  EXPECT_EQ(cursorAt(), direct ? std::make_pair(15, 9) : std::make_pair(11, 5));
 }
 
-TEST_F(ScreenTest, FillWindowAlwaysWritesIntoVideoMemory) {
+TEST_P(OutputOnBothPaths, FillWindowAlwaysWritesIntoVideoMemory) {
   struct Case {
     const char* name;
     int x1, y1, x2, y2;
@@ -651,20 +632,18 @@ TEST_F(ScreenTest, FillWindowAlwaysWritesIntoVideoMemory) {
       {"bottom right corner", 75, 20, 80, 25, '#', 0x70},
       {"desktop", 1, 1, 80, 24, 0xB1, 0x32},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(c.x1, c.y1, c.x2, c.y2);
-      console().textAttr = 0x4E;
-      const auto cursor = cursorAt();
-      const ExpectedScreen expected = ExpectedScreen::current().fill(c.x1, c.y1, c.x2, c.y2, c.ch, c.attr);
-      fillWindow(c.ch, c.attr);
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), cursor);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    setWindow(c.x1, c.y1, c.x2, c.y2);
+    console().textAttr = 0x4E;
+    const auto cursor = cursorAt();
+    const ExpectedScreen expected = ExpectedScreen::current().fill(c.x1, c.y1, c.x2, c.y2, c.ch, c.attr);
+    fillWindow(c.ch, c.attr);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), cursor);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,6 +664,10 @@ TEST_F(ScreenTest, InitScreenFindsAColourVgaInMode3) {
   EXPECT_EQ(detectAdapter(), Vga);
   EXPECT_EQ(getVideoMode(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, WriteOnBothPaths, ::testing::Bool(), screenPathName);
+INSTANTIATE_TEST_SUITE_P(Screen, OutputOnBothPaths, ::testing::Bool(), screenPathName);
+INSTANTIATE_TEST_SUITE_P(Screen, GrowOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

@@ -52,7 +52,9 @@ TEST_F(ScreenTest, RectangleSavedOnOnePathIsRestoredOnEither) {
       }
 }
 
-TEST_F(ScreenTest, BufferHoldsCharacterThenAttributeRowByRowOnBothPaths) {
+using SaveOnBothPaths = OnBothPaths<ScreenTest>;
+
+TEST_P(SaveOnBothPaths, BufferHoldsCharacterThenAttributeRowByRowOnBothPaths) {
   fillPattern();
   // (10,5)-(12,6): (10,5) (11,5) (12,5) (10,6) (11,6) (12,6).
   std::vector<std::uint8_t> expected;
@@ -61,13 +63,9 @@ TEST_F(ScreenTest, BufferHoldsCharacterThenAttributeRowByRowOnBothPaths) {
       expected.push_back(cellChar(col, row));
       expected.push_back(cellAttr(col, row));
     }
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    usePath(direct);
-    std::vector<std::uint8_t> buffer(12, 0xAA);
-    saveRect(10, 5, 12, 6, buffer);
-    EXPECT_EQ(buffer, expected);
-  }
+  std::vector<std::uint8_t> buffer(12, 0xAA);
+  saveRect(10, 5, 12, 6, buffer);
+  EXPECT_EQ(buffer, expected);
 }
 
 TEST_F(ScreenTest, BiosPathLeavesTheCursorOnTheLastCellAndPutsTheWindowBack) {
@@ -86,26 +84,23 @@ TEST_F(ScreenTest, BiosPathLeavesTheCursorOnTheLastCellAndPutsTheWindowBack) {
   expectWindow(20, 10, 40, 15);
 }
 
-TEST_F(ScreenTest, DirectPathRefreshesTheVideoSegmentAndTheBiosPathLeavesIt) {
+TEST_P(SaveOnBothPaths, DirectPathRefreshesTheVideoSegmentAndTheBiosPathLeavesIt) {
   EXPECT_EQ(getVideoBuffer(), 0xB800);
   EXPECT_EQ(getActivePage(), 0);
   std::vector<std::uint8_t> buffer;
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    usePath(direct);
-    toolkit().videoSegment = 0x1234;
-    saveRect(1, 1, 2, 2, buffer);
-    EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-    toolkit().videoSegment = 0x1234;
-    restoreRect(1, 1, 2, 2, buffer);
-    EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-    toolkit().videoSegment = 0x1234;
-    setRectAttr(1, 1, 2, 2, 0x07);
-    EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-  }
+  const bool direct = GetParam();
+  toolkit().videoSegment = 0x1234;
+  saveRect(1, 1, 2, 2, buffer);
+  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
+  toolkit().videoSegment = 0x1234;
+  restoreRect(1, 1, 2, 2, buffer);
+  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
+  toolkit().videoSegment = 0x1234;
+  setRectAttr(1, 1, 2, 2, 0x07);
+  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
 }
 
-TEST_F(ScreenTest, SetRectAttrRecoloursWithoutTouchingCharacters) {
+TEST_P(SaveOnBothPaths, SetRectAttrRecoloursWithoutTouchingCharacters) {
   struct Case {
     const char* name;
     int x1, y1, x2, y2;
@@ -116,66 +111,60 @@ TEST_F(ScreenTest, SetRectAttrRecoloursWithoutTouchingCharacters) {
       {"dialog", 10, 10, 70, 20, 0x08},
       {"one cell", 80, 25, 80, 25, 0x70},
   };
-  for (bool direct : {true, false})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      const ExpectedScreen expected = ExpectedScreen::current().attrs(c.x1, c.y1, c.x2, c.y2, c.attr);
-      setRectAttr(c.x1, c.y1, c.x2, c.y2, c.attr);
-      EXPECT_TRUE(screenIs(expected));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    SetUp();
+    fillPattern();
+    const ExpectedScreen expected = ExpectedScreen::current().attrs(c.x1, c.y1, c.x2, c.y2, c.attr);
+    setRectAttr(c.x1, c.y1, c.x2, c.y2, c.attr);
+    EXPECT_TRUE(screenIs(expected));
+  }
 }
 
-TEST_F(ScreenTest, EmptyRectangleCopiesAndChangesNothing) {
+TEST_P(SaveOnBothPaths, EmptyRectangleCopiesAndChangesNothing) {
   const Rect empty[] = {
       {"x2 left of x1", 10, 5, 9, 8},
       {"y2 above y1", 10, 5, 20, 4},
   };
-  for (bool direct : {true, false})
-    for (const Rect& r : empty) {
-      SCOPED_TRACE(testing::Message() << r.name << ", " << pathName(direct));
-      SetUp();
-      usePath(direct);
-      fillPattern();
-      setWindow(20, 10, 40, 15);
-      gotoXY(3, 4);
-      const ExpectedScreen expected = ExpectedScreen::current();
-      EXPECT_EQ(rectBufferSize(r.x1, r.y1, r.x2, r.y2), 0u);
-
-      std::vector<std::uint8_t> buffer(16, 0xAA);
-      saveRect(r.x1, r.y1, r.x2, r.y2, buffer.data());
-      EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
-      saveRect(r.x1, r.y1, r.x2, r.y2, buffer);
-      EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
-      restoreRect(r.x1, r.y1, r.x2, r.y2, buffer);
-      setRectAttr(r.x1, r.y1, r.x2, r.y2, 0x00);
-
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), std::make_pair(22, 13));
-      expectWindow(20, 10, 40, 15);
-    }
-}
-
-TEST_F(ScreenTest, VectorBuffersAreSizedForSavingAndReadOnlyAsFarAsTheyGo) {
-  for (bool direct : {true, false}) {
-    SCOPED_TRACE(pathName(direct));
-    usePath(direct);
+  for (const Rect& r : empty) {
+    SCOPED_TRACE(testing::Message() << r.name);
+    SetUp();
     fillPattern();
-    const ScreenBytesArray original = currentScreen();
-    std::vector<std::uint8_t> buffer(3);
-    saveRect(1, 1, 80, 25, buffer);
-    ASSERT_EQ(buffer.size(), 4000u);
-    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), original.begin()));
+    setWindow(20, 10, 40, 15);
+    gotoXY(3, 4);
+    const ExpectedScreen expected = ExpectedScreen::current();
+    EXPECT_EQ(rectBufferSize(r.x1, r.y1, r.x2, r.y2), 0u);
 
-    // A buffer of two cells restores only the rectangle's first two cells.
-    resetVideoMemory();
-    const std::vector<std::uint8_t> twoCells = {'a', 0x1E, 'b', 0x2F};
-    restoreRect(5, 5, 9, 9, twoCells);
-    EXPECT_TRUE(screenIs(ExpectedScreen::blank().text(5, 5, "a", 0x1E).text(6, 5, "b", 0x2F)));
+    std::vector<std::uint8_t> buffer(16, 0xAA);
+    saveRect(r.x1, r.y1, r.x2, r.y2, buffer.data());
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
+    saveRect(r.x1, r.y1, r.x2, r.y2, buffer);
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
+    restoreRect(r.x1, r.y1, r.x2, r.y2, buffer);
+    setRectAttr(r.x1, r.y1, r.x2, r.y2, 0x00);
+
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), std::make_pair(22, 13));
+    expectWindow(20, 10, 40, 15);
   }
 }
+
+TEST_P(SaveOnBothPaths, VectorBuffersAreSizedForSavingAndReadOnlyAsFarAsTheyGo) {
+  fillPattern();
+  const ScreenBytesArray original = currentScreen();
+  std::vector<std::uint8_t> buffer(3);
+  saveRect(1, 1, 80, 25, buffer);
+  ASSERT_EQ(buffer.size(), 4000u);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), original.begin()));
+
+  // A buffer of two cells restores only the rectangle's first two cells.
+  resetVideoMemory();
+  const std::vector<std::uint8_t> twoCells = {'a', 0x1E, 'b', 0x2F};
+  restoreRect(5, 5, 9, 9, twoCells);
+  EXPECT_TRUE(screenIs(ExpectedScreen::blank().text(5, 5, "a", 0x1E).text(6, 5, "b", 0x2F)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, SaveOnBothPaths, ::testing::Bool(), screenPathName);
 
 }  // namespace
 }  // namespace kavix::screentest

@@ -13,7 +13,9 @@ namespace kavix {
 namespace {
 
 using drivertest::DriverTest;
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
+using testsupport::screenShows;
 
 class InstallationTest : public DriverTest {};
 

@@ -14,11 +14,13 @@
 #include "logscan/log_line.h"
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
+using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 
 LocalMoment at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
@@ -60,16 +62,6 @@ class ServicesTest : public ::testing::Test {
     parseCallTime4(text, work);
     parseCallTime5(text, work);
     return work;
-  }
-
-  template <typename F>
-  static int exitStatusOf(F body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
   }
 };
 
@@ -404,6 +396,33 @@ TEST_F(ServicesTest, TheSameCallKeepsItsStampInLaterScans) {
       ASSERT_EQ(stampOf(call.text, weekday), first) << "scanned " << days << " days later";
     }
   }
+}
+
+// The year kept from the last call answers only the same question: the same day and month under
+// another weekday, or on another day, are worked out afresh.
+TEST_F(ServicesTest, TheYearKeptFromTheLastCallAnswersOnlyTheSameQuestion) {
+  const LocalMoment today = at(1995, 6, 1);
+  const LocalMoment nextYear = at(1996, 6, 1);
+  struct Case {
+    const char* text;
+    int weekday;
+    LocalMoment now;
+  };
+  // 15 Mar: Wednesday in 1995, Tuesday in 1994, Friday in 1996.
+  const std::vector<Case> cases = {
+      {"15 Mar 10:00:00", 3, today}, {"15 Mar 11:00:00", 3, today}, {"15 Mar 12:00:00", 2, today},
+      {"15 Mar 13:00:00", 2, nextYear}, {"15 Mar 14:00:00", 5, nextYear}, {"15 Mar 15:00:00", 3, nextYear},
+      {"16 Mar 10:00:00", 3, nextYear}, {"15 Mar 16:00:00", 0, today},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << ", weekday " << c.weekday << ", today " << c.now.year);
+    setFixedNow(c.now);
+    const CallTimeWork work = parsed(c.text, c.weekday);
+    EXPECT_EQ(work.year, callYear(work.day, work.month, c.weekday, currentMoment()));
+  }
+  setFixedNow(today);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 2).year, 1994);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 3).year, 1995);
 }
 
 TEST_F(ServicesTest, YearChoiceEdgeCases) {

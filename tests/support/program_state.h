@@ -1,0 +1,72 @@
+// The one reset of the whole program for in-process tests: every module that keeps state goes
+// back to its start-up state, bottom layer first, so that no test sees what another one left.
+// A module that gains state gains its reset here, and every fixture has it.
+#pragma once
+
+#include "driver/command_line.h"
+#include "driver/program_driver.h"
+#include "logscan/call_exports.h"
+#include "logscan/log_scan.h"
+#include "logscan/report_body.h"
+#include "logscan/scan_history.h"
+#include "menus/configuration_menu.h"
+#include "platform/bios.h"
+#include "platform/byte_keys.h"
+#include "platform/console.h"
+#include "platform/ctrl_break.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+#include "records/destination_list.h"
+#include "records/hour_grid.h"
+#include "records/run_options.h"
+#include "records/scan_state.h"
+#include "records/system_settings.h"
+#include "reports/call_export.h"
+#include "reports/monthly_bill.h"
+#include "reports/report_outputs.h"
+#include "screen/keyboard_cursor.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
+
+namespace kavix::testsupport {
+
+// Everything at start-up: no display hooks, an empty key script, the host's clock for the date
+// and time services (a test that wants a fixed moment sets it afterwards).
+inline void resetWholeProgram() {
+  // platform/
+  setDisplay(nullptr);
+  resetVideoMemory();
+  resetBios();
+  resetConsole();
+  resetCtrlBreak();
+  resetByteKeys();
+  scriptKeys({});
+  // screen/
+  resetScreenToolkit();
+  resetKeyboardCursor();
+  // records/
+  resetSettings();
+  resetRunOptions();
+  resetDestinationList();
+  resetHourGrid();
+  resetScanRecords();
+  // services/
+  resetMailerLogServices();
+  // reports/
+  resetReportOutputs();
+  resetCallExport();
+  resetMonthlyBill();
+  // logscan/
+  resetScanTotals();
+  resetScanHistory();
+  resetLogScan();
+  resetCallExports();
+  // menus/
+  resetConfigurationMenus();
+  // driver/
+  resetCommandLine();
+  resetProgramDriver();
+}
+
+}  // namespace kavix::testsupport
