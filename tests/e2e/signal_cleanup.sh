@@ -44,6 +44,12 @@ new_node() {
   printf 'the report of the last good run\r\n' > "$node/COSTS.KVX"
 }
 
+# One run to its end first: the files a complete run leaves, and how its costs report ends.
+new_node
+(cd "$node" && FD="$node" "$binary" /A) > /dev/null 2>&1 < /dev/null
+complete_files=$(cd "$node" && ls | paste -sd'|')
+complete_tail=$(tail -c 400 "$node/COSTS.KVX" | od -An -c)
+
 signalled=0
 for signal in TERM HUP; do
   for delay in 0 0.02 0.1 0.3; do
@@ -61,16 +67,17 @@ for signal in TERM HUP; do
     kill -s "$signal" "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     status=$?
-    if [ "$status" -eq $((128 + $(kill -l "$signal"))) ]; then
-      signalled=$((signalled + 1))
-      # Ended during the scan: the files it started with, nothing more, the last report whole.
-      leftovers=$(cd "$node" && ls | grep -Ev '^(COSTS\.KVX|FD\.LOG|KAVIX\.(CFG|INF|SYS)|KAVIX[io]\.HIS)$')
+    if [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || [ "$status" -eq 0 ]; then
+      [ "$status" -eq 0 ] || signalled=$((signalled + 1))
+      # Only files that a complete run leaves: no temporary file of any report.
+      leftovers=$(cd "$node" && ls | grep -Ev "^($complete_files)\$")
       [ -z "$leftovers" ] || fail "left behind: $leftovers"
-      [ "$(cat "$node/COSTS.KVX")" = $'the report of the last good run\r' ] || fail "the last report was changed"
-    elif [ "$status" -eq 0 ]; then
-      # The scan was over before the signal: complete reports and nothing else.
-      leftovers=$(cd "$node" && ls | grep -Ev '^(COSTS\.KVX|FILE[IO]\.KVX|FD\.LOG|KAVIX\.(CFG|INF|SYS)|KAVIX[io]\.HIS)$')
-      [ -z "$leftovers" ] || fail "left behind: $leftovers"
+      # The costs report is the last good one, or a whole new one (a signal that comes after the
+      # report was completed ends the later steps), never a part of one.
+      if [ "$(cat "$node/COSTS.KVX")" != $'the report of the last good run\r' ] &&
+         [ "$(tail -c 400 "$node/COSTS.KVX" | od -An -c)" != "$complete_tail" ]; then
+        fail "the costs report is neither the last good one nor a complete one"
+      fi
     else
       fail "status $status (stderr: $(cat "$work/err"))"
     fi
