@@ -22,6 +22,7 @@
 #include "reports/call_export.h"
 #include "reports/monthly_bill.h"
 #include "scan_test_support.h"
+#include "support/text_compare.h"
 
 namespace kavix {
 namespace {
@@ -29,52 +30,14 @@ namespace {
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
+using testsupport::firstDifferentLine;
+using testsupport::splitLines;
 namespace fs = std::filesystem;
 
 fs::path exportFixture(const char* name) {
   if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source)
     return fs::path(source) / "tests" / "logscan" / "export_fixtures" / name;
   return fs::path(__FILE__).parent_path() / "export_fixtures" / name;
-}
-
-// Splits after each LF (a line keeps its CR LF).
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t lf = text.find('\n', start);
-    const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-// Empty when equal; otherwise the first differing line, shown with its line end.
-std::string firstDifference(const std::string& expected, const std::string& written) {
-  if (expected == written) return {};
-  const auto e = linesOf(expected), w = linesOf(written);
-  for (std::size_t i = 0; i < std::max(e.size(), w.size()); ++i) {
-    const std::string el = i < e.size() ? e[i] : "<no line>";
-    const std::string wl = i < w.size() ? w[i] : "<no line>";
-    if (el != wl) {
-      auto shown = [](std::string s) {
-        std::string out;
-        for (unsigned char c : s) {
-          if (c == '\r') out += "\\r";
-          else if (c == '\n') out += "\\n";
-          else if (c < 32 || c >= 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-          } else out += static_cast<char>(c);
-        }
-        return out;
-      };
-      return "line " + std::to_string(i + 1) + "\n  expected: \"" + shown(el) + "\"\n  written:  \"" + shown(wl) + "\"";
-    }
-  }
-  return "texts differ";
 }
 
 // The scan of a node as an automatic run does it, in the test's directory.
@@ -137,7 +100,7 @@ TEST_P(ExportFixtureTest, WritesTheHandWorkedBillAndExport) {
     const std::string want = readFile(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;
     ASSERT_TRUE(fs::exists(dir_ / name));
-    if (const std::string diff = firstDifference(want, readFile(dir_ / name)); !diff.empty()) ADD_FAILURE() << diff;
+    if (const std::string diff = firstDifferentLine(want, readFile(dir_ / name)); !diff.empty()) ADD_FAILURE() << diff;
   }
 }
 
@@ -322,7 +285,7 @@ struct CostsReport {
 
 CostsReport readCostsReport(const std::string& bytes) {
   CostsReport r;
-  const std::vector<std::string> lines = linesOf(bytes);
+  const std::vector<std::string> lines = splitLines(bytes);
   std::size_t i = 0;
   while (i < lines.size() && lines[i].rfind("---------------  ", 0) != 0) ++i;
   for (++i; i < lines.size() && lines[i].rfind(std::string(77, '-'), 0) != 0; ++i) r.callLines.push_back(lines[i].substr(0, 77));
@@ -426,7 +389,7 @@ TEST_F(GeneratedLogTest, BillAndExportAgreeWithTheCostsReportToTheCent) {
 
     // The bill: one row per month in order, each the sum of its calls; its totals the costs
     // report's.
-    const std::vector<std::string> bill = linesOf(readFile(dir_ / "MONTHLY.KVX"));
+    const std::vector<std::string> bill = splitLines(readFile(dir_ / "MONTHLY.KVX"));
     std::size_t at = 0;
     while (at < bill.size() && bill[at].rfind("--------  ", 0) != 0) ++at;
     ASSERT_LT(at + months.size() + 2, bill.size());

@@ -34,9 +34,14 @@
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
+#include "support/text_compare.h"
 
 namespace kavix {
 namespace {
+
+using testsupport::firstDifferentLine;
+using testsupport::splitLines;
+using testsupport::visible;
 
 namespace fs = std::filesystem;
 
@@ -49,53 +54,6 @@ fs::path fixturesRoot() {
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A byte string made readable: printable ASCII as it is, the rest as escapes.
-std::string visible(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\f') out += "\\f";
-    else if (c >= 32 && c < 127 && c != '\\') out += static_cast<char>(c);
-    else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-// Splits after each LF (a line keeps its CR LF), so a missing or extra line end shows.
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t lf = text.find('\n', start);
-    std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-// Empty when equal; otherwise the first differing line of the two texts.
-std::string firstDifferentLine(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return {};
-  const auto e = splitLines(expected), a = splitLines(actual);
-  for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
-    const std::string el = i < e.size() ? e[i] : "<no line>";
-    const std::string al = i < a.size() ? a[i] : "<no line>";
-    if (el != al) {
-      std::ostringstream msg;
-      msg << "first difference at line " << i + 1 << " of " << e.size() << " expected / " << a.size()
-          << " written\n  expected: \"" << visible(el) << "\"\n  written:  \"" << visible(al) << "\"";
-      return msg.str();
-    }
-  }
-  return "texts differ";  // not reached
 }
 
 // The records of a history file after a first scan, from its readable description: for each
