@@ -46,7 +46,7 @@ done
 
 # Files.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort > "$work/contents"
-for path in usr/bin/kavix usr/share/man/man1/kavix.1.gz usr/share/doc/kavix/README.md \
+for path in usr/bin/kavix usr/share/man/man1/kavix.1.gz usr/share/doc/kavix/README.md usr/share/doc/kavix/manual.md \
             usr/share/doc/kavix/examples/run-example.sh usr/share/doc/kavix/examples/FD.LOG \
             usr/share/doc/kavix/examples/KAVIX.SYS usr/share/doc/kavix/examples/KAVIX.CFG \
             usr/share/doc/kavix/examples/KAVIX.INF; do

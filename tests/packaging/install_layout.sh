@@ -28,6 +28,7 @@ cat > "$work/expected" <<'LIST'
 ./share/doc/kavix/examples/KAVIX.INF 644
 ./share/doc/kavix/examples/KAVIX.SYS 644
 ./share/doc/kavix/examples/run-example.sh 755
+./share/doc/kavix/manual.md 644
 ./share/man/man1/kavix.1.gz 644
 LIST
 diff "$work/expected" "$work/files" > "$work/diff" || { fail "installed files differ from the layout:"; cat "$work/diff"; }
