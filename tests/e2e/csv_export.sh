@@ -16,7 +16,7 @@ binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-command -v python3 >/dev/null || { echo "FAIL: python3 is not installed (./install-deps.sh --tests)"; exit 1; }
+command -v python3 >/dev/null || { echo "SKIP: missing tool: python3 (./install-deps.sh --tests installs it)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

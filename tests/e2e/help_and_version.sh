@@ -10,6 +10,7 @@ binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+command -v script >/dev/null 2>&1 || { echo "SKIP: missing tool: script (./install-deps.sh --tests installs it)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -75,20 +76,16 @@ run_request "$work/node" "$work/node" /A -m --help
 
 # In a terminal: the answer is plain text, the terminal is never set up (no escape sequence, no
 # alternate screen), and no key is awaited.
-if command -v script >/dev/null 2>&1; then
-  for request in --help --version; do
-    label="$request in a terminal"
-    (cd "$work/empty/cwd" && FD="$work/empty/fd" TERM=xterm timeout 20 \
-      script -qec "$(printf '%q ' "$binary" "$request")" /dev/null) < /dev/null > "$work/tty" 2>&1
-    status=$?
-    [ "$status" -eq 0 ] || fail "status $status"
-    grep -q $'\e' "$work/tty" && fail "escape sequences written: $(od -c "$work/tty" | head -3)"
-    grep -qE '^(Usage: kavix|kavix [0-9])' "$work/tty" || fail "no answer: $(head -3 "$work/tty")"
-  done
-  label=""
-else
-  echo "note: script(1) is missing; the terminal check is skipped"
-fi
+for request in --help --version; do
+  label="$request in a terminal"
+  (cd "$work/empty/cwd" && FD="$work/empty/fd" TERM=xterm timeout 20 \
+    script -qec "$(printf '%q ' "$binary" "$request")" /dev/null) < /dev/null > "$work/tty" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || fail "status $status"
+  grep -q $'\e' "$work/tty" && fail "escape sequences written: $(od -c "$work/tty" | head -3)"
+  grep -qE '^(Usage: kavix|kavix [0-9])' "$work/tty" || fail "no answer: $(head -3 "$work/tty")"
+done
+label=""
 [ -z "$(ls -A "$work/empty/cwd" "$work/empty/fd" "$work/empty/home" "$work/empty/tmp" | grep -v ':$' | grep -v '^$')" ] ||
   fail "files were created: $(ls -AR "$work/empty")"
 

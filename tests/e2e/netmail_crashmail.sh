@@ -23,7 +23,7 @@ fail() {
   failures=$((failures + 1))
 }
 for tool in crashmail python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./install-deps.sh --tests installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "SKIP: missing tool: $tool (./install-deps.sh --tests installs it)"; exit 77; }
 done
 
 node_copy() {

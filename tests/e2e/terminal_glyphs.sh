@@ -11,15 +11,16 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
+terms=(screen tmux-256color xterm-256color)
+for term in "${terms[@]}"; do
+  infocmp "$term" >/dev/null 2>&1 ||
+    { echo "SKIP: missing tool: the terminfo entry $term (./install-deps.sh --tests installs ncurses-term)"; exit 77; }
+done
+
 . "$(dirname "$0")/support/tmux_session.sh" glyphs
 
-for term in screen tmux-256color xterm-256color; do
+for term in "${terms[@]}"; do
   label=$term
-  if ! infocmp "$term" >/dev/null 2>&1; then
-    echo "FAIL [$term]: no terminfo entry (install ncurses-term)"
-    failures=$((failures + 1))
-    continue
-  fi
   rm -f "$work/before" "$work/after"
   tm new-session -d -s glyphs -x 80 -y 25 "env TERM=$term PS1='$ ' bash --norc --noprofile"
   if ! wait_for -F '$'; then

@@ -18,7 +18,7 @@ fail() {
   failures=$((failures + 1))
 }
 for tool in cpack dpkg-deb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: missing tool: $tool"; exit 77; }
 done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||

@@ -1,15 +1,15 @@
 # Shared by the end-to-end scripts that drive the program in a real terminal. Source it with the
 # name of the tmux session (also the pane the helpers read):
 #   . "$(dirname "$0")/support/tmux_session.sh" NAME
-# It skips the test (exit 0) when tmux is missing, and sets up: $work (a scratch directory,
+# It skips the test (exit 77, which ctest reports as skipped) when tmux is missing, and sets up: $work (a scratch directory,
 # removed at the end), tm (tmux on a server of this test's own, killed at the end), capture (the
 # pane into $work/screen), fail (counts a failure in $failures, prints the message labelled with
 # $label and the screen), and wait_for (waits up to about 15 seconds until `grep "$@"` finds a
 # line of the pane).
 
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
+  echo "SKIP: missing tool: tmux (./install-deps.sh --tests installs it)"
+  exit 77
 fi
 
 session_name=$1
