@@ -2,19 +2,11 @@
 # The benchmark command works from a fresh build: bench/run.sh on a 1 MB log, one run per figure,
 # prints its table (kavix /A, wc -l and cat for the size, and the terminal run in tmux). Only the
 # shape of the table is checked, never a time.
-set -u
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: missing tool: tmux (./install-deps.sh --tests installs it)"; exit 77; }
-[ -x /usr/bin/time ] || { echo "SKIP: missing tool: /usr/bin/time (./install-deps.sh --tests installs it)"; exit 77; }
+. "$(dirname "$0")/support/prologue.sh"
+need_tools tmux /usr/bin/time
 
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 build_dir="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 KAVIX_BENCH_DIR="$work/nodes" KAVIX_BUILD_DIR="$build_dir" KAVIX_BENCH_RUNS=1 \
   bash "$source_dir/bench/run.sh" 1 > "$work/table" 2>&1
@@ -39,4 +31,4 @@ if [ -n "$node" ]; then
   grep -q "Calling" "$node/FD.LOG" || fail "the log has no calls"
   grep -q "Total Charge" "$node/COSTS.KVX" || fail "the scan wrote no costs report"
 fi
-[ "$failures" = 0 ]
+finish "the benchmark's table for a 1 MB log"

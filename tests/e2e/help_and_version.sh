@@ -4,21 +4,12 @@
 # in a whole node that FD names), and no terminal set-up when run in a terminal. Then the DOS
 # options through the built program in both forms: /A and -a, /L and -l, /E and -e give the same
 # run, and a request word given as the log's name after /L is a log name, not a request.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools script
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-command -v script >/dev/null 2>&1 || { echo "SKIP: missing tool: script (./install-deps.sh --tests installs it)"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL${label:+ [$label]}: $*"
-  failures=$((failures + 1))
-}
-label=""
 
 # Every file under a directory with its size, contents and modification time: any file created,
 # removed, changed or even rewritten with the same bytes shows. (The answers are caught in
@@ -141,6 +132,5 @@ label=""
 
 if [ "$failures" -gt 0 ]; then
   echo "--- last output:"; cat "$work/out" 2>/dev/null; echo "--- last errors:"; cat "$work/err" 2>/dev/null
-  exit 1
 fi
-echo "PASS"
+finish "help and version in an empty directory, a node and a terminal; the DOS options in both forms"

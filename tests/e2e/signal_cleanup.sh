@@ -3,20 +3,11 @@
 # costs report is written under a temporary name beside Costs.KVX until it is complete), and the
 # last complete report stays as it was. Each signal is sent a few times, at different moments
 # after the temporary report has appeared.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-label=""
-fail() {
-  echo "FAIL [$label]: $*"
-  failures=$((failures + 1))
-}
 
 # A log of some 40 MB: a block of days of calls to a listed system, repeated.
 block="$work/block"
@@ -85,8 +76,4 @@ for signal in TERM HUP; do
 done
 [ "$signalled" -gt 0 ] || fail "no run was still scanning when its signal came: the log is too short to show anything"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: SIGTERM and SIGHUP during a scan leave no temporary file ($signalled of 8 runs ended by the signal)"
+finish "SIGTERM and SIGHUP during a scan leave no temporary file ($signalled of 8 runs ended by the signal)"

@@ -4,18 +4,10 @@
 # tests/CTestTestfile.cmake, copied to a scratch folder so that this ctest run leaves the build's
 # own test log alone) and run by ctest with a PATH that holds every command of the usual one but
 # tmux: ctest must report each as skipped, and each must say "SKIP: missing tool: tmux".
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 build_dir="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # A PATH without tmux: one directory of links to every command of the usual PATH but tmux (the
 # first of each name, as the shell would find it).
@@ -52,11 +44,5 @@ for name in $names; do
     grep -q '^SKIP: missing tool: tmux' || fail "$name does not say that tmux is missing"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- ctest:"
-  cat "$work/ctest.out"
-  echo "$failures failure(s)"
-  exit 1
-fi
 cat "$work/ctest.out"
-echo "ok: without tmux, ctest reports the terminal tests as skipped: $(echo $names)"
+finish "without tmux, ctest reports the terminal tests as skipped: $(echo $names)"

@@ -3,21 +3,15 @@
 # xterm-256color: CP437 box characters, shades and accented letters arrive as the right Unicode
 # characters, the Up arrow and Alt+X arrive as readKey codes 372 and 345, and when the program
 # ends the terminal is as it was (same stty modes, the shell prompt usable).
-set -u
-
-program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
-if [ ! -x "$program" ]; then
-  echo "FAIL: $program has not been built"
-  exit 1
-fi
+. "$(dirname "$0")/support/tmux_session.sh" glyphs
 
 terms=(screen tmux-256color xterm-256color)
 for term in "${terms[@]}"; do
   infocmp "$term" >/dev/null 2>&1 ||
-    { echo "SKIP: missing tool: the terminfo entry $term (./install-deps.sh --tests installs ncurses-term)"; exit 77; }
+    skip "missing tool: the terminfo entry $term (./install-deps.sh --tests installs ncurses-term)"
 done
-
-. "$(dirname "$0")/support/tmux_session.sh" glyphs
+program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
+[ -x "$program" ] || { fail "$program has not been built"; finish; }
 
 for term in "${terms[@]}"; do
   label=$term
@@ -56,8 +50,4 @@ for term in "${terms[@]}"; do
   tm kill-session -t glyphs
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"
+finish "glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"

@@ -2,12 +2,11 @@
 # Kavix in a real terminal (tmux, 80 x 25): start, Results, Write on File, the key wait after the
 # scan, the desktop back, Quit; the exit status is 0, the report is written, and the terminal is
 # usable afterwards (same stty modes, the shell answers).
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" run
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" run
 
 node="$work/node"
 mkdir "$node"
@@ -52,8 +51,4 @@ else
 fi
 cmp -s "$node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: a run in a real terminal: results to file, key wait, quit, terminal usable"
+finish "a run in a real terminal: results to file, key wait, quit, terminal usable"

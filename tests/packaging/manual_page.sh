@@ -3,22 +3,12 @@
 # undefined macros and registers too, which -wall leaves out), mandoc's lint
 # and man-db (lexgrog finds its NAME line; `man --warnings -l` renders it), and it documents
 # every option and exit status that `kavix --help` names.
-set -u
+. "$(dirname "$0")/../e2e/support/prologue.sh"
+need_tools groff mandoc lexgrog man
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 page="$source_dir/doc/kavix.1"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-for tool in groff mandoc lexgrog man; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: missing tool: $tool (./install-deps.sh --tests installs it)"; exit 77; }
-done
 
 groff -man -ww -Tutf8 -z "$page" > "$work/out" 2>&1 || fail "groff ended with status $?"
 [ -s "$work/out" ] && fail "groff -ww: $(cat "$work/out")"
@@ -52,5 +42,4 @@ if [ -s "$work/rendered" ]; then
   done
 fi
 
-if [ "$failures" -gt 0 ]; then exit 1; fi
-echo "PASS"
+finish "the manual page renders without warnings and documents every option and exit status"
