@@ -144,7 +144,7 @@ for term_case in "unset:env -u TERM" "empty:env TERM=" "unknown:env TERM=no-such
     tm send-keys -t final R
     wait_for -F "Write on File" || fail "a key did not reach the program"
     tm send-keys -t final M
-    sleep 0.3
+    wait_gone -F "Write on File" || fail "the results menu did not close"
     tm send-keys -t final Q
     if ended_with 0; then
       shows "FrontDoor is a registered trademark of its owner."

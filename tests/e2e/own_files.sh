@@ -135,16 +135,19 @@ expect_status 5
 expect_stderr "I/O error 5: creating $work/node/PIPE.KVX: a FIFO (named pipe) that nothing reads"
 expect_files_as_before PIPE.KVX
 label="costs report named by a FIFO that a program reads"
-cat "$work/node/PIPE.KVX" > "$work/piped" &
+# The reading end is opened here, before the program starts (for reading and writing, which does
+# not wait for a writer), and handed to the reader, so that the FIFO has its reader when the
+# program looks. The reader holds a writing end as well and never sees the input end: it is
+# stopped once the report's last line has come through.
+exec 3<>"$work/node/PIPE.KVX"
+cat <&3 > "$work/piped" &
 reader=$!
-# Until the reader has the FIFO open, the program is refused at once: it is tried again.
-for attempt in $(seq 1 100); do
-  run "" /A
-  [ "$status" -eq 5 ] || break
-  sleep 0.1
-done
-wait "$reader"
+exec 3<&-
+run "" /A
 expect_status 0
+wait_until 30 grep -qaF "Total Charge" "$work/piped" || fail "the report's last line did not reach the reader"
+kill "$reader" 2>/dev/null
+wait "$reader" 2>/dev/null
 grep -qaF "COSTs report & Calls list." "$work/piped" || fail "the report did not reach the reader"
 
 # ---- A destination list torn by a crash, then a new definition ----

@@ -25,11 +25,7 @@ if wait_for -F "   Results   "; then
       fail "the totals are not on the scan's screen"
     tm send-keys -t run Space
     # The desktop is back under the main menu.
-    for _ in $(seq 1 100); do
-      capture
-      grep -qF "Press any key to continue" "$work/screen" || break
-      sleep 0.1
-    done
+    wait_gone -F "Press any key to continue" || fail "the key wait did not end"
     wait_for -F "   Results   " || fail "the main menu did not come back"
     grep -qF "Step #2" "$work/screen" && fail "the scan's screen was not put away"
     sed -n 1p "$work/screen" | grep -q '^▒' || fail "the desktop is not back on row 1"
