@@ -13,20 +13,17 @@
 #   figures, and every call line (199,999,998 bytes sent: wider than its column) as its date,
 #   time, net/node and four figures;
 # - the outbound call list's totals (FILEO.KVX) are the same sums, in 64 bits.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools python3
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-command -v python3 >/dev/null || { echo "FAIL: python3 is not installed (./install-deps.sh --tests)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 node="$work/node"
 mkdir "$node"
 cp "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
-python3 - "$node/FD.LOG" <<'EOF'
+python3 - "$node/FD.LOG" <<'EOF' || { fail "the log could not be written"; finish; }
 import sys
 lines = []
 for day, header in ((2, "Mon 02 Jan 95"), (3, "Tue 03 Jan 95")):
@@ -50,12 +47,9 @@ EOF
 
 (cd "$node" && FD="$node" "$binary" /A < /dev/null > "$work/screen" 2> "$work/err")
 status=$?
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: kavix /A ended with status $status: $(cat "$work/err")"
-  exit 1
-fi
+[ "$status" -eq 0 ] || { fail "kavix /A ended with status $status: $(cat "$work/err")"; finish; }
 
-python3 - "$node" "$work/screen" <<'EOF'
+python3 - "$node" "$work/screen" <<'EOF' || fail "the totals read back are not the export's sums, or run together (above)"
 import csv, io, sys
 
 node, screen = sys.argv[1], sys.argv[2]
@@ -120,9 +114,8 @@ table_total = [l for l in calls_list if l.startswith("Total ")]
 check(len(table_total) == 1 and table_total[0].split()[4:6] == [str(sent), str(received)],
       f"FILEO.KVX: the table's Total row is {table_total}")
 
-if failures:
-    for f in failures:
-        print("FAIL:", f)
-    sys.exit(1)
-print("ok: byte sums past 2^31 read back from the Total line as the export's sums, every figure apart")
+for f in failures:
+    print("FAIL:", f)
+sys.exit(1 if failures else 0)
 EOF
+finish "byte sums past 2^31 read back from the Total line as the export's sums, every figure apart"

@@ -167,7 +167,7 @@ TEST_P(YearFixtureTest, BillsEachCallInTheYearOfItsDateHeader) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
   const fs::path expected = source / "expected" / "english";
-  for (const std::string name : {std::string(MonthlyBillFileName), callExportName(settings().costsReportName)}) {
+  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(settings().costsReportName)}) {
     SCOPED_TRACE(name);
     const std::string want = readFile(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;

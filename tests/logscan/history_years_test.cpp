@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_file.h"
 #include "scan_test_support.h"
 #include "support/log_generator.h"
 
@@ -52,13 +51,13 @@ std::string linesAfter(const std::string& log, std::size_t before) { return log.
 
 class HistoryYearsTest : public ScanTest {
  protected:
-  // One scan as an automatic run makes it: settings and list from the directory, the costs
-  // report and the call lists on.
+  // One scan as an automatic run makes it: settings and list from the files of the current
+  // directory, the costs report and the call lists on.
   void scanOnce(bool rescan = false) {
     runOptions().automaticMode = true;
     runOptions().rescanLog = rescan;
-    loadSettings();
-    readDestinationList();
+    decodeSettings(readFile(fs::current_path() / "KAVIX.SYS"), settings());
+    useDestinations(readFile(fs::current_path() / "KAVIX.CFG"));
     runOptions().callListsEnabled = true;
     reportToFile();
     openScanHistory();

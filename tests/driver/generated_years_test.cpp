@@ -1,7 +1,8 @@
 // Generated logs of any year from 1980 to 2079 (tests/support/log_generator.h: New Year, 1999
 // into 2000, malformed date headers, files without an extension or with a short one, transfers
-// without a readable CPS figure), each scanned once with the costs report, the monthly bill, the
-// export and the call lists, "today" either long after the log or on its last day:
+// without a readable CPS figure), each costed by one whole automatic run (`kavix /A`) with the
+// costs report, the monthly bill, the export and the call lists, "today" either long after the
+// log or on its last day:
 // - every costed call is billed under the date of the date header it belongs to: the export's
 //   rows carry the generator's dates, in the order of the log, and the bill's months follow each
 //   other in time;
@@ -10,25 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "destinations/destination_file.h"
-#include "destinations/unknown_destination.h"
-#include "driver/call_lists.h"
-#include "logscan/call_exports.h"
-#include "platform/keyboard.h"
-#include "scan_test_support.h"
+#include "driver_test_support.h"
 #include "support/log_generator.h"
 #include "support/text_compare.h"
 
 namespace kavix {
 namespace {
 
-using scantest::readFile;
-using scantest::ScanTest;
-using scantest::writeFile;
+using drivertest::DriverTest;
 using testsupport::splitLines;
 
 // The words of a line (split at spaces, line end removed).
@@ -78,7 +73,7 @@ std::string isoDate(const LocalMoment& m) {
   return text;
 }
 
-class GeneratedYearsTest : public ScanTest {};
+class GeneratedYearsTest : public DriverTest {};
 
 TEST_F(GeneratedYearsTest, CallsAreBilledInTheirHeadersYearsAndEveryFileIsInTheCallLists) {
   const char* const monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -96,37 +91,20 @@ TEST_F(GeneratedYearsTest, CallsAreBilledInTheirHeadersYearsAndEveryFileIsInTheC
     testsupport::LogGenerator generator(seed);
     const testsupport::GeneratedLog log = generator.generate(shape);
 
-    restart();
+    // A fresh node: English, one tariff every hour, the reports COSTS.KVX, FILEO.KVX, FILEI.KVX.
+    drivertest::resetProgramState();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry.path());
     LocalMoment now = log.lastDay;
     now.hour = 23;
     if (seed % 2 == 0) now = LocalMoment{2026, 12, 13, 12, 0, 0, 0};
     setFixedNow(now);
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
-    settings().secondsToConnect = 7;
-    tariffAllDay(1);
-    settings().costsReportName = "COSTS.KVX";
-    settings().outboundReportName = "FILEO.KVX";
-    settings().inboundReportName = "FILEI.KVX";
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-    writeFile(dir_ / "KAVIX.CFG", "%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n%Norte_BBS 0 60\r\n");
-    writeFile(dir_ / "FD.LOG", log.bytes());
-
-    runOptions().automaticMode = true;
-    scriptKeys({});
-    installUnknownDestinationDialog();
-    loadSettings();
-    readDestinationList();
-    runOptions().costsReportEnabled = true;
-    runOptions().callListsEnabled = true;
-    createReportOutput(costsReportOutput());
-    openScanHistory();
-    scanMailerLog();
-    writeCallLists(1, settings().taxPercent, 1, 14, 1, "FD.LOG");
+    dir.write("KAVIX.SYS", drivertest::nodeSettings());
+    dir.write("KAVIX.CFG", "%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n%Norte_BBS 0 60\r\n");
+    dir.write("FD.LOG", log.bytes());
+    ASSERT_EQ(runWith({"/A"}), 0);
 
     // The export: one row per costed call, dated as the generator says.
-    const auto rows = csvRows(readFile(dir_ / "COSTS.CSV"));
+    const auto rows = csvRows(file("COSTS.CSV"));
     ASSERT_EQ(rows.size(), log.costedCalls.size() + 1);
     long long exportSent = 0, exportReceived = 0;
     std::string lastDate;
@@ -147,18 +125,18 @@ TEST_F(GeneratedYearsTest, CallsAreBilledInTheirHeadersYearsAndEveryFileIsInTheC
     }
 
     // The bill: the months in that order.
-    const std::vector<std::string> bill = splitLines(readFile(dir_ / "MONTHLY.KVX"));
+    const std::vector<std::string> bill = splitLines(file("MONTHLY.KVX"));
     std::size_t at = 0;
     while (at < bill.size() && bill[at].rfind("--------  ", 0) != 0) ++at;
     ASSERT_LT(at + months.size(), bill.size());
     for (std::size_t m = 0; m < months.size(); ++m) EXPECT_EQ(bill[at + 1 + m].substr(0, 8), months[m]);
 
     // The byte totals: costs report, export and outbound call list agree.
-    const std::vector<std::string> total = words(lineStartingWith(readFile(dir_ / "COSTS.KVX"), "                 Total"));
+    const std::vector<std::string> total = words(lineStartingWith(file("COSTS.KVX"), "                 Total"));
     ASSERT_EQ(total.size(), 5u);
     EXPECT_EQ(std::stoll(total[1]), exportSent);
     EXPECT_EQ(std::stoll(total[2]), exportReceived);
-    const std::string lists = readFile(dir_ / "FILEO.KVX");
+    const std::string lists = file("FILEO.KVX");
     const std::vector<std::string> listTotal = words(lineStartingWith(lists, "Total "));
     ASSERT_EQ(listTotal.size(), 7u) << lists;
     EXPECT_EQ(listTotal[4], total[1]) << "bytes sent: call list and costs report";
@@ -167,7 +145,6 @@ TEST_F(GeneratedYearsTest, CallsAreBilledInTheirHeadersYearsAndEveryFileIsInTheC
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(std::stoll(files[3]), std::stoll(total[1]) + std::stoll(total[2]));
     records += std::stol(files[1]);
-    resetCallExports();
     if (HasFailure()) break;
   }
   EXPECT_GT(crossedCentury, 0) << "no log ran into January 2000";
