@@ -35,10 +35,7 @@ using testsupport::firstDifferentLine;
 using testsupport::splitLines;
 namespace fs = std::filesystem;
 
-fs::path sourceRoot() {
-  if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source) return fs::path(source);
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
+using scantest::sourceRoot;
 
 fs::path exportFixture(const char* name) { return sourceRoot() / "tests" / "logscan" / "export_fixtures" / name; }
 

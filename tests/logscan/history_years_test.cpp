@@ -21,24 +21,10 @@ using scantest::ScanTest;
 using scantest::writeFile;
 namespace fs = std::filesystem;
 
-fs::path sourceRoot() {
-  if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source) return fs::path(source);
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
+using scantest::sourceRoot;
+using scantest::stampOf;
 
 fs::path historyFixture(const char* name) { return sourceRoot() / "tests" / "logscan" / "history_fixtures" / name; }
-
-// The DOS stamp of a moment.
-std::int32_t stampOf(int year, int month, int day, int hour, int minute, int second) {
-  CallTimeWork w;
-  w.year = year;
-  w.month = month;
-  w.day = day;
-  w.hour = hour;
-  w.minute = minute;
-  w.second = second;
-  return packDosDateTime(w);
-}
 
 // The slot of a transfer record from its 45 characters.
 std::string slot(const std::string& record) {

@@ -585,43 +585,22 @@ TEST_F(LogScanTest, TheProgramsOwnLinesInTheMiddleOfASessionChangeNothing) {
   }
 }
 
-TEST_F(LogScanTest, StampsComeFromTheDayAndMonthTheHeaderHolds) {
+// The date of a call, day, month and year, is the one its date header holds (the year in two
+// digits: 80-99 are 19xx, 00-79 20xx), whenever the log is scanned; only a header without a year
+// gets the year worked out from its weekday and today. The stamp is that date with the time of
+// the call's line.
+TEST_F(LogScanTest, TheDateOfACallIsTheOneItsDateHeaderHolds) {
   struct Case {
     const char* header;
     int year, month, day;
   };
-  // The year each header holds ("now" is 1 June 1995).
+  // Scanned on Sunday 13 December 2026.
   const std::vector<Case> cases = {
       {"----------  Fri 05 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Fri 5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Fri  5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Sat 31 Dec 94, FrontDoor 2.12", 1994, 12, 31},
       {"----------  Sun 1 Jan 95, FrontDoor 2.12", 1995, 1, 1},
-      {"----------  Tue 9 May 95, FrontDoor 2.12", 1995, 5, 9},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.header);
-    restartNode();
-    scan(logOf({c.header, "+ 10:20:30  Calling 2:341/14, The Big BBS"}));
-    const auto stamp = static_cast<std::uint32_t>(callRecord().callStamp);
-    EXPECT_EQ((stamp >> 25) + 1980, static_cast<std::uint32_t>(c.year));
-    EXPECT_EQ((stamp >> 21) & 15, static_cast<std::uint32_t>(c.month));
-    EXPECT_EQ((stamp >> 16) & 31, static_cast<std::uint32_t>(c.day));
-    EXPECT_EQ((stamp >> 11) & 31, 10u);
-    EXPECT_EQ((stamp >> 5) & 63, 20u);
-    EXPECT_EQ(stamp & 31, 15u);
-  }
-}
-
-// The year of a call is the one its date header holds (two digits: 80-99 are 19xx, 00-79
-// 20xx), whenever the log is scanned; only a header without a year gets the year worked out from
-// its weekday and today. Scanned on Sunday 13 December 2026.
-TEST_F(LogScanTest, TheYearOfACallIsTheOneItsDateHeaderHolds) {
-  struct Case {
-    const char* header;
-    int year, month, day;
-  };
-  const std::vector<Case> cases = {
       // Worked out from the weekday, this was 2023.
       {"----------  Thu 05 Jan 95, FrontDoor 2.12", 1995, 1, 5},
       // ... 14 December 2026, the day after the scan.
@@ -631,7 +610,6 @@ TEST_F(LogScanTest, TheYearOfACallIsTheOneItsDateHeaderHolds) {
       {"----------  Fri 31 Dec 99, FrontDoor 2.12", 1999, 12, 31},
       {"----------  Tue 01 Jan 80, FrontDoor 2.12", 1980, 1, 1},
       {"----------  Sun 31 Dec 79, FrontDoor 2.12", 2079, 12, 31},
-      {"----------  Fri 5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Tue 29 Feb 00, FrontDoor 2.12", 2000, 2, 29},
       {"----------  Sun 13 Dec 26, Kavix v1.14 processing log file.", 2026, 12, 13},
       // Without a year: the latest year, up to tomorrow, in which the date falls on the weekday.
@@ -647,13 +625,7 @@ TEST_F(LogScanTest, TheYearOfACallIsTheOneItsDateHeaderHolds) {
     EXPECT_EQ(call.year, c.year);
     EXPECT_EQ(call.month, c.month);
     EXPECT_EQ(call.day, c.day);
-    const auto stamp = static_cast<std::uint32_t>(call.callStamp);
-    EXPECT_EQ((stamp >> 25) + 1980, static_cast<std::uint32_t>(c.year));
-    EXPECT_EQ((stamp >> 21) & 15, static_cast<std::uint32_t>(c.month));
-    EXPECT_EQ((stamp >> 16) & 31, static_cast<std::uint32_t>(c.day));
-    EXPECT_EQ((stamp >> 11) & 31, 10u);
-    EXPECT_EQ((stamp >> 5) & 63, 20u);
-    EXPECT_EQ(stamp & 31, 15u);
+    EXPECT_EQ(call.callStamp, scantest::stampOf(c.year, c.month, c.day, 10, 20, 30));
   }
 }
 
@@ -716,12 +688,7 @@ TEST_F(LogScanTest, CallsBeforeTheFirstHeaderThatCountsTakeItsDate) {
   std::int32_t stamp = 0, atStamp = 0;
   long count = 0;
   ASSERT_TRUE(readCountedResume(historySlotText(readFile(dir_ / "KAVIXo.HIS").substr(0, 46)), stamp, atStamp, count));
-  CallTimeWork w;
-  w.year = 1995;
-  w.month = 1;
-  w.day = 5;
-  w.hour = 10;
-  EXPECT_EQ(stamp, packDosDateTime(w));
+  EXPECT_EQ(stamp, scantest::stampOf(1995, 1, 5, 10, 0, 0));
   EXPECT_EQ(atStamp, 1);
   EXPECT_EQ(count, 3);
 

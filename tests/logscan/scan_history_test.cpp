@@ -13,6 +13,7 @@
 
 #include "records/run_options.h"
 #include "platform/program_exit.h"
+#include "scan_test_support.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
 #include "support/scratch_dir.h"
@@ -210,14 +211,7 @@ TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
   // A stamp's 32 bits as an unsigned number: those of the years from 2044 on have the sign bit
   // set and still take 10 digits (31 December 2079 23:59:58 here).
   EXPECT_EQ(historySlotText(countedResumeSlot(-5, 2, 17)).substr(0, 30), "4294967291         2        17");
-  CallTimeWork late;
-  late.year = 2079;
-  late.month = 12;
-  late.day = 31;
-  late.hour = 23;
-  late.minute = 59;
-  late.second = 58;
-  const std::int32_t stamp2079 = packDosDateTime(late);
+  const std::int32_t stamp2079 = scantest::stampOf(2079, 12, 31, 23, 59, 58);
   ASSERT_LT(stamp2079, 0);
   EXPECT_EQ(historySlotText(countedResumeSlot(stamp2079, 1, 3)).substr(0, 10), "3349135229");
   EXPECT_EQ(resumeValue(historySlotText(countedResumeSlot(stamp2079, 1, 3))), stamp2079);
