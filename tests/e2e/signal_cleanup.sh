@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM or SIGHUP while `kavix /A` scans a large log leaves no temporary file behind (the
-# costs report is written under a temporary name beside Costs.KVX until it is complete), and the
-# last complete report stays as it was. Each signal is sent a few times, at different moments
-# after the temporary report has appeared.
+# costs report is written to a temporary file, unnamed where the file system allows, until it is
+# complete), and the last complete report stays as it was. Each signal is sent a few times, at
+# different moments after the scan has begun.
 set -u
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
@@ -55,11 +55,13 @@ for signal in TERM HUP; do
   for delay in 0 0.02 0.1 0.3; do
     label="SIG$signal after ${delay}s"
     new_node
+    log_size=$(stat -c %s "$node/FD.LOG")
     (cd "$node" && FD="$node" exec "$binary" /A) > "$work/out" 2> "$work/err" < /dev/null &
     pid=$!
-    # The scan has begun once the temporary report stands beside the old one.
+    # The scan has begun once its start lines stand at the end of the log (the log is shared by
+    # the runs, so it must also have grown).
     for _ in $(seq 1 1000); do
-      compgen -G "$node/COSTS.KVX.??????" > /dev/null && break
+      [ "$(stat -c %s "$node/FD.LOG")" -gt "$log_size" ] && tail -c 100 "$node/FD.LOG" | grep -qa "scanning" && break
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.01
     done
