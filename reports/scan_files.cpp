@@ -61,8 +61,8 @@ std::string remedy(const ScanFile& a, const ScanFile& b) {
   const NamedBy by = a.namedBy > b.namedBy ? a.namedBy : b.namedBy;
   switch (by) {
     case NamedBy::CommandLine: return "name another log with /L";
+    case NamedBy::Printer: return "give the printer another name in Configure, System Files";
     case NamedBy::Settings:
-    case NamedBy::Printer:
       return (a.namedBy == by ? "give it" : "give " + b.what) + " another name in Configure, System Files";
     case NamedBy::CostsReport: return "give the costs report another name in Configure, System Files";
     case NamedBy::Program: break;
