@@ -22,23 +22,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The fixture's log followed by some days of calls to a listed system, `1` to `n` times.
+# The fixture's log followed by `n` blocks of days of calls to a listed system.
+. "$(dirname "$0")/support/calls_log.sh"
 make_log() {
-  awk 'BEGIN {
-    for (day = 1; day <= 28; day++) {
-      printf "----------  Wed %02d Feb 95, FrontDoor 2.12\r\n", day
-      for (h = 10; h < 20; h++) {
-        printf "+ %02d:00:05  Calling 2:341/14, The Big BBS\r\n", h
-        printf "  %02d:00:31  Connect 14400/ARQ/V32b\r\n", h
-        printf "+ %02d:00:34  2:341/14, The Big BBS\r\n", h
-        printf "* %02d:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS\r\n", h
-        printf "$ %02d:01:20  Summary To 2:341/14, 01:15, 2 files\r\n", h
-        printf "  %02d:01:21  Hangup\r\n", h
-      }
-    }
-  }' > "$work/block"
-  cp "$fixture/FD.LOG" "$1"
-  for _ in $(seq 1 "$2"); do cat "$work/block"; done >> "$1"
+  write_calls_log "$1.calls" "$2" Wed Feb
+  cat "$fixture/FD.LOG" "$1.calls" > "$1"
+  rm -f "$1.calls"
 }
 new_node() {
   rm -rf "$node"

@@ -19,21 +19,8 @@ fail() {
 }
 
 # A log of some 40 MB: a block of days of calls to a listed system, repeated.
-block="$work/block"
-awk 'BEGIN {
-  for (day = 1; day <= 28; day++) {
-    printf "----------  Mon %02d Jan 95, FrontDoor 2.12\r\n", day
-    for (h = 10; h < 20; h++) {
-      printf "+ %02d:00:05  Calling 2:341/14, The Big BBS\r\n", h
-      printf "  %02d:00:31  Connect 14400/ARQ/V32b\r\n", h
-      printf "+ %02d:00:34  2:341/14, The Big BBS\r\n", h
-      printf "* %02d:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS\r\n", h
-      printf "$ %02d:01:20  Summary To 2:341/14, 01:15, 2 files\r\n", h
-      printf "  %02d:01:21  Hangup\r\n", h
-    }
-  }
-}' > "$block"
-for _ in $(seq 1 600); do cat "$block"; done > "$work/FD.LOG"
+. "$(dirname "$0")/support/calls_log.sh"
+write_calls_log "$work/FD.LOG" 600
 
 node="$work/node"
 new_node() {
