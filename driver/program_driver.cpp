@@ -58,15 +58,7 @@ void showOnBottomRows(const std::string& text) {
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
-  writeCenteredLine(text);
-}
-
-void showWaitingForNode() {
-  showOnBottomRows(settings().english
-                       ? "Another Kavix scan of this node is running: waiting up to " +
-                             std::to_string(nodeLockWaitSeconds()) + " seconds..."
-                       : "Otro análisis de Kavix de este nodo está en marcha: esperando hasta "_cp +
-                             std::to_string(nodeLockWaitSeconds()) + " segundos...");
+  if (!text.empty()) writeCenteredLine(text);
 }
 
 // Takes the node's lock for the scan; false when another scan kept it for the whole wait, which
@@ -74,13 +66,25 @@ void showWaitingForNode() {
 // that cannot be locked at all (a file system without locks) is scanned without the lock.
 bool lockNode(NodeLock& lock) {
   const RunOptions& r = runOptions();
+  const bool english = settings().english;
   const int wait = nodeLockWaitSeconds();
-  if (lock.take("", wait, r.automaticMode ? nullptr : showWaitingForNode) != NodeLock::Result::Busy) return true;
+  NodeLock::Result result = lock.take("", 0);
+  if (result == NodeLock::Result::Busy) {
+    if (!r.automaticMode) {
+      showOnBottomRows(english ? "Another Kavix scan of this node is running: waiting up to " + std::to_string(wait) +
+                                     " seconds..."
+                               : "Otro análisis de Kavix de este nodo está en marcha: esperando hasta "_cp +
+                                     std::to_string(wait) + " segundos...");
+    }
+    result = lock.take("", wait);
+    // The scan's own screen does not cover the bottom rows: they go back to black.
+    if (!r.automaticMode && result != NodeLock::Result::Busy) showOnBottomRows("");
+  }
+  if (result != NodeLock::Result::Busy) return true;
   if (r.automaticMode)
     endProgram(NodeBusyStatus, "kavix: another kavix scan of this node is running: the directory " +
-                                   utf8FromCp437(cp437(currentDirectory())) + " stayed locked for " +
-                                   std::to_string(wait) + " seconds; try again later");
-  const bool english = settings().english;
+                                   currentDirectory() + " stayed locked for " + std::to_string(wait) +
+                                   " seconds; try again later");
   showOnBottomRows(english ? "Another Kavix scan of this node is running: try again later."
                            : "Otro análisis de Kavix de este nodo está en marcha: inténtelo más tarde."_cp);
   hideCursor();

@@ -32,7 +32,7 @@ int nodeLockWaitSeconds() {
   return static_cast<int>(seconds);
 }
 
-NodeLock::Result NodeLock::take(const std::string& dir, int waitSeconds, void (*waiting)()) {
+NodeLock::Result NodeLock::take(const std::string& dir, int waitSeconds) {
   release();
   error_ = 0;
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -41,7 +41,6 @@ NodeLock::Result NodeLock::take(const std::string& dir, int waitSeconds, void (*
     return Result::Unsupported;
   }
   const double deadline = secondsNow() + waitSeconds;
-  bool told = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
@@ -54,8 +53,6 @@ NodeLock::Result NodeLock::take(const std::string& dir, int waitSeconds, void (*
       return Result::Unsupported;
     }
     if (secondsNow() >= deadline) break;
-    if (!told && waiting) waiting();
-    told = true;
     const timespec pause{0, RetryNanoseconds};
     ::nanosleep(&pause, nullptr);
   }

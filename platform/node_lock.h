@@ -34,9 +34,8 @@ class NodeLock {
   ~NodeLock() { release(); }
 
   // Takes the lock on the directory `dir` (a host path; empty for the current directory), trying
-  // again every tenth of a second for up to `waitSeconds`. `waiting` is called once, before the
-  // first wait, when the lock is held by another.
-  Result take(const std::string& dir, int waitSeconds, void (*waiting)() = nullptr);
+  // again every tenth of a second for up to `waitSeconds` while another holds it.
+  Result take(const std::string& dir, int waitSeconds);
 
   // Lets the lock go (nothing when none is held).
   void release();

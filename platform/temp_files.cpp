@@ -75,11 +75,11 @@ void forget(const std::string& path) {
 std::string randomSuffix() {
   unsigned char bytes[RandomLength];
   if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    static unsigned long counter = 0;
+    // A name taken already is tried again by the callers, by when the clock has moved on.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20) ^
-                        (++counter * 2654435761UL);
+    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 32) ^
+                        (static_cast<unsigned long>(::getpid()) << 20);
     for (unsigned char& b : bytes) {
       b = static_cast<unsigned char>(mix);
       mix = mix * 6364136223846793005UL + 1442695040888963407UL;

@@ -1,7 +1,5 @@
 #include "reports/scan_files.h"
 
-#include <strings.h>
-
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
@@ -74,7 +72,7 @@ std::string remedy(const ScanFile& a, const ScanFile& b) {
   const std::string pathA = shown(a);
   const std::string pathB = shown(b);
   // One name (in any case, from any directory form): today's message, with what to rename.
-  if (::strcasecmp(pathA.c_str(), pathB.c_str()) == 0)
+  if (upperAscii(pathA) == upperAscii(pathB))
     endProgram(FileClashStatus, "kavix: " + a.what + " would be written over " + b.what + " " + pathB + "; " +
                                     remedy(a, b));
   endProgram(FileClashStatus, "kavix: " + a.what + " " + pathA + " would be written over " + b.what + " " + pathB +

@@ -16,6 +16,7 @@
 #include "support/env_override.h"
 #include "logscan/log_scan.h"
 #include "platform/ctrl_break.h"
+#include "platform/node_lock.h"
 
 namespace kavix {
 namespace {
@@ -309,6 +310,48 @@ TEST_F(ProgramDriverTest, MissingLogEndsWithItsMessageAndWritesNothing) {
     // Nothing was written: not the log by the status lines, no report, no history file.
     EXPECT_EQ(dir.entryCount(), 2u);
   }
+}
+
+TEST_F(ProgramDriverTest, AScanWaitsForTheNodesLockThenGivesUp) {
+  // Another scan holds the node's directory: the automatic run ends with 75 and its message, the
+  // menus' scan says it on the screen and goes back to the menu; neither writes anything.
+  writeNode();
+  NodeLock other;
+  ASSERT_EQ(other.take(dir.path().string(), 0), NodeLock::Result::Taken);
+  testsupport::EnvOverride shortWait(NodeLockWaitVariable, "0");
+  setProgramArguments({"/A"});
+  ProgramExit end{-1, {}};
+  try {
+    runProgram();
+  } catch (const ProgramExit& e) {
+    end = e;
+  }
+  EXPECT_EQ(end.status, NodeBusyStatus);
+  EXPECT_EQ(end.message, "kavix: another kavix scan of this node is running: the directory " + dir.path().string() +
+                             " stayed locked for 0 seconds; try again later");
+  EXPECT_EQ(dir.entryCount(), 3u);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+
+  drivertest::resetProgramState();
+  dir.setFdHere();
+  // Results, Write on File; the input ends at the key the message waits for.
+  EXPECT_EQ(runWith({}, keys("RW")), InputEndedStatus);
+  EXPECT_EQ(rowText(24), "         Another Kavix scan of this node is running: try again later.");
+  EXPECT_EQ(rowText(25), "                           Press any key to continue");
+  EXPECT_EQ(dir.entryCount(), 3u);
+  // A key takes it back to the main menu, where the input ends.
+  drivertest::resetProgramState();
+  dir.setFdHere();
+  EXPECT_EQ(runWith({}, keys("RW ")), InputEndedStatus);
+  EXPECT_TRUE(screenShows("Results"));
+  EXPECT_EQ(dir.entryCount(), 3u);
+
+  // Let go, the menus' scan runs.
+  other.release();
+  drivertest::resetProgramState();
+  dir.setFdHere();
+  EXPECT_EQ(runWith({"/A"}), 0);
+  EXPECT_TRUE(exists("COSTS.KVX"));
 }
 
 TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {

@@ -20,20 +20,15 @@ namespace {
 using testsupport::EnvOverride;
 using testsupport::ScratchDir;
 
-int waitingCalls = 0;
-void countWaiting() { ++waitingCalls; }
-
 TEST(NodeLock, OneHolderAtATime) {
   ScratchDir dir;
   NodeLock first;
   EXPECT_EQ(first.take(dir.path().string(), 0), NodeLock::Result::Taken);
   EXPECT_TRUE(first.held());
 
-  // Held by another: the second waits the whole time it is given, told once, then gives up.
+  // Held by another: the second tries for the time it is given, then gives up.
   NodeLock second;
-  waitingCalls = 0;
-  EXPECT_EQ(second.take(dir.path().string(), 1, countWaiting), NodeLock::Result::Busy);
-  EXPECT_EQ(waitingCalls, 1);
+  EXPECT_EQ(second.take(dir.path().string(), 1), NodeLock::Result::Busy);
   EXPECT_FALSE(second.held());
   // The current directory is the same directory.
   EXPECT_EQ(second.take("", 0), NodeLock::Result::Busy);
