@@ -258,6 +258,9 @@ void removeStaleTempFiles(const std::string& dir) {
   while (const dirent* e = ::readdir(d)) {
     if (!isTemporaryName(e->d_name)) continue;
     const std::string path = prefix + e->d_name;
+    // Only a regular file is opened at all (opening a device can do something).
+    struct stat seen{};
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) continue;
     // Write access where there is one: some file systems lock only what is open for writing.
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
