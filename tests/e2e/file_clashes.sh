@@ -4,21 +4,12 @@
 # the export, the bill or KAVIX.SYS, and two reports under one name. Each is refused before
 # anything is written: status 73, a message naming both files, and every file of the node byte
 # for byte as it was (the node has been scanned once before, so the history files hold records).
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 node="$work/node"
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 # Runs the program in the node, never for more than 30 s.
 run() {
@@ -70,27 +61,27 @@ expect_refused() {
 for kind in symbolic hard; do
   flag=-s
   [ "$kind" = hard ] && flag=
-  case_name="MONTHLY.KVX a $kind link to FD.LOG"
+  label="MONTHLY.KVX a $kind link to FD.LOG"
   scanned_node
   rm "$node/MONTHLY.KVX"
   ln $flag "$node/FD.LOG" "$node/MONTHLY.KVX"
   expect_refused "kavix: the monthly bill $node/MONTHLY.KVX would be written over the mailer log $node/FD.LOG: both names lead to one file; nothing was written" /A
 
-  case_name="COSTS.CSV a $kind link to KAVIXo.HIS"
+  label="COSTS.CSV a $kind link to KAVIXo.HIS"
   scanned_node
   rm "$node/COSTS.CSV"
   ln $flag "$node/KAVIXo.HIS" "$node/COSTS.CSV"
   expect_refused "kavix: the spreadsheet export $node/COSTS.CSV would be written over the outbound history file $node/KAVIXo.HIS: both names lead to one file; nothing was written" /A
 done
 
-case_name="COSTS.CSV a link to KAVIX.SYS"
+label="COSTS.CSV a link to KAVIX.SYS"
 scanned_node
 rm "$node/COSTS.CSV"
 ln -s KAVIX.SYS "$node/COSTS.CSV"
 expect_refused "kavix: the spreadsheet export $node/COSTS.CSV would be written over the settings file $node/KAVIX.SYS: both names lead to one file; nothing was written" /A
 
 # A link at a history file's name, to the bill: the history would be appended into the bill.
-case_name="KAVIXi.HIS a link to MONTHLY.KVX"
+label="KAVIXi.HIS a link to MONTHLY.KVX"
 scanned_node
 mv "$node/KAVIXi.HIS" "$work/inbound.his"
 cp "$work/inbound.his" "$node/MONTHLY.KVX"
@@ -98,36 +89,36 @@ ln -s MONTHLY.KVX "$node/KAVIXi.HIS"
 expect_refused "kavix: the monthly bill $node/MONTHLY.KVX would be written over the inbound history file $node/KAVIXi.HIS: both names lead to one file; nothing was written" /A
 
 # ---- /L naming a file the program writes ----
-case_name="/L Costs.CSV"
+label="/L Costs.CSV"
 scanned_node
 expect_refused "kavix: the spreadsheet export would be written over the mailer log $node/COSTS.CSV; name another log with /L" /A /L Costs.CSV
 
-case_name="/L MONTHLY.KVX"
+label="/L MONTHLY.KVX"
 scanned_node
 expect_refused "kavix: the monthly bill would be written over the mailer log $node/MONTHLY.KVX; name another log with /L" /A /L monthly.kvx
 
-case_name="/L KAVIX.SYS"
+label="/L KAVIX.SYS"
 scanned_node
 expect_refused "kavix: the mailer log would be written over the settings file $node/KAVIX.SYS; name another log with /L" /A /L KAVIX.SYS
 
-case_name="/L FILEO.KVX"
+label="/L FILEO.KVX"
 scanned_node
 expect_refused "kavix: the outbound calls report would be written over the mailer log $node/FILEO.KVX; name another log with /L" /A /L FileO.KVX
 
 # ---- Two reports under one name ----
 # Offsets of the report names in KAVIX.SYS: costs 39, outbound 79, inbound 119 (40 bytes each).
-case_name="costs report named like the outbound calls report"
+label="costs report named like the outbound calls report"
 scanned_node
 patch_field 39 40 "FileO.KVX"
 expect_refused "kavix: the costs report would be written over the outbound calls report $node/FILEO.KVX; give it another name in Configure, System Files" /A
 
-case_name="inbound calls report named like the outbound calls report"
+label="inbound calls report named like the outbound calls report"
 scanned_node
 patch_field 119 40 "fileo.kvx"
 expect_refused "kavix: the outbound calls report would be written over the inbound calls report $node/FILEO.KVX; give it another name in Configure, System Files" /A
 
 # A name that does not exist yet is the same file when the names are.
-case_name="outbound and inbound calls reports both named NEW.KVX"
+label="outbound and inbound calls reports both named NEW.KVX"
 scanned_node
 patch_field 79 40 "NEW.KVX"
 patch_field 119 40 "new.kvx"
@@ -136,22 +127,18 @@ expect_refused "kavix: the outbound calls report would be written over the inbou
 # ---- What stays allowed ----
 # Two reports sent to a device (here /dev/null) are no clash; a costs report named MONTHLY.KVX
 # keeps its name and no bill is written over it.
-case_name="two reports to /dev/null"
+label="two reports to /dev/null"
 scanned_node
 patch_field 79 40 "/dev/null"
 patch_field 119 40 "/dev/null"
 run /A
 [ "$status" -eq 0 ] || fail "status $status: $(cat "$work/err")"
 
-case_name="costs report named MONTHLY.KVX"
+label="costs report named MONTHLY.KVX"
 scanned_node
 patch_field 39 40 "MONTHLY.KVX"
 run /A
 [ "$status" -eq 0 ] || fail "status $status: $(cat "$work/err")"
 grep -qaF "COSTs report & Calls list." "$node/MONTHLY.KVX" || fail "MONTHLY.KVX is not the costs report"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: links at the bill, the export and a history file, /L at the program's outputs and settings, two reports under one name: refused with 73, nothing written"
+finish "links at the bill, the export and a history file, /L at the program's outputs and settings, two reports under one name: refused with 73, nothing written"

@@ -7,22 +7,14 @@
 # removed by the next run, while one that a live writer holds (here a shell holding it with
 # `flock`, as a writer does) is left alone. The killed run also held the node's lock: the next run is not kept
 # waiting by it.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools flock
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
 holder=""
-trap 'touch "$work/release"; [ -n "$holder" ] && wait "$holder"; rm -rf "$work"' EXIT
-command -v flock > /dev/null || { echo "SKIP: flock(1) is not installed"; exit 77; }
-failures=0
-label=""
-fail() {
-  echo "FAIL [$label]: $*"
-  failures=$((failures + 1))
-}
+at_exit 'touch "$work/release"; [ -n "$holder" ] && wait "$holder"'
 
 # A log of some 40 MB: a block of days of calls to a listed system, repeated.
 . "$(dirname "$0")/support/calls_log.sh"
@@ -36,6 +28,12 @@ new_node() {
   printf 'the report of the last good run\r\n' > "$node/COSTS.KVX"
 }
 listing() { (cd "$node" && ls -A | tr '\n' ' '); }
+# The scan's start lines stand at the end of the log, which was `size` bytes long; or the program
+# `pid` has ended.
+scan_begun() {  # size, pid
+  { [ "$(stat -c %s "$node/FD.LOG")" -gt "$1" ] && tail -c 100 "$node/FD.LOG" | grep -qa "scanning"; } ||
+    ! kill -0 "$2" 2>/dev/null
+}
 temporaries() { (cd "$node" && ls -A | grep -F '.kavix-' | tr '\n' ' '); }
 run() {
   (cd "$node" && FD="$node" KAVIX_LOCK_WAIT=5 timeout 60 "$binary" /A) > "$work/out" 2> "$work/err" < /dev/null
@@ -57,11 +55,7 @@ for attempt in 1 2 3; do
   (cd "$node" && FD="$node" exec "$binary" /A) > /dev/null 2>&1 < /dev/null &
   pid=$!
   # The scan has begun once its start lines stand at the end of the log.
-  for _ in $(seq 1 2000); do
-    [ "$(stat -c %s "$node/FD.LOG")" -gt "$size" ] && tail -c 100 "$node/FD.LOG" | grep -qa "scanning" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
+  wait_until 60 scan_begun "$size" "$pid" || fail "the scan did not begin within 60 s"
   # Stopped first, so that the state in which the kill comes can be told: a scan in progress has
   # not put its costs report in place yet.
   kill -STOP "$pid" 2>/dev/null
@@ -95,11 +89,10 @@ printf 'being written' > "$node/FILEO.KVX.kavix-live01"
 (
   exec 9<> "$node/FILEO.KVX.kavix-live01"
   flock -x 9 && touch "$work/holding"
-  for _ in $(seq 1 1200); do [ -e "$work/release" ] && break; sleep 0.05; done
+  wait_until 60 test -e "$work/release"
 ) > /dev/null 2>&1 &
 holder=$!
-for _ in $(seq 1 500); do [ -e "$work/holding" ] && break; sleep 0.01; done
-[ -e "$work/holding" ] || fail "flock did not take the file"
+wait_until 30 test -e "$work/holding" || fail "flock did not take the file"
 run
 [ "$status" -eq 0 ] || fail "the run ended with $status: $(cat "$work/err")"
 [ "$(temporaries)" = "COSTS.KVX.kavix-notes FILEO.KVX.kavix-live01 " ] ||
@@ -114,8 +107,4 @@ run
 [ "$status" -eq 0 ] || fail "the last run ended with $status: $(cat "$work/err")"
 [ "$(temporaries)" = "COSTS.KVX.kavix-notes " ] || fail "the file of the writer now gone is still there: $(temporaries)"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: no temporary file outlives a killed run ($killed of 3 kills came during the scan); a live writer's file stays"
+finish "no temporary file outlives a killed run ($killed of 3 kills came during the scan); a live writer's file stays"

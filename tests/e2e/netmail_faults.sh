@@ -5,22 +5,13 @@
 # error and ends with 78 (an interactive run ends with 0), the reports complete either way.
 # Control bytes (ESC, BEL, Ctrl-Z, CR) in the node's name in KAVIX.SYS and in the sysop's name in
 # KAVIX.INF reach the message as "?", as in the reports.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 node="$work/node"
 mail="$work/netmail"
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 new_node() {
   rm -rf "$node" "$mail"
@@ -40,7 +31,7 @@ for row in "2:343/65536:node 65536" "65536:343/41:zone 65536" "2:70000/41:net 70
   address=${row%:*}
   what=${row##*:}
   for mode in automatic interactive; do
-    case_name="Address=$address, $mode"
+    label="Address=$address, $mode"
     new_node
     printf '; the node\r\nSysOp=Marta Soler\r\nAddress=%s\r\n' "$address" > "$node/KAVIX.INF"
     fault="$node/KAVIX.INF:3: $what is outside 0..65535 (Address=$address)"
@@ -64,7 +55,7 @@ for row in "2:343/65536:node 65536" "65536:343/41:zone 65536" "2:70000/41:net 70
 done
 
 # The largest numbers are addresses.
-case_name="Address=65535:65535/65535.65535"
+label="Address=65535:65535/65535.65535"
 new_node
 printf 'SysOp=Marta Soler\r\nAddress=65535:65535/65535.65535\r\n' > "$node/KAVIX.INF"
 run "" /A
@@ -72,7 +63,7 @@ run "" /A
 [ -f "$mail/2.msg" ] || fail "no message: $(ls "$mail")"
 
 # ---- Control bytes from KAVIX.SYS and KAVIX.INF ----
-case_name="control bytes in the node's and the sysop's names"
+label="control bytes in the node's and the sysop's names"
 new_node
 # The node's name: offset 6 of KAVIX.SYS, 32 bytes.
 head -c 32 /dev/zero | dd of="$node/KAVIX.SYS" bs=1 seek=6 conv=notrunc 2>/dev/null
@@ -94,8 +85,4 @@ else
   fail "no message: $(ls "$mail") $(cat "$work/err")"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: addresses out of range named with their line (78 in /A), control bytes from the settings as ?"
+finish "addresses out of range named with their line (78 in /A), control bytes from the settings as ?"

@@ -5,22 +5,14 @@
 # The first then finishes as usual. The menus' scan says the same on the screen. Two `/A` started
 # at once on one directory, 20 times, leave the history files and reports of two runs one after
 # the other.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
 first=""
-trap '[ -n "$first" ] && kill -KILL "$first" 2>/dev/null; rm -rf "$work"' EXIT
+at_exit '[ -n "$first" ] && kill -KILL "$first" 2>/dev/null'
 node="$work/node"
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 # The fixture's log followed by `n` blocks of days of calls to a listed system.
 . "$(dirname "$0")/support/calls_log.sh"
@@ -44,16 +36,17 @@ run_in() {  # directory, keys, arguments...
 
 # ---- A second run while a first holds the lock ----
 make_log "$work/big.log" 600
-case_name="a second /A while a first scans"
+label="a second /A while a first scans"
 new_node "$work/big.log"
 size=$(stat -c %s "$node/FD.LOG")
 (cd "$node" && FD="$node" exec "$binary" /A) > "$work/first.out" 2> "$work/first.err" < /dev/null &
 first=$!
-for _ in $(seq 1 2000); do
-  [ "$(stat -c %s "$node/FD.LOG")" -gt "$size" ] && tail -c 100 "$node/FD.LOG" | grep -qa "scanning" && break
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.01
-done
+# The scan has begun once its start lines stand at the end of the log.
+scan_begun() {
+  { [ "$(stat -c %s "$node/FD.LOG")" -gt "$size" ] && tail -c 100 "$node/FD.LOG" | grep -qa "scanning"; } ||
+    ! kill -0 "$first" 2>/dev/null
+}
+wait_until 60 scan_begun || fail "the first scan did not begin within 60 s"
 kill -STOP "$first"
 if [ "$(cat "$node/FILEI.KVX" 2>/dev/null)" != "" ]; then
   fail "the first run had finished before it could be stopped: the log is too short"
@@ -66,7 +59,7 @@ grep -qxF "kavix: another kavix scan of this node is running: the directory $nod
 (cd "$node" && ls -A | sort | cmp -s - "$work/before" && md5sum -c --quiet "$work/sums") ||
   fail "the second run wrote into the node"
 
-case_name="the menus' scan while a first scans"
+label="the menus' scan while a first scans"
 # Results, Write on File; the keyboard input ends at the key the message waits for.
 run_in "$node" "RW"
 grep -qF "Another Kavix scan of this node is running: try again later." "$work/out" ||
@@ -74,7 +67,7 @@ grep -qF "Another Kavix scan of this node is running: try again later." "$work/o
 (cd "$node" && ls -A | sort | cmp -s - "$work/before" && md5sum -c --quiet "$work/sums") ||
   fail "the menus' scan wrote into the node"
 
-case_name="the first run, let go"
+label="the first run, let go"
 kill -CONT "$first"
 wait "$first"
 status=$?
@@ -84,7 +77,7 @@ grep -qaF "Total Charge" "$node/COSTS.KVX" || fail "the first run's costs report
 
 # ---- Two runs at once, 20 times ----
 make_log "$work/medium.log" 40
-case_name="two runs one after the other"
+label="two runs one after the other"
 new_node "$work/medium.log"
 run_in "$node" "" /A
 [ "$status" -eq 0 ] || fail "status $status: $(cat "$work/err")"
@@ -95,7 +88,7 @@ cp "$node"/KAVIXi.HIS "$node"/KAVIXo.HIS "$node"/COSTS.KVX "$node"/FILEO.KVX "$n
 [ "$(wc -c < "$work/sequential/KAVIXo.HIS")" -gt 46 ] || fail "the history holds no record"
 
 for trial in $(seq 1 20); do
-  case_name="two runs at once, trial $trial"
+  label="two runs at once, trial $trial"
   new_node "$work/medium.log"
   (cd "$node" && FD="$node" timeout 120 "$binary" /A) > /dev/null 2> "$work/a.err" < /dev/null &
   a=$!
@@ -113,8 +106,4 @@ for trial in $(seq 1 20); do
   [ "$(grep -ac 'processing log file' "$node/FD.LOG")" -eq 2 ] || fail "the log does not hold two scans"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: a second scan waits, then ends with 75 and writes nothing; two runs at once give the files of two in a row"
+finish "a second scan waits, then ends with 75 and writes nothing; two runs at once give the files of two in a row"

@@ -5,35 +5,23 @@
 # (no history file, no report, no status line in the log). Run as an unprivileged user, since root
 # reads anything: as `nobody` through setpriv or runuser when the test runs as root (skipped, 77,
 # where there is no such user or tool), as the user itself otherwise.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 node="$work/node"
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  user_id=$(id -u nobody 2>/dev/null) && group_id=$(id -g nobody 2>/dev/null) || {
-    echo "SKIP: no unprivileged user 'nobody' to run as (root reads every file)"
-    exit 77
-  }
+  user_id=$(id -u nobody 2>/dev/null) && group_id=$(id -g nobody 2>/dev/null) ||
+    skip "no unprivileged user 'nobody' to run as (root reads every file)"
   if command -v setpriv > /dev/null; then
     as_user=(setpriv "--reuid=$user_id" "--regid=$group_id" --clear-groups --)
   elif command -v runuser > /dev/null; then
     as_user=(runuser -u nobody --)
   else
-    echo "SKIP: neither setpriv nor runuser to run as 'nobody' (root reads every file)"
-    exit 77
+    need_tools setpriv
   fi
   # The user reaches the program and the node through a copy it may run.
   chmod 755 "$work"
@@ -50,8 +38,7 @@ new_node() {
   chmod 000 "$node/FD.LOG"
   # The check that the setting-up worked: the user cannot read the log.
   if "${as_user[@]}" cat "$node/FD.LOG" > /dev/null 2>&1; then
-    echo "SKIP: the log stays readable to the user running the program"
-    exit 77
+    skip "the log stays readable to the user running the program"
   fi
 }
 
@@ -65,7 +52,7 @@ run() {
 }
 
 for mode in automatic interactive; do
-  case_name="unreadable log, $mode"
+  label="unreadable log, $mode"
   new_node
   before=$(listing)
   sums=$(cd "$node" && md5sum KAVIX.SYS KAVIX.CFG KAVIX.INF)
@@ -93,8 +80,4 @@ for mode in automatic interactive; do
   cmp -s "$node/FD.LOG" "$fixture/FD.LOG" || fail "the log was changed"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: an unreadable log is named with its reason, 66 in /A, 0 interactively, nothing created"
+finish "an unreadable log is named with its reason, 66 in /A, 0 interactively, nothing created"
