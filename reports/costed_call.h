@@ -34,9 +34,11 @@ struct CostedCall {
   double charge = 0;
 };
 
-// The cents of a money amount as every report prints it: the fraction's hundredths rounded
-// halves away from zero, carried into the whole part only when they round to 100 (12.96 stays
-// 12.96, 0.995 gives 1.00); 0 for an amount not above 0 or not finite.
+// The cents of a money amount as every report prints it (formatMoney's whole part and
+// hundredths): the fraction's hundredths rounded halves away from zero, a half cent as written
+// in decimal rounding up (12.995 gives 13.00 though the double is a hair below it), carried into
+// the whole part only when they round to 100 (12.96 stays 12.96, 0.995 gives 1.00); 0 for an
+// amount not above 0 or not finite.
 std::int64_t moneyCents(double amount);
 
 }  // namespace kavix
