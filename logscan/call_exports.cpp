@@ -11,6 +11,7 @@
 #include "reports/call_export.h"
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"
+#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "services/mailer_log_services.h"
 
@@ -60,12 +61,18 @@ void openCallExports() {
     return;
   const std::string bill = monthlyBillName(costs.name);
   if (clearOfReports(bill)) openMonthlyBill(bill);
+  const std::string page = monthlyPageName(costs.name);
+  if (clearOfReports(page)) {
+    const SystemSettings& s = settings();
+    openMonthlyPage(page, pageRates(destinationList(), StepPrices{s.stepPrice, s.secondsToConnect}, s.tariffs,
+                                    s.tariffCount));
+  }
   const std::string csv = callExportName(costs.name);
   if (clearOfReports(csv)) openCallExport(csv, settings().english);
 }
 
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {
-  if (!monthlyBillOpen() && !callExportOpen()) return;
+  if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
   // "dd Mon HH:MM:SS" as the costs report prints it; day and month read as a stamp reads them.
   CallTimeWork when;
   parseCallTime1(call.dateTime, when);
@@ -92,8 +99,10 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
+  c.weekday = sessionState().weekday;
   addToMonthlyBill(c);
   addToCallExport(c);
+  addToMonthlyPage(c);
 }
 
 void closeCallExports() {
@@ -105,11 +114,20 @@ void closeCallExports() {
   heading.taxPercent = s.taxPercent;
   heading.withTax = s.taxPercent > 0 && s.taxApplies;
   closeMonthlyBill(heading);
+  PageHeading page;
+  page.english = s.english;
+  page.systemName = s.systemName;
+  page.logName = runOptions().mailerLogName;
+  page.listName = destinationList().fileName;
+  page.taxPercent = s.taxPercent;
+  page.withTax = heading.withTax;
+  closeMonthlyPage(page);
   closeCallExport();
 }
 
 void resetCallExports() {
   resetMonthlyBill();
+  resetMonthlyPage();
   resetCallExport();
 }
 

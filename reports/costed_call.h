@@ -17,6 +17,9 @@ struct CostedCall {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // The weekday the call was priced for: 1 (Monday) .. 7, from the last date header before it;
+  // 0 before the log's first date header.
+  int weekday = 0;
   // Net/node text and system name from the log (CP437); views valid during the hand-over only.
   std::string_view node;
   std::string_view name;
