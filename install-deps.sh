@@ -2,8 +2,9 @@
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
 # GoogleTest); with --tests also those the tests and the benchmark use (tmux, the extra terminfo
 # entries, locales, the manual page tools, dpkg-dev, crashmail, which reads the netmail messages,
-# Python 3, which takes its packets apart and reads the spreadsheet export back, and GNU time);
-# with --fuzz also clang and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
+# Python 3, which takes its packets apart and reads the spreadsheet export back, GNU time, and
+# headless Chromium with a font, in which the monthly page is checked); with --fuzz also clang
+# and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
 # Installs nothing that is already there. Usage: ./install-deps.sh [--tests | --fuzz]
 set -euo pipefail
 
@@ -29,6 +30,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v python3 >/dev/null || need+=(python3)
   # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
   [ -x /usr/bin/time ] || need+=(time)
+  # The monthly page's browser test draws text: a font.
+  dpkg -s fonts-dejavu-core >/dev/null 2>&1 || need+=(fonts-dejavu-core)
 fi
 
 install() {
@@ -44,6 +47,15 @@ if [ "${1:-}" = "--fuzz" ]; then
   command -v clang++ >/dev/null || need+=(clang)
 fi
 install "${need[@]}"
+
+if [ "${1:-}" = "--tests" ] && ! command -v chromium-headless-shell >/dev/null && ! command -v chromium >/dev/null; then
+  # The monthly page's browser test: Debian's headless Chromium, else the whole browser. Where
+  # neither can be installed (an architecture or a release without them) the test is skipped, and
+  # the run says so.
+  if ! install chromium-headless-shell && ! install chromium; then
+    echo "install-deps.sh: Chromium could not be installed: the browser test of MONTHLY.HTM (e2e_html_page) will be skipped" >&2
+  fi
+fi
 
 if [ "${1:-}" = "--fuzz" ]; then
   # The runtime of the clang that is installed (Debian: libclang-rt-14-dev for clang 14).

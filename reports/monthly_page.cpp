@@ -401,11 +401,15 @@ struct ChartBar {
 std::string horizontalBars(const std::vector<ChartBar>& bars, std::string_view id, std::string_view title,
                            bool labelsAbove) {
   constexpr double LabelRoom = 72;
-  constexpr double FigureRoom = 78;
   constexpr double BarHeight = 16;
+  // Room for the longest figure past the longest bar, at the largest size the styles give the
+  // charts' text (a phone's): about 9 units a digit.
+  std::size_t longestFigure = 0;
+  for (const ChartBar& b : bars) longestFigure = std::max(longestFigure, b.figure.size());
+  const double figureRoom = std::max(78.0, 12 + 9 * static_cast<double>(longestFigure));
   const double rowHeight = labelsAbove ? 38 : 24;
   const double barStart = labelsAbove ? 0 : LabelRoom;
-  const double fullLength = ChartWidth - barStart - FigureRoom;
+  const double fullLength = ChartWidth - barStart - figureRoom;
   double largest = 0;
   for (const ChartBar& b : bars)
     if (std::isfinite(b.value)) largest = std::max(largest, b.value);

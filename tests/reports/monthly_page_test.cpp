@@ -371,6 +371,17 @@ TEST(MonthlyPageCharts, TheHighestBarFillsTheChartAndAZeroMonthDrawsNoBar) {
   for (const char* figure : {">116.00</text>", ">0.00</text>", ">58.00</text>", ">Feb 1995</text>"})
     EXPECT_NE(months.find(figure), std::string::npos) << figure;
 
+  // A long figure takes room from the bars, so that it stays inside the chart on a phone too.
+  {
+    PageSums large;
+    CostedCall big = january;
+    big.charge = 12345678.9;  // 14320987.52 with tax: 11 characters, 12 + 9 x 11 units
+    addToPageSums(large, big, rates);
+    const std::vector<Rect> bars = rects(pagePart(monthlyPageText(large, rates, heading), "<svg id=\"months-chart\"", "</svg>"));
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_DOUBLE_EQ(bars[0].x + bars[0].width, 480 - 111);
+  }
+
   const std::string systems = pagePart(page, "<svg id=\"systems-chart\"", "</svg>");
   const std::vector<Rect> systemBars = rects(systems);
   ASSERT_EQ(systemBars.size(), 2u) << "the systems not in the list cost nothing: no bar";
