@@ -115,11 +115,15 @@ std::string billMonthText(int index, bool english) {
   return std::string((english ? englishNames : spanishNames)[index % 12]) + " " + std::to_string(FirstYear + index / 12);
 }
 
-std::string monthlyBillName(std::string_view costsReportName) {
+std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName) {
   const std::size_t cut = costsReportName.find_last_of("\\/:");
   const std::string_view directory =
       cut == std::string_view::npos ? std::string_view() : costsReportName.substr(0, cut + 1);
-  return std::string(directory) + MonthlyBillFileName;
+  return std::string(directory) + std::string(fileName);
+}
+
+std::string monthlyBillName(std::string_view costsReportName) {
+  return besideCostsReport(costsReportName, MonthlyBillFileName);
 }
 
 void openMonthlyBill(std::string_view dosPath) {

@@ -55,8 +55,11 @@ int billMonthIndex(int year, int month);
 // The month of index i as the bill names it: "Jan 1995" (Spanish "Ene 1995").
 std::string billMonthText(int index, bool english);
 
-// The DOS path of the bill beside the costs report: the costs report's directory (everything up
-// to its last "\", "/" or drive colon) followed by MONTHLY.KVX.
+// The DOS path of a file beside the costs report: the costs report's directory (everything up
+// to its last "\", "/" or drive colon) followed by the file's name.
+std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName);
+
+// The DOS path of the bill beside the costs report (MONTHLY.KVX there).
 std::string monthlyBillName(std::string_view costsReportName);
 
 // What the bill's heading and tax need, known when the scan ends.

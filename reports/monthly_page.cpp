@@ -777,10 +777,7 @@ Page thePage;
 }  // namespace
 
 std::string monthlyPageName(std::string_view costsReportName) {
-  const std::size_t cut = costsReportName.find_last_of("\\/:");
-  const std::string_view directory =
-      cut == std::string_view::npos ? std::string_view() : costsReportName.substr(0, cut + 1);
-  return std::string(directory) + MonthlyPageFileName;
+  return besideCostsReport(costsReportName, MonthlyPageFileName);
 }
 
 PageRates pageRates(const DestinationList& destinations, const StepPrices& prices, const TariffTable& tariffs,

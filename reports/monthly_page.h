@@ -50,8 +50,7 @@ namespace kavix {
 // The file name of the page.
 inline constexpr char MonthlyPageFileName[] = "MONTHLY.HTM";
 
-// The DOS path of the page beside the costs report: the costs report's directory (everything up
-// to its last "\", "/" or drive colon) followed by MONTHLY.HTM.
+// The DOS path of the page beside the costs report (MONTHLY.HTM in its directory).
 std::string monthlyPageName(std::string_view costsReportName);
 
 // Weekdays as the costing numbers them, 1 (Monday) .. 7, and 0 for a call costed before the
