@@ -8,36 +8,25 @@
 # system shown, the hostile names as text, nothing wider than 400 or 1024 pixels, screenshots that
 # are not blank in light and dark mode, and the example's page printed on at most two A4 pages.
 #
-# Exit status 77 (skipped) only when there is no Chromium: ./install-deps.sh --tests installs
-# Debian's chromium-headless-shell (or chromium) and says so when it cannot. Set KAVIX_PAGE_SHOTS
-# to a directory to keep the screenshots.
-set -u
+# Exit status 77 (skipped) when there is no Chromium: "missing tool" where Debian has one for this
+# machine (./install-deps.sh --tests installs it, and test.sh fails on such a skip), a skip of its
+# own where it has none. Set KAVIX_PAGE_SHOTS to a directory to keep the screenshots.
+. "$(dirname "$0")/support/prologue.sh"
+need_tools python3
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-browser=""
-for name in chromium-headless-shell chromium; do
-  if command -v "$name" >/dev/null 2>&1; then
-    browser=$(command -v "$name")
-    break
-  fi
-done
+browser=$(command -v chromium-headless-shell || command -v chromium || true)
 if [ -z "$browser" ]; then
-  echo "SKIPPED: no Chromium (chromium-headless-shell or chromium) could be installed here (./install-deps.sh --tests)"
-  exit 77
+  # A missing tool where Debian has it for this machine (test.sh fails on that); a skip of its own
+  # where it has none.
+  for name in chromium-headless-shell chromium; do
+    apt-cache policy "$name" 2>/dev/null | grep -Eq '^ *Candidate: [^(]' && need_tools "$name"
+  done
+  skip "Debian has no Chromium (chromium-headless-shell or chromium) for this machine: MONTHLY.HTM is not checked in a browser"
 fi
-command -v python3 >/dev/null || { echo "FAIL: python3 is not installed (./install-deps.sh --tests)"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # kavix /A in a node directory, with the options given.
 scan() {
@@ -88,8 +77,4 @@ if [ "$failures" -eq 0 ]; then
     failures=$((failures + 1))
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: the monthly page checked in $("$browser" --version 2>/dev/null | head -n 1)"
+finish "the monthly page checked in $("$browser" --version 2>/dev/null | head -n 1)"
