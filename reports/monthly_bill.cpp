@@ -112,7 +112,10 @@ std::string billMonthText(int index, bool english) {
   static const char* const spanishNames[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
                                              "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
   index = std::clamp(index, 0, MonthCount - 1);
-  return std::string((english ? englishNames : spanishNames)[index % 12]) + " " + std::to_string(FirstYear + index / 12);
+  // The table chosen first, then indexed: built with GCC 12's -fsanitize=undefined,
+  // (c ? a : b)[index % 12] of two arrays gave element 0 of the second whatever the index.
+  const char* const* names = english ? englishNames : spanishNames;
+  return std::string(names[index % 12]) + " " + std::to_string(FirstYear + index / 12);
 }
 
 std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName) {

@@ -226,9 +226,6 @@ caption{caption-side:bottom;text-align:left;font-size:.9em;color:var(--muted);pa
 .tiles dd{margin:0;font-size:1.35em;font-weight:600;font-variant-numeric:tabular-nums}
 .tiles div:last-child{border-color:var(--bar)}
 .name{overflow-wrap:anywhere}
-.totals th{text-align:left;font-weight:normal}
-.totals td{font-weight:600}
-footer{margin-top:1.5em;font-size:.85em;color:var(--muted)}
 @media (max-width:520px){
 body{padding:8px;font-size:14px}
 svg text{font-size:15px}
@@ -602,11 +599,12 @@ void appendSystems(std::string& page, const PageSums& sums, const PageRates& rat
     page += "<p>" + std::string(t.noCalls) + "</p>\r\n</section>\r\n";
     return;
   }
-  std::stable_sort(called.begin(), called.end(), [&](int a, int b) {
+  std::sort(called.begin(), called.end(), [&](int a, int b) {
     const PageFigures& x = sums.systems[a];
     const PageFigures& y = sums.systems[b];
     if (x.charge != y.charge) return x.charge > y.charge;
-    return x.calls > y.calls;
+    if (x.calls != y.calls) return x.calls > y.calls;
+    return a < b;
   });
   struct Line {
     std::string name;
@@ -879,11 +877,12 @@ std::vector<SavingsLine> savingsLines(const PageSums& sums, const std::vector<We
     }
     lines.push_back(std::move(line));
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const SavingsLine& a, const SavingsLine& b) {
+  std::sort(lines.begin(), lines.end(), [](const SavingsLine& a, const SavingsLine& b) {
     const double x = a.charge - a.cheapest;
     const double y = b.charge - b.cheapest;
     if (x != y) return x > y;
-    return a.charge > b.charge;
+    if (a.charge != b.charge) return a.charge > b.charge;
+    return a.destination < b.destination;
   });
   return lines;
 }
