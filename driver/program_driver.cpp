@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/host.h"
 #include "platform/program_exit.h"
 #include "reports/report_header.h"
 #include "reports/report_outputs.h"
@@ -64,6 +65,25 @@ void refuseReportOverOwnFile(const ReportOutput& out, const char* report) {
                                          " " + utf8FromCp437(shownPath(hostPath(own.dosPath))) +
                                          "; give it another name in Configure, System Files");
   }
+}
+
+// What the scan leaves said about the destination list: entries past the 140th on the scan's
+// screen, last, so that the final screen keeps it; unattended, the number of doubtful places on
+// standard error, with the command that lists them.
+void tellListDoubts() {
+  const DestinationList& list = destinationList();
+  const std::string limit = listLimitWarning();
+  if (!limit.empty()) {
+    textColor(runOptions().reportHighlightColour);
+    writeLine(limit);
+  }
+  if (!runOptions().automaticMode || list.doubtfulPlaces == 0) return;
+  const int n = list.doubtfulPlaces;
+  std::string line = "kavix: " + utf8FromCp437(shownPath(hostPath(destinationListPath()))) + " has " +
+                     std::to_string(n) + (n == 1 ? " doubtful place" : " doubtful places");
+  if (list.entriesPastLimit)
+    line += ", among them entries past the " + std::to_string(MaxDestinations) + "th, which are not used";
+  noteAtEnd(line + "; run kavix --check");
 }
 
 void appendScanStartLines() {
@@ -173,18 +193,24 @@ void performScan() {
   requireRegularFile(InboundHistoryName);
   requireRegularFile(OutboundHistoryName);
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
+  // The destination list as its file stands now: an entry added by hand while the menus were
+  // open is listed in Step #1 and prices this scan's calls.
+  readDestinationList();
   showStepOneSummary();
   appendScanStartLines();
   openScanHistory();
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
+  // A number of tariffs stored since the menus were entered changes how the list's entries read.
+  rereadDestinationListIfTariffsChanged();
   scanMailerLog();
   if (r.callListsEnabled) {
     writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour, r.listBackground,
                    r.mailerLogName);
   }
   console().checkBreak = false;
+  tellListDoubts();
   finishScanScreen();
 }
 
@@ -193,9 +219,6 @@ void runCycle() {
   clearTariffTable(settings().tariffs);
   loadSettings();
   applyCommandLine();
-  // A number of tariffs stored from the configuration menus changes how the destination list
-  // is read; without a new read the next scan would charge with the old one.
-  rereadDestinationListIfTariffsChanged();
   r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
   textBackground(r.reportBackground);
   setWindow(1, 1, 80, 25);

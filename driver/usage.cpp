@@ -18,7 +18,7 @@ struct RequestText {
 constexpr RequestText requestTable[] = {
     {"--HELP", InformationRequest::Help},       {"-H", InformationRequest::Help},
     {"/?", InformationRequest::Help},           {"-?", InformationRequest::Help},
-    {"--VERSION", InformationRequest::Version},
+    {"--VERSION", InformationRequest::Version}, {"--CHECK", InformationRequest::Check},
 };
 
 constexpr std::string_view usageBody =
