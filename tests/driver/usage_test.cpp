@@ -34,6 +34,12 @@ TEST(Usage, ShouldFindTheRequestOnlyWhereItIsNoDosOptionOrLogName) {
       {{"--HELP"}, R::Help},
       {{"--version"}, R::Version},
       {{"--Version"}, R::Version},
+      {{"--check"}, R::Check},
+      {{"--CHECK"}, R::Check},
+      {{"/A", "--check"}, R::Check},
+      {{"/L", "--check"}, R::None},
+      {{"--chek"}, R::None},
+      {{"/CHECK"}, R::None},
       // Anywhere on the line; the first request decides.
       {{"/A", "/M", "--help"}, R::Help},
       {{"--version", "--help"}, R::Version},
