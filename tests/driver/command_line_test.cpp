@@ -218,6 +218,7 @@ TEST_F(CommandLineTest, UpdateRefusesACorruptFileLikeTheLoad) {
   bytes[5] = 3;
   dir.write("KAVIX.SYS", bytes);
   setProgramArguments({"/UPDATE"});
+  scriptKeys({'n'});  // the way out (keep the file aside) refused
   EXPECT_EQ(exitStatusOf([] { applyCommandLine(); }), 0);
   EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
   EXPECT_EQ(file("KAVIX.SYS"), bytes);
