@@ -13,6 +13,7 @@
 #include "logscan/log_scan.h"
 #include "records/scan_state.h"
 #include "records/version.h"
+#include "menus/configuration_menu.h"
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -96,6 +97,12 @@ void appendScanStartLines() {
 
 }  // namespace
 
+bool namesOwnFile(std::string_view name) {
+  for (const OwnFile& own : ownFiles())
+    if (!own.dosPath.empty() && sameDosFile(name, own.dosPath)) return true;
+  return false;
+}
+
 DriverState& driverState() { return theDriver; }
 
 void resetProgramDriver() { theDriver = DriverState{}; }
@@ -105,6 +112,8 @@ void startUp() {
   initScreen();
   // A system missing from the list is offered for definition while the log is scanned.
   installUnknownDestinationDialog();
+  // System Files refuses a name of the program's own files when it is typed.
+  setOwnFileQuestion(namesOwnFile);
   if (detectMultitasker()) {
     writeLine("DESQview detected!");
     beep();

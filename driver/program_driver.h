@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavix {
@@ -26,6 +27,10 @@ namespace kavix {
 // Exit status when a report would be written over one of the program's own files (its settings,
 // destination list, installation record, history files or the mailer log): nothing is written.
 constexpr int OwnFileRefusedStatus = 73;
+
+// Whether `name` (a report, call list or printer name, as a DOS path) names one of those files
+// of the program's own. System Files asks it when a name is typed.
+bool namesOwnFile(std::string_view name);
 
 struct DriverState {
   // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).

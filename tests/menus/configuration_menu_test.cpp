@@ -15,6 +15,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard_cursor.h"
+#include "support/scratch_dir.h"
 
 namespace kavix::screentest {
 namespace {
@@ -127,6 +128,75 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
       EXPECT_FALSE(configurationMenuState().settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
+}
+
+TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhenTyped) {
+  // The node's own files as the driver knows them: KAVIX.SYS, KAVIX.CFG and KAVIX.INF in FD,
+  // the history files and the mailer log here.
+  testsupport::ScratchDir node;
+  node.setFdHere();
+  testsupport::ScratchDir here;  // the current directory for the life of the test
+  setOwnFileQuestion(namesOwnFile);
+  struct Case {
+    const char* name;
+    bool english;
+    int item;  // the System Files item: 0 costs, 1 outbound, 2 inbound, 3 printer
+    std::string typed;
+    std::string why;  // the refusal's second line; empty when the name is taken
+  };
+  const std::string fd = node.path().string();
+  const std::vector<Case> cases = {
+      {"the settings file, named with FD", true, 0, fd + "/kavix.sys", "is one of the program's own files:"},
+      {"the destination list, as a DOS path", true, 1, fd + "\\KAVIX.CFG", "is one of the program's own files:"},
+      {"the installation record", true, 2, fd + "/KAVIX.INF", "is one of the program's own files:"},
+      {"the outbound history file", true, 0, "kavixo.his", "is one of the program's own files:"},
+      {"the inbound history file, in Spanish", false, 1, "KAVIXi.HIS",
+       "es uno de los ficheros propios del programa:"},
+      {"the mailer log", true, 2, "fd.log", "is one of the program's own files:"},
+      {"the printer at the mailer log", true, 3, "Fd.Log", "is one of the program's own files:"},
+      {"a printer file of its own", true, 3, "../x", ""},
+      {"the costs report named like the outbound calls report", true, 0, "fileo.kvx",
+       "is the file of the outbound calls report:"},
+      {"the inbound calls report named like the costs report", true, 2, "Costs.KVX",
+       "is the file of the costs report:"},
+      {"the same, in Spanish", false, 1, "COSTS.KVX", "es el fichero del informe de costes:"},
+      {"a name of its own", true, 0, "CALLS.TXT", ""},
+      {"the name it has", true, 1, "FileO.KVX", ""},
+      {"the printer for two reports", true, 0, "PRN", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    setOwnFileQuestion(namesOwnFile);
+    settings().english = c.english;
+    SystemSettings& s = settings();
+    s.costsReportName = "Costs.KVX";
+    s.outboundReportName = "FileO.KVX";
+    s.inboundReportName = "FileI.KVX";
+    s.printerDevice = "Lpt1";
+    const SystemSettings before = s;
+    // Into System Files, the item, the new name typed (the first character replaces the old).
+    const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
+    if (!c.why.empty()) {
+      // The refusal waits for its key, the name typed and why on the screen.
+      runUntilWaiting(typing, [] { configurationMenu(); });
+      EXPECT_TRUE(rowShows(18, c.typed.substr(0, 59)));
+      EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
+      SetUp();
+      setOwnFileQuestion(namesOwnFile);
+      settings() = before;
+      settings().english = c.english;
+    }
+    runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
+    const SystemSettings& after = settings();
+    std::string SystemSettings::*const fields[] = {&SystemSettings::costsReportName, &SystemSettings::outboundReportName,
+                                                   &SystemSettings::inboundReportName, &SystemSettings::printerDevice};
+    const std::string* field = &(after.*fields[c.item]);
+    const std::string* old = &(before.*fields[c.item]);
+    EXPECT_EQ(*field, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : *old);
+    EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
+  }
+  setOwnFileQuestion(nullptr);
 }
 
 TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {
