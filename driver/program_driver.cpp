@@ -80,10 +80,9 @@ void tellListDoubts() {
   }
   if (!runOptions().automaticMode || list.doubtfulPlaces == 0) return;
   const int n = list.doubtfulPlaces;
-  std::string line = "kavix: " + utf8FromCp437(shownPath(hostPath(destinationListPath()))) + " has " +
-                     std::to_string(n) + (n == 1 ? " doubtful place" : " doubtful places");
-  if (list.entriesPastLimit)
-    line += ", among them entries past the " + std::to_string(MaxDestinations) + "th, which are not used";
+  std::string line = "kavix: " + shownPath(hostPath(destinationListPath())) + ": " + std::to_string(n) +
+                     (n == 1 ? " doubtful place" : " doubtful places");
+  if (list.entriesPastLimit) line += " (entries past the " + std::to_string(MaxDestinations) + "th are not used)";
   noteAtEnd(line + "; run kavix --check");
 }
 
