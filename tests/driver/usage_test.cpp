@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/configuration_check.h"
+#include "driver/program_driver.h"
+#include "driver/settings_file.h"
 #include "platform/ctrl_break.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
@@ -76,6 +79,9 @@ TEST(Usage, ShouldFindTheRequestOnlyWhereItIsNoDosOptionOrLogName) {
 TEST(Usage, ShouldNameEveryExitStatusTheProgramCanEndWith) {
   const std::string text = usageText();
   const int statuses[] = {0,
+                          CheckDoubtsStatus,
+                          OwnFileRefusedStatus,
+                          SettingsUnusableStatus,
                           IoFileNotFound,
                           IoPathNotFound,
                           IoAccessDenied,
@@ -107,7 +113,7 @@ TEST(Usage, ShouldNameEveryExitStatusTheProgramCanEndWith) {
 TEST(Usage, ShouldListTheOptionsTheEnvironmentAndTheFiles) {
   const std::string text = usageText();
   const char* expected[] = {"/A ", "/L name", "/R ", "/I ", "/E ", "/M ", "/B ", "/D ", "/S ",
-                            "/UPDATE", "--help", "-h", "/?", "-?", "--version",
+                            "/UPDATE", "--help", "-h", "/?", "-?", "--version", "--check",
                             "\"-\" works as well as \"/\"", "\n  FD ", "\n  KAVIX_NETMAIL ",
                             "\n  TERM ", "KAVIX.SYS", "KAVIX.CFG", "KAVIX.INF", "FD.LOG",
                             "KAVIXi.HIS", "KAVIXo.HIS", "Costs.KVX", "FileO.KVX", "FileI.KVX",
