@@ -12,7 +12,7 @@
 //
 // Destination number d (1..count) is slot d of the tables; slot 0 stands for a system that is not
 // in the list and is always 0. The tables hold 140 entries; entries past the 140th are not held
-// (the reader says so once on the screen). Every accessor here checks its index, so a number
+// (the reader notes it, and the scan says so). Every accessor here checks its index, so a number
 // from anywhere never reaches outside the tables.
 //
 // A "%" token where an entry's number is expected starts the next entry (the entry it cuts short

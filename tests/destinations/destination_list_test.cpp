@@ -242,7 +242,10 @@ std::string listContents() {
   std::string out = std::to_string(list.count) + (list.entriesPastLimit ? " past" : "") + "\n";
   for (int d = 1; d <= list.count; ++d) {
     out += list.names[d];
-    for (int row = 0; row < ChargeRows; ++row) out += " " + std::to_string(list.charges[row][d]);
+    for (int row = 0; row < ChargeRows; ++row) {
+      out += ' ';
+      out += std::to_string(list.charges[row][d]);
+    }
     out += "\n";
   }
   return out;
