@@ -34,11 +34,12 @@ void warn(const std::string& text) {
   std::fflush(stderr);
 }
 
-// `kavix --check`: the doubtful places on standard output, a file that cannot be read on standard
-// error; the check's status.
+// `kavix --check`: the doubtful places on standard output as they are found, a file that cannot
+// be read on standard error; the check's status (or that of a failed write of standard output).
 int check() {
-  const kavix::CheckOutcome outcome = kavix::checkConfiguration();
-  const int written = answer(outcome.lines);
+  const kavix::CheckOutcome outcome =
+      kavix::checkConfiguration([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); });
+  const int written = answer("");
   if (!outcome.error.empty()) warn(outcome.error + "\n");
   return written != 0 ? written : outcome.status;
 }

@@ -23,9 +23,9 @@ std::string placeName(const std::string& dosPath) { return shownPath(hostPath(do
 
 struct Places {
   CheckOutcome& outcome;
+  CheckLineWriter write;
   void add(const std::string& file, int line, std::string_view cp437Message) {
-    std::string& out = outcome.lines;
-    out += file;
+    std::string out = file;
     if (line > 0) {
       out += ':';
       out += std::to_string(line);
@@ -33,6 +33,7 @@ struct Places {
     out += ": ";
     out += utf8FromCp437(cp437Message);
     out += '\n';
+    write(out);
     outcome.status = CheckDoubtsStatus;
   }
 };
@@ -112,9 +113,9 @@ void tellListPlace(void* context, int line, const std::string& message) {
 
 }  // namespace
 
-CheckOutcome checkConfiguration() {
+CheckOutcome checkConfiguration(CheckLineWriter write) {
   CheckOutcome outcome;
-  Places places{outcome};
+  Places places{outcome, write};
   try {
     SystemSettings& s = settings();
     if (!checkSettings(s, places)) return outcome;

@@ -24,12 +24,15 @@ inline constexpr int CheckDoubtsStatus = 1;
 
 struct CheckOutcome {
   int status = CheckCleanStatus;  // CheckCleanStatus, CheckDoubtsStatus, or a fatal I/O error's
-  std::string lines;              // the doubtful places, one a line ending in "\n", UTF-8
   std::string error;              // a file that could not be read: the I/O error's message
 };
 
-// Looks the two files over. Creates, changes and draws nothing; a file that cannot be read
-// gives the fatal I/O error's status and message.
-CheckOutcome checkConfiguration();
+// Where the lines go, each as it is found (UTF-8, ending in "\n"), so that a list of any size is
+// checked in constant memory.
+using CheckLineWriter = void (*)(const std::string& line);
+
+// Looks the two files over, writing one line per doubtful place. Creates, changes and draws
+// nothing; a file that cannot be read gives the fatal I/O error's status and message.
+CheckOutcome checkConfiguration(CheckLineWriter write);
 
 }  // namespace kavix
