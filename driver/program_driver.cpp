@@ -210,7 +210,9 @@ void performScan() {
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
-  // A number of tariffs stored since the menus were entered changes how the list's entries read.
+  // The list was read with the number of tariffs in memory, which the menus may have changed
+  // without storing it; the scan prices with the stored one, so the list is read again when the
+  // two differ.
   rereadDestinationListIfTariffsChanged();
   scanMailerLog();
   if (r.callListsEnabled) {

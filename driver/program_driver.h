@@ -7,10 +7,12 @@
 // main menu, which comes back only with a scan to run or settings to store. In automatic mode
 // (/A) the loop runs exactly once, without menus.
 //
-// A scan: choose the outputs, create the costs report, the Step #1 screen and report header,
-// the mailer-log status lines, the history files, the tariffs read again from the settings file,
-// the scan of the log, the call lists (when enabled), and the end of the screen (a key wait and
-// the desktop put back interactively, the banner line in automatic mode).
+// A scan: choose the outputs, create the costs report, the destination list read again from its
+// file, the Step #1 screen and report header, the mailer-log status lines, the history files, the
+// tariffs read again from the settings file, the scan of the log, the call lists (when enabled),
+// what the list's read found (entries past the 140th on the screen; in automatic mode its
+// doubtful places counted on standard error at the end), and the end of the screen (a key wait
+// and the desktop put back interactively, the banner line in automatic mode).
 //
 // Ctrl-C ends the program while break checking is on: at start-up, and from the return of the
 // main menu to the end of the call lists.
