@@ -1,35 +1,92 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
-# GoogleTest); with --tests also those the tests and the benchmark use (tmux, the extra terminfo
-# entries, locales, the manual page tools, dpkg-dev, crashmail, which reads the netmail messages,
-# Python 3, which takes its packets apart and reads the spreadsheet export back, and GNU time);
-# with --fuzz also clang and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
-# Installs nothing that is already there. Usage: ./install-deps.sh [--tests | --fuzz]
+# GoogleTest); with --tests also those the tests and the benchmark use (the table test_needs
+# below); with --fuzz also clang and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
+# Installs nothing that is already there, and fails when something is still missing after the
+# installation (a test that lacks its tool is skipped, so a machine where the installation failed
+# would otherwise pass its tests by skipping them).
+#
+# Usage: ./install-deps.sh [--tests | --fuzz] [--check]
+#   --check  installs nothing: names what is missing, and exits 1 when anything is.
 set -euo pipefail
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
-dpkg -s libncursesw6 >/dev/null 2>&1 || need+=(libncursesw6)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-if [ "${1:-}" = "--tests" ]; then
-  command -v tmux >/dev/null || need+=(tmux)
-  dpkg -s ncurses-term >/dev/null 2>&1 || need+=(ncurses-term)
-  dpkg -s locales >/dev/null 2>&1 || need+=(locales)
+# What the tests and the benchmark use, one line each: how to tell it is there ("command NAME" on
+# the PATH, "package NAME" installed, or "file PATH"), then the Debian package that brings it.
+test_needs=(
+  "command tmux              tmux"          # the terminal tests
+  "package ncurses-term      ncurses-term"  # terminfo of tmux-256color and others
+  "package locales           locales"
+  "command script            bsdutils"      # --help in a terminal
   # The manual page's lint (groff, mandoc, man-db's lexgrog and man) and the package's
   # dependencies (dpkg-shlibdeps).
-  command -v groff >/dev/null || need+=(groff-base)
-  command -v mandoc >/dev/null || need+=(mandoc)
-  { command -v lexgrog && command -v man; } >/dev/null || need+=(man-db)
-  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  "command groff             groff-base"
+  "command mandoc            mandoc"
+  "command lexgrog           man-db"
+  "command man               man-db"
+  "command dpkg-shlibdeps    dpkg-dev"
   # The netmail test: crashmail packs the message, Python 3 takes the packet apart; Python 3
   # also reads the spreadsheet export back.
-  command -v crashmail >/dev/null || need+=(crashmail)
-  command -v python3 >/dev/null || need+=(python3)
+  "command crashmail         crashmail"
+  "command python3           python3"
   # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
-  [ -x /usr/bin/time ] || need+=(time)
-fi
+  "file    /usr/bin/time     time"
+)
+
+build_needs=(
+  "command cmake                          cmake"
+  "command g++                            g++"
+  "file    /usr/include/ncursesw/curses.h libncurses-dev"
+  "package libncursesw6                   libncursesw6"
+  "file    /usr/include/gtest/gtest.h     libgtest-dev"
+)
+
+fuzz_needs=(
+  "command clang++ clang"
+)
+
+# True when the thing one table line names is there.
+present() {
+  local kind=$1 name=$2
+  case $kind in
+    command) command -v "$name" >/dev/null 2>&1 ;;
+    package) dpkg -s "$name" >/dev/null 2>&1 ;;
+    file) [ -e "$name" ] ;;
+    *) echo "install-deps.sh: unknown kind '$kind' in a table line" >&2; exit 2 ;;
+  esac
+}
+
+mode=build check=no
+for arg in "$@"; do
+  case $arg in
+    --tests) mode=tests ;;
+    --fuzz) mode=fuzz ;;
+    --check) check=yes ;;
+    *) echo "usage: ./install-deps.sh [--tests | --fuzz] [--check]" >&2; exit 2 ;;
+  esac
+done
+
+needs=("${build_needs[@]}")
+[ "$mode" = tests ] && needs+=("${test_needs[@]}")
+[ "$mode" = fuzz ] && needs+=("${fuzz_needs[@]}")
+
+# The packages of the lines whose thing is missing (each package once), and the lines themselves.
+missing_packages() {
+  local line kind name package seen=" "
+  for line in "${needs[@]}"; do
+    read -r kind name package <<<"$line"
+    if ! present "$kind" "$name" && [[ $seen != *" $package "* ]]; then
+      seen+="$package "
+      printf '%s\n' "$package"
+    fi
+  done
+}
+missing_things() {
+  local line kind name package
+  for line in "${needs[@]}"; do
+    read -r kind name package <<<"$line"
+    present "$kind" "$name" || printf '  %s %s (Debian package %s)\n' "$kind" "$name" "$package"
+  done
+}
 
 install() {
   [ $# -gt 0 ] || return 0
@@ -40,16 +97,26 @@ install() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
 }
 
-if [ "${1:-}" = "--fuzz" ]; then
-  command -v clang++ >/dev/null || need+=(clang)
-fi
-install "${need[@]}"
-
-if [ "${1:-}" = "--fuzz" ]; then
-  # The runtime of the clang that is installed (Debian: libclang-rt-14-dev for clang 14).
-  major=$(clang++ -dumpversion | cut -d. -f1)
-  if [ ! -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ] &&
-    ! dpkg -s "libclang-rt-$major-dev" >/dev/null 2>&1; then
-    install "libclang-rt-$major-dev"
+if [ "$check" = no ]; then
+  mapfile -t packages < <(missing_packages)
+  install "${packages[@]}"
+  if [ "$mode" = fuzz ]; then
+    # The runtime of the clang that is installed (Debian: libclang-rt-14-dev for clang 14).
+    major=$(clang++ -dumpversion | cut -d. -f1)
+    if [ ! -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ] &&
+      ! dpkg -s "libclang-rt-$major-dev" >/dev/null 2>&1; then
+      install "libclang-rt-$major-dev"
+    fi
   fi
+fi
+
+still=$(missing_things)
+if [ -n "$still" ]; then
+  if [ "$check" = yes ]; then
+    echo "install-deps.sh: missing:"
+  else
+    echo "install-deps.sh: still missing after the installation:"
+  fi
+  echo "$still"
+  exit 1
 fi

@@ -79,7 +79,8 @@ if(KAVIX_TESTS)
   # unpacked and run.
   foreach(name manual_page install_layout debian_package)
     add_test(NAME packaging_${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packaging/${name}.sh)
-    set_tests_properties(packaging_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+    # Status 77: a tool the script needs is missing (it says which); ctest reports it as skipped.
+    set_tests_properties(packaging_${name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT
       "KAVIX_BINARY=$<TARGET_FILE:kavix>;KAVIX_BUILD_DIR=${CMAKE_BINARY_DIR};KAVIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KAVIX_VERSION=${KAVIX_VERSION}")
   endforeach()
   # Both build the package from this build tree; one at a time.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"

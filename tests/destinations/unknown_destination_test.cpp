@@ -15,9 +15,9 @@
 
 #include "destinations/destination_file.h"
 #include "records/run_options.h"
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 #include "logscan/log_scan.h"
-#include "menus/menu_test_support.h"
+#include "screen/menu_test_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

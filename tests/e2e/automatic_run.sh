@@ -8,20 +8,12 @@
 # The costs body is the hand-worked one of the scan fixtures summary_in_block and inbound_session
 # (one log after the other): 25.00 + 7.50 + 7.50 = 40.00, 1:15 + 0:28 + 0:28 = 2:11, tax 16 %
 # 6.40, total 46.40.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 expected="$fixture/expected"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # A history file in the readable form of expected/: one line per transfer record, the
 # destination number in decimal, "|", and the record's other 44 characters.
@@ -125,8 +117,4 @@ appended_lines "$node/FD.LOG" "$second_size" | grep -qxe $'- HH:MM:SS  ... scann
 grep -qE $'^07 Jan 09:00:00  2:341/14                       700        0   00:30    20.00\r$' "$node/COSTS.KVX" ||
   fail "the second run's report lacks the new call (37 s: 10.00 + 2 started steps)"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: automatic run on the fixture node, and a second run from the resume point"
+finish "automatic run on the fixture node, and a second run from the resume point"

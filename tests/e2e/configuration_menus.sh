@@ -21,18 +21,10 @@
 #   Sun 13:20 Sur Point,   03:00, tariff 2: (180+7)/90 = 2.08 -> 3 steps  2.50 + 14.10 = 16.60
 #   Sun 14:00 The Big BBS, 00:53, no tariff (index 14)                          10.00
 #   Total 99.20; tax 16 % = 15.872 -> 15.87; with tax 115.072 -> 115.07.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 node="$work/node"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 crlf() { printf '%s\r\n' "$@"; }
 call() {  # time, address, system, duration
@@ -160,6 +152,5 @@ if [ "$failures" -gt 0 ]; then
   echo "--- final screen:"; cat "$work/out"; echo "--- errors:"; cat "$work/err"
   echo "--- second run:"; cat "$work/out2"
   echo "--- third run:"; cat "$work/out3"
-  exit 1
 fi
-echo "PASS"
+finish "settings made in the configuration menus stored and used by the scan; nothing stored on no"

@@ -4,12 +4,11 @@
 # with the cells labelled 00 and 23 flipped and saved; the overview ticks Wednesday; Store
 # Configuration, yes; Quit. Each screen is captured and checked at its cells, and KAVIX.SYS must
 # differ from the fixture's only in the tariff count and tariff 2's Wednesday entry.
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" edit
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" edit
 # The text of the captured screen at 1-based column and row, as many characters as asked.
 at() { local line; line=$(sed -n "${2}p" "$work/screen"); printf '%s' "${line:$(($1 - 1)):$3}"; }
 expect_at() {  # column, row, text
@@ -17,6 +16,7 @@ expect_at() {  # column, row, text
   got=$(at "$1" "$2" "${#3}")
   [ "$got" = "$3" ] || fail "at column $1, row $2: '$got', not '$3'"
 }
+shows_at() { [ "$(at "$1" "$2" "${#3}")" = "$3" ]; }  # column, row, text
 keys() { local k; for k in "$@"; do tm send-keys -t edit "$k"; done; }
 
 node="$work/node"
@@ -74,11 +74,7 @@ if wait_for -F " 00  01  02  03"; then
   expect_at 18 14 " "
   # Right to 00, flip (on to 01); Left past 00, ESCAPE and SAVE to 23, flip (on to SAVE).
   keys Right Enter Left Left Left Left Enter
-  for _ in $(seq 1 100); do
-    capture
-    [ "$(at 62 16 1)" = "*" ] && break
-    sleep 0.1
-  done
+  wait_screen shows_at 62 16 "*" || fail "the cell labelled 23 was not flipped"
   expect_at 18 14 "*"
   expect_at 22 14 " "
   expect_at 58 16 " "
@@ -94,18 +90,10 @@ else
 fi
 
 label="back to the overview"
-for _ in $(seq 1 100); do
-  capture
-  grep -qF " 00  01  02  03" "$work/screen" || break
-  sleep 0.1
-done
+wait_gone -F " 00  01  02  03" || fail "the hour editor did not close after SAVE"
 wait_for -F " 3-Wednesday" || fail "the weekday list did not come back after SAVE"
 keys Escape
-for _ in $(seq 1 100); do
-  capture
-  [ "$(at 35 14 1)" = "√" ] && break
-  sleep 0.1
-done
+wait_screen shows_at 35 14 "√" || fail "the overview does not tick Wednesday of tariff 2"
 expect_at 35 14 "√"
 expect_at 26 14 " "
 grep -qF "┤ T2 ├" "$work/screen" && fail "the weekday list is still shown"
@@ -114,11 +102,7 @@ label="store"
 keys Escape
 # The next key only once the overview is gone: an Esc and a letter that arrive together are
 # read as Alt+letter.
-for _ in $(seq 1 100); do
-  capture
-  grep -qF "Tariff to  edit" "$work/screen" || break
-  sleep 0.1
-done
+wait_gone -F "Tariff to  edit" || fail "the overview did not close"
 wait_for -F " Seconds to CONNECT" || fail "the tariffs menu did not come back"
 keys R
 wait_for -F "Store Configuration" || fail "the configuration menu did not come back"
@@ -135,15 +119,11 @@ wait_for -x 'status=0' || fail "the program did not end with status 0"
 cp "$fixture/KAVIX.SYS" "$work/expected.sys"
 printf '\x02' | dd of="$work/expected.sys" bs=1 seek=171 conv=notrunc status=none
 printf '\x00\x00\x03\x80' | dd of="$work/expected.sys" bs=1 seek=208 conv=notrunc status=none
+label="file"
 if ! cmp -s "$node/KAVIX.SYS" "$work/expected.sys"; then
-  echo "FAIL [file]: KAVIX.SYS does not hold the edited tariff"
+  fail "KAVIX.SYS does not hold the edited tariff"
   cmp -l "$node/KAVIX.SYS" "$work/expected.sys" | head
-  failures=$((failures + 1))
 fi
-cmp -s "$node/FD.LOG" "$fixture/FD.LOG" || { echo "FAIL [file]: the log was written"; failures=$((failures + 1)); }
+cmp -s "$node/FD.LOG" "$fixture/FD.LOG" || fail "the log was written"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: the tariff editor in a real terminal: overview, weekday list, hour editor, stored"
+finish "the tariff editor in a real terminal: overview, weekday list, hour editor, stored"

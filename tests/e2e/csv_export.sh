@@ -10,15 +10,12 @@
 # for a formula; CR LF after every record; dates in ISO form on the header's weekday; each
 # row's charge the costs report's; and the monthly bill beside them with the costs report's
 # totals.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools python3
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-command -v python3 >/dev/null || { echo "FAIL: python3 is not installed (./install-deps.sh --tests)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 node="$work/node"
 mkdir "$node"
@@ -41,12 +38,10 @@ printf '%s\r\n' \
 
 (cd "$node" && FD="$node" "$binary" /A < /dev/null > "$work/screen" 2> "$work/err")
 status=$?
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: kavix /A ended with status $status: $(cat "$work/err")"
-  exit 1
-fi
+[ "$status" -eq 0 ] || { fail "kavix /A ended with status $status: $(cat "$work/err")"; finish; }
 
-python3 - "$node" <<'EOF'
+# The checks print a line for each failure; the script's status counts them as one.
+python3 - "$node" <<'EOF' || fail "the export read back does not hold what the log and the reports say (above)"
 import csv, datetime, sys
 
 node = sys.argv[1]
@@ -96,7 +91,6 @@ check(any(l.split()[:3] == ["Jan", month, "2"] for l in bill), f"no January {mon
 
 for f in failures:
     print("FAIL:", f)
-if failures:
-    sys.exit(1)
-print("ok: the export read back by Python's csv module, hostile name included")
+sys.exit(1 if failures else 0)
 EOF
+finish "the export read back by Python's csv module, hostile name included"

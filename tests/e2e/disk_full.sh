@@ -8,9 +8,8 @@
 # temporary file is left.
 #
 # The tmpfs is mounted in a private mount namespace (as root, or in a user namespace otherwise),
-# so nothing stays mounted after the test.
-set -u
-
+# so nothing stays mounted after the test. The script starts itself again in that namespace before
+# anything else.
 if [ -z "${KAVIX_DISK_FULL_NAMESPACE:-}" ]; then
   export KAVIX_DISK_FULL_NAMESPACE=1
   if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
@@ -23,19 +22,14 @@ if [ -z "${KAVIX_DISK_FULL_NAMESPACE:-}" ]; then
   exit 77
 fi
 
+# A short path: report names in KAVIX.SYS hold 40 characters.
+work_template=/tmp/kd.XXXXXX
+. "$(dirname "$0")/support/prologue.sh"
+at_exit 'umount "$work/disk" 2>/dev/null'
+
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# A short path: report names in KAVIX.SYS hold 40 characters.
-work=$(mktemp -d /tmp/kd.XXXXXX)
-trap 'umount "$work/disk" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 PAGE=4096
 
@@ -45,7 +39,7 @@ new_case() {
   rm -rf "$work/n" "$work/disk" "$work/before"
   mkdir "$work/n" "$work/disk"
   cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$work/n"/
-  mount -t tmpfs -o size=256k tmpfs "$work/disk" || { echo "SKIP: tmpfs cannot be mounted"; exit 77; }
+  mount -t tmpfs -o size=256k tmpfs "$work/disk" || skip "tmpfs cannot be mounted"
 }
 
 # Fills the small disk to its last page.
@@ -120,7 +114,7 @@ many_calls() {
   done
 }
 
-case_name="disk full at the costs report's header"
+label="disk full at the costs report's header"
 new_case
 patch_field "$work/n/KAVIX.SYS" 39 40 "$work/disk/C.KVX"
 printf 'the report of the last good run\r\n' > "$work/disk/C.KVX"
@@ -134,7 +128,7 @@ expect_unchanged n
 expect_unchanged disk
 cmp -s "$work/n/FD.LOG" "$fixture/FD.LOG" || fail "FD.LOG was changed before the report could be written"
 
-case_name="disk full in the costs report's body"
+label="disk full in the costs report's body"
 new_case
 many_calls 120 > "$work/n/FD.LOG"
 patch_field "$work/n/KAVIX.SYS" 39 40 "$work/disk/C.KVX"
@@ -153,7 +147,7 @@ for f in KAVIXi.HIS KAVIXo.HIS; do
   [ $(($(wc -c < "$work/n/$f") % 46)) -eq 0 ] || fail "$f holds a torn slot"
 done
 
-case_name="disk full while the scan appends to the history files"
+label="disk full while the scan appends to the history files"
 new_case
 many_calls 120 > "$work/n/FD.LOG"
 # The reports go to the node; the history files (in the current directory) are on the small
@@ -180,7 +174,7 @@ expect_unchanged n FD.LOG C.KVX O.KVX I.KVX
 expect_log_kept
 ls "$work/n" | grep -q '^[CIO]\.KVX\.' && fail "a temporary report file was left"
 
-case_name="disk full while the dialog appends to KAVIX.CFG"
+label="disk full while the dialog appends to KAVIX.CFG"
 new_case
 printf '%s\r\n' \
   "----------  Tue 03 Jan 95, FrontDoor 2.12" \
@@ -209,7 +203,7 @@ done
 expect_log_kept
 ls "$work/n" | grep -q '\.KVX' && fail "a report was left behind: $(ls "$work/n")"
 
-case_name="disk full while the settings are stored"
+label="disk full while the settings are stored"
 new_case
 cp "$work/n/KAVIX.SYS" "$work/n/KAVIX.CFG" "$work/n/KAVIX.INF" "$work/disk"/
 fill_disk
@@ -222,8 +216,4 @@ expect_stderr "I/O error 101: writing $work/disk/KAVIX.SYS: No space left on dev
 expect_unchanged disk
 expect_unchanged n
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: a full disk at the report header, the report body, the history append, the list append and the settings save"
+finish "a full disk at the report header, the report body, the history append, the list append and the settings save"

@@ -4,20 +4,11 @@
 # mode), FD naming a file or a missing directory, a corrupt or short KAVIX.SYS, closed standard
 # streams, a costs report that cannot be created, and a printer that cannot take output. Each gives its message and exit status, and leaves no file changed or half
 # written: the log keeps its bytes, no report, history or settings file appears.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 # A fresh copy of the fixture node.
 new_node() {
@@ -53,7 +44,7 @@ expect_untouched() {
   [ ! -e "$work/node/FD.LOG" ] || cmp -s "$fixture/FD.LOG" "$work/node/FD.LOG" || fail "FD.LOG was changed"
 }
 
-case_name="missing log"
+label="missing log"
 new_node
 rm "$work/node/FD.LOG"
 printf 'the report of the last good run\r\n' > "$work/node/Costs.KVX"
@@ -67,7 +58,7 @@ expect_screen "Program aborted!"
 [ "$(cat "$work/node/Costs.KVX")" = $'the report of the last good run\r' ] || fail "the last report was replaced"
 ls "$work/node" | grep -q '^Costs.KVX.' && fail "a half-written report was left behind"
 
-case_name="missing log given with /L, Spanish"
+label="missing log given with /L, Spanish"
 new_node
 run "" /A /E /L nolog.log
 expect_status 0
@@ -75,7 +66,7 @@ expect_screen "El fichero de LOG del FD NOLOG.LOG no ha sido encontrado"
 expect_screen "Programa abortado."
 [ -e "$work/node/NOLOG.LOG" ] && fail "the status lines created the log"
 
-case_name="missing KAVIX.SYS, keyboard input ends"
+label="missing KAVIX.SYS, keyboard input ends"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run ""
@@ -87,7 +78,7 @@ expect_untouched "FD.LOG KAVIX.CFG "
 
 # Unattended, nothing can be asked: the message names the file, the directory and the way to
 # create it, and the status is 78.
-case_name="missing KAVIX.SYS, automatic mode"
+label="missing KAVIX.SYS, automatic mode"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run "" /A
@@ -98,7 +89,7 @@ expect_stderr "run kavix there once in a terminal, without /A: cd $work/node && 
 grep -q "Idiom to use" "$work/out" && fail "the language question was asked in automatic mode"
 expect_untouched "FD.LOG KAVIX.CFG "
 
-case_name="FD names a file, automatic mode"
+label="FD names a file, automatic mode"
 new_node
 printf '' | (cd "$work/node" && FD="$work/node/FD.LOG" "$binary" /A) > "$work/out" 2> "$work/err"
 status=$?
@@ -107,7 +98,7 @@ expect_stderr "kavix: FD names $work/node/FD.LOG, which is not a directory"
 expect_stderr "set FD to the node's directory"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
-case_name="FD names a missing directory, automatic mode"
+label="FD names a missing directory, automatic mode"
 new_node
 printf '' | (cd "$work/node" && FD="$work/no-such-dir" "$binary" /A) > "$work/out" 2> "$work/err"
 status=$?
@@ -116,7 +107,7 @@ expect_stderr "kavix: the directory $work/no-such-dir cannot be used: No such fi
 [ -e "$work/no-such-dir" ] && fail "the missing directory was created"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
-case_name="missing KAVIX.SYS, creation refused"
+label="missing KAVIX.SYS, creation refused"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run "in"
@@ -125,7 +116,7 @@ expect_screen "KAVIX.SYS not found!"
 expect_screen "Create a new Kavix.SYS file? [y/n] :"
 expect_untouched "FD.LOG KAVIX.CFG "
 
-case_name="missing KAVIX.SYS, creation refused in Spanish"
+label="missing KAVIX.SYS, creation refused in Spanish"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run "SN"
@@ -138,7 +129,7 @@ expect_untouched "FD.LOG KAVIX.CFG "
 # ordinary one; unattended, nobody sees the screen, so standard error says it too and the status
 # is 78. (The way out taken: corrupt_settings.sh.)
 for mode in interactive automatic; do
-  case_name="corrupt KAVIX.SYS, $mode"
+  label="corrupt KAVIX.SYS, $mode"
   new_node
   printf 'zarpo' | dd of="$work/node/KAVIX.SYS" bs=1 conv=notrunc 2>/dev/null
   cp "$work/node/KAVIX.SYS" "$work/corrupt.sys"
@@ -155,7 +146,7 @@ for mode in interactive automatic; do
   expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 done
 
-case_name="short KAVIX.SYS"
+label="short KAVIX.SYS"
 new_node
 head -c 100 "$fixture/KAVIX.SYS" > "$work/node/KAVIX.SYS"
 run "" /A
@@ -167,7 +158,7 @@ expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
 # Closed standard streams are opened on /dev/null before any file: no file or pipe of the program
 # takes descriptor 0, 1 or 2 (a pipe of its own at 0 made it wait for keys from itself for ever).
-case_name="standard input closed, interactive"
+label="standard input closed, interactive"
 new_node
 (cd "$work/node" && FD="$work/node" "$binary" <&-) > "$work/out" 2> "$work/err"
 status=$?
@@ -175,7 +166,7 @@ expect_status 66
 expect_stderr "kavix: keyboard input ended"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
-case_name="standard input closed, automatic mode"
+label="standard input closed, automatic mode"
 new_node
 (cd "$work/node" && FD="$work/node" "$binary" /A <&-) > "$work/out" 2> "$work/err"
 status=$?
@@ -183,14 +174,14 @@ expect_status 0
 expect_screen "Expo'92 Sevilla"
 cmp -s "$work/node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
 
-case_name="standard output and error closed, automatic mode"
+label="standard output and error closed, automatic mode"
 new_node
 (cd "$work/node" && FD="$work/node" "$binary" /A < /dev/null >&- 2>&-)
 status=$?
 expect_status 0
 cmp -s "$work/node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
 
-case_name="costs report in a missing directory"
+label="costs report in a missing directory"
 new_node
 patch_field 39 40 'NODIR\COSTS.KVX'
 run "" /A
@@ -198,7 +189,7 @@ expect_status 2
 expect_stderr "I/O error 2: creating $work/node/NODIR/COSTS.KVX: No such file or directory"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
-case_name="costs report on a printer that takes nothing"
+label="costs report on a printer that takes nothing"
 new_node
 patch_field 39 40 'LPT1'
 # No print spooler on the PATH.
@@ -208,8 +199,4 @@ expect_status 0
 expect_screen "      Device Write Fault"
 expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: missing log, missing, refused, corrupt and short KAVIX.SYS, FD not a directory, closed standard streams, uncreatable report, printer fault"
+finish "missing log, missing, refused, corrupt and short KAVIX.SYS, FD not a directory, closed standard streams, uncreatable report, printer fault"

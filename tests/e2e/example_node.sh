@@ -15,20 +15,12 @@
 #   Sun 20:00 Valencia Sur,  tariff 2,  60 s:  (177+7)/60 = 3.07 -> 4 steps    8.40 + 18.80 = 27.20
 #   Total 116.20; tax 16 % = 18.592 -> 18.59; with tax 134.792 -> 134.79. Time 9 min + 186 s =
 #   12:6. The failed calls (No response, Carrier lost) and the two inbound sessions are not costed.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # The settings file in examples/ is the one the program's own encoder writes.
 maker="$build/tests/make_example_settings"
@@ -120,6 +112,5 @@ grep -qF '                 Total Charge                                         
 
 if [ "$failures" -gt 0 ]; then
   echo "--- output:"; cat "$work/out"; echo "--- errors:"; cat "$work/err"
-  exit 1
 fi
-echo "PASS"
+finish "the example node: its settings file, its hand-worked report, and the dialog's definition charged"

@@ -7,12 +7,11 @@
 # a fatal I/O error with the message below it. Also: standard input closed
 # (`<&-`) in interactive and automatic mode, and TERM unset, empty, unknown or dumb, where the
 # program says once on standard error which description it draws with, and the menus work.
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" final
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" final
 
 node="$work/node"
 new_node() {
@@ -147,7 +146,7 @@ for term_case in "unset:env -u TERM" "empty:env TERM=" "unknown:env TERM=no-such
     tm send-keys -t final R
     wait_for -F "Write on File" || fail "a key did not reach the program"
     tm send-keys -t final M
-    sleep 0.3
+    wait_gone -F "Write on File" || fail "the results menu did not close"
     tm send-keys -t final Q
     if ended_with 0; then
       shows "FrontDoor is a registered trademark of its owner."
@@ -161,8 +160,4 @@ for term_case in "unset:env -u TERM" "empty:env TERM=" "unknown:env TERM=no-such
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: the final screen stays in the terminal: missing log, corrupt settings, reload box, credits, automatic run; closed standard input; TERM unset, empty, unknown, dumb"
+finish "the final screen stays in the terminal: missing log, corrupt settings, reload box, credits, automatic run; closed standard input; TERM unset, empty, unknown, dumb"

@@ -4,20 +4,12 @@
 # in a whole node that FD names), and no terminal set-up when run in a terminal. Then the DOS
 # options through the built program in both forms: /A and -a, /L and -l, /E and -e give the same
 # run, and a request word given as the log's name after /L is a log name, not a request.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools script
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL${label:+ [$label]}: $*"
-  failures=$((failures + 1))
-}
-label=""
 
 # Every file under a directory with its size, contents and modification time: any file created,
 # removed, changed or even rewritten with the same bytes shows. (The answers are caught in
@@ -75,20 +67,16 @@ run_request "$work/node" "$work/node" /A -m --help
 
 # In a terminal: the answer is plain text, the terminal is never set up (no escape sequence, no
 # alternate screen), and no key is awaited.
-if command -v script >/dev/null 2>&1; then
-  for request in --help --version; do
-    label="$request in a terminal"
-    (cd "$work/empty/cwd" && FD="$work/empty/fd" TERM=xterm timeout 20 \
-      script -qec "$(printf '%q ' "$binary" "$request")" /dev/null) < /dev/null > "$work/tty" 2>&1
-    status=$?
-    [ "$status" -eq 0 ] || fail "status $status"
-    grep -q $'\e' "$work/tty" && fail "escape sequences written: $(od -c "$work/tty" | head -3)"
-    grep -qE '^(Usage: kavix|kavix [0-9])' "$work/tty" || fail "no answer: $(head -3 "$work/tty")"
-  done
-  label=""
-else
-  echo "note: script(1) is missing; the terminal check is skipped"
-fi
+for request in --help --version; do
+  label="$request in a terminal"
+  (cd "$work/empty/cwd" && FD="$work/empty/fd" TERM=xterm timeout 20 \
+    script -qec "$(printf '%q ' "$binary" "$request")" /dev/null) < /dev/null > "$work/tty" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || fail "status $status"
+  grep -q $'\e' "$work/tty" && fail "escape sequences written: $(od -c "$work/tty" | head -3)"
+  grep -qE '^(Usage: kavix|kavix [0-9])' "$work/tty" || fail "no answer: $(head -3 "$work/tty")"
+done
+label=""
 [ -z "$(ls -A "$work/empty/cwd" "$work/empty/fd" "$work/empty/home" "$work/empty/tmp" | grep -v ':$' | grep -v '^$')" ] ||
   fail "files were created: $(ls -AR "$work/empty")"
 
@@ -144,6 +132,5 @@ label=""
 
 if [ "$failures" -gt 0 ]; then
   echo "--- last output:"; cat "$work/out" 2>/dev/null; echo "--- last errors:"; cat "$work/err" 2>/dev/null
-  exit 1
 fi
-echo "PASS"
+finish "help and version in an empty directory, a node and a terminal; the DOS options in both forms"

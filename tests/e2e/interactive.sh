@@ -7,21 +7,12 @@
 #
 # Keys: R Results, W Write on File, P Print Results, V View Results, Q Quit to DOS; a space
 # answers the key wait after a scan; CR is Enter.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 expected="$fixture/expected"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 new_node() {
   rm -rf "$work/node"
@@ -46,7 +37,7 @@ appended() {
 }
 scan_lines=$'\r\n----------  DATE, Kavix v1.14 processing log file.\r\n- HH:MM:SS  ... re-scanning entire log file.\r'
 
-case_name="results to file"
+label="results to file"
 new_node
 run "RW Q"
 expect_status 0
@@ -56,7 +47,7 @@ done
 [ "$(appended)" = "$scan_lines" ] || fail "the log lines are not those of one interactive scan: $(appended | cat -A)"
 expect_screen "FrontDoor is a registered trademark of its owner."
 
-case_name="results to the screen"
+label="results to the screen"
 new_node
 # Enter answers the pause before the scan; the input ends at the key wait after it.
 run "RV\r"
@@ -74,7 +65,7 @@ done
 run "RV\r Q"
 expect_status 0
 
-case_name="printer that cannot take output"
+label="printer that cannot take output"
 new_node
 printf 'RPx' | (cd "$work/node" && PATH="$work/no-such-dir" FD="$work/node" "$binary") > "$work/out" 2> "$work/err"
 status=$?
@@ -83,7 +74,7 @@ expect_screen "      Device Write Fault"
 log_unchanged || fail "the log was changed"
 [ -e "$work/node/KAVIXo.HIS" ] && fail "the history files were opened"
 
-case_name="quit at once"
+label="quit at once"
 new_node
 run "Q"
 expect_status 0
@@ -107,7 +98,7 @@ default_settings() {
   for _ in $(seq 63); do printf '\000\000\000\040'; done
 }
 
-case_name="creation dialog in English"
+label="creation dialog in English"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 run "iyJuan Perez\r2:341/1\rQ"
@@ -116,7 +107,7 @@ cmp -s "$work/node/KAVIX.SYS" <(default_settings 192) || fail "KAVIX.SYS is not 
 [ "$(cat "$work/node/KAVIX.INF")" = $'SysOp=Juan Perez\r\nAddress=2:341/1\r' ] || fail "KAVIX.INF: $(cat -A "$work/node/KAVIX.INF")"
 expect_screen "FrontDoor is a registered trademark of its owner."
 
-case_name="creation dialog in Spanish"
+label="creation dialog in Spanish"
 new_node
 rm "$work/node/KAVIX.SYS" "$work/node/KAVIX.INF"
 # Enter on both installation fields keeps them empty.
@@ -126,7 +117,7 @@ cmp -s "$work/node/KAVIX.SYS" <(default_settings 128) || fail "KAVIX.SYS is not 
 [ "$(cat "$work/node/KAVIX.INF")" = $'SysOp=\r\nAddress=\r' ] || fail "KAVIX.INF: $(cat -A "$work/node/KAVIX.INF")"
 expect_screen "FrontDoor es una marca registrada de su propietario."
 
-case_name="/UPDATE of a version-3 file"
+label="/UPDATE of a version-3 file"
 new_node
 printf '\003' | dd of="$work/node/KAVIX.SYS" bs=1 seek=5 conv=notrunc 2>/dev/null
 # The installation set-up shows the texts of KAVIX.INF; Enter keeps them.
@@ -140,7 +131,7 @@ run "Q" -UPDATE
 expect_status 0
 cmp -s "$work/node/KAVIX.SYS" "$fixture/KAVIX.SYS" || fail "the second /UPDATE changed KAVIX.SYS"
 
-case_name="unknown destination defined, then found"
+label="unknown destination defined, then found"
 new_node
 printf '%s\r\n' \
   "----------  Tue 03 Jan 95, FrontDoor 2.12" \
@@ -168,8 +159,4 @@ grep -qF $'03 Jan 10:00:00  2:999/1                          0        0   00:53 
 grep -qF $'03 Jan 11:00:00  2:999/1                          0        0   00:23     8.00\r' "$work/node/COSTS.KVX" ||
   fail "the second call did not find the defined entry"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: file, screen, printer fault, quit, creation dialog in both languages, /UPDATE, defined destination"
+finish "file, screen, printer fault, quit, creation dialog in both languages, /UPDATE, defined destination"

@@ -9,22 +9,12 @@
 # Then the same scan with the directory missing, below a regular file, and in sysfs (where even
 # root creates nothing), and with no address in KAVIX.INF: each ends as usual, reports written,
 # with the reason on the final screen and in FD.LOG.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
+need_tools crashmail python3
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-for tool in crashmail python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./install-deps.sh --tests installs it)"; exit 1; }
-done
 
 node_copy() {
   mkdir -p "$1"
@@ -148,19 +138,21 @@ python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if d[186]
 # ---- Directories that cannot take the message, and no address ----
 mkdir -p "$work/plain" && printf 'x' > "$work/plain/file"
 check_refused() {  # label, directory, text expected after "Netmail not written: "
-  local label=$1 dir=$2 reason=$3 run="$work/run-$1"
+  label=$1
+  local dir=$2 reason=$3 run="$work/run-$1"
   node_copy "$run"
   [ -n "${4:-}" ] && printf '%s' "$4" > "$run/KAVIX.INF"
   (cd "$run" && FD="$run" KAVIX_NETMAIL="$dir" "$binary" /A) > "$run.screen" 2> "$run.err"
   local status=$?
-  [ "$status" -eq 0 ] || fail "$label: kavix /A ended with status $status"
+  [ "$status" -eq 0 ] || fail "kavix /A ended with status $status"
   grep -qF $'                 Total Charge                                          134.79' "$run/Costs.KVX" ||
-    fail "$label: the costs report is not complete"
-  [ -s "$run/FileO.KVX" ] && [ -s "$run/FileI.KVX" ] || fail "$label: the call lists were not written"
+    fail "the costs report is not complete"
+  [ -s "$run/FileO.KVX" ] && [ -s "$run/FileI.KVX" ] || fail "the call lists were not written"
   # A long path wraps on the screen: its start is checked there, the whole reason in the log.
-  grep -qF "  Netmail not written: ${reason:0:20}" "$run.screen" || fail "$label: the screen does not say why"
-  tail -n 1 "$run/FD.LOG" | grep -qF "Netmail not written: $reason" || fail "$label: the mailer log does not say why"
-  [ -s "$run.err" ] && fail "$label: errors were printed: $(cat "$run.err")"
+  grep -qF "  Netmail not written: ${reason:0:20}" "$run.screen" || fail "the screen does not say why"
+  tail -n 1 "$run/FD.LOG" | grep -qF "Netmail not written: $reason" || fail "the mailer log does not say why"
+  [ -s "$run.err" ] && fail "errors were printed: $(cat "$run.err")"
+  label=""
 }
 check_refused missing "$work/none" "directory $work/none: No such file or directory"
 check_refused below-a-file "$work/plain/file/netmail" "directory $work/plain/file/netmail: Not a directory"
@@ -171,6 +163,5 @@ check_refused no-address "$mail" "KAVIX.INF holds no node address" $'SysOp=Marta
 if [ "$failures" -gt 0 ]; then
   echo "--- screen:"; cat "$work/screen"; echo "--- crashmail:"; cat "$work/crashmail.out"
   [ -f "$work/decoded" ] && { echo "--- packet:"; cat "$work/decoded"; }
-  exit 1
 fi
-echo "PASS"
+finish "the netmail message packed by crashmail; refused directories and no address reported"

@@ -5,20 +5,11 @@
 # control bytes, a history file too short for its resume record, and a call whose node text holds
 # ESC and BEL. Each run is bounded by `timeout`: a hang fails the case instead of holding the
 # test. Every case checks the status, the message and the sysop's files byte for byte.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 new_node() {
   rm -rf "$work/node" "$work/before"
@@ -76,7 +67,7 @@ for name in KAVIX.SYS KAVIX.CFG KAVIX.INF KAVIXi.HIS KAVIXo.HIS FD.LOG; do
   for kind in "${kinds[@]}"; do
     maker=${kind%%:*}
     text=${kind#*:}
-    case_name="$text at $name"
+    label="$text at $name"
     new_node
     # Both history files exist, so that either one is what the scan meets.
     printf '%45s\0' "" > "$work/node/KAVIXi.HIS"
@@ -101,7 +92,7 @@ for row in "39:costs report:KAVIX.SYS:the settings file" \
             "119:inbound calls report:FD.LOG:the mailer log" \
             "119:inbound calls report:KAVIX.INF:the installation record"; do
   IFS=: read -r offset report target what <<< "$row"
-  case_name="$report named $target"
+  label="$report named $target"
   new_node
   printf '%45s\0' "" > "$work/node/KAVIXo.HIS"
   patch_field "$offset" 40 "$target"
@@ -113,7 +104,7 @@ for row in "39:costs report:KAVIX.SYS:the settings file" \
   expect_files_as_before
 done
 # A full DOS path to the settings, written as the sysop might.
-case_name="costs report named by a DOS path to KAVIX.SYS"
+label="costs report named by a DOS path to KAVIX.SYS"
 new_node
 patch_field 39 40 "${work//\//\\}\\node\\kavix.sys"
 snapshot
@@ -123,7 +114,7 @@ expect_stderr "the costs report would be written over the settings file $work/no
 expect_files_as_before
 
 # The printer named after the log (the field holds 6 characters): Results, Print Results.
-case_name="printer named FD.LOG"
+label="printer named FD.LOG"
 new_node
 patch_field 159 6 "fd.log"
 snapshot
@@ -134,7 +125,7 @@ expect_files_as_before
 
 # A report may be a FIFO (a pipe to another program), but one that nothing reads is refused at
 # once instead of waited on.
-case_name="costs report named by a FIFO that nothing reads"
+label="costs report named by a FIFO that nothing reads"
 new_node
 mkfifo "$work/node/PIPE.KVX"
 patch_field 39 40 "PIPE.KVX"
@@ -143,21 +134,24 @@ run "" /A
 expect_status 5
 expect_stderr "I/O error 5: creating $work/node/PIPE.KVX: a FIFO (named pipe) that nothing reads"
 expect_files_as_before PIPE.KVX
-case_name="costs report named by a FIFO that a program reads"
-cat "$work/node/PIPE.KVX" > "$work/piped" &
+label="costs report named by a FIFO that a program reads"
+# The reading end is opened here, before the program starts (for reading and writing, which does
+# not wait for a writer), and handed to the reader, so that the FIFO has its reader when the
+# program looks. The reader holds a writing end as well and never sees the input end: it is
+# stopped once the report's last line has come through.
+exec 3<>"$work/node/PIPE.KVX"
+cat <&3 > "$work/piped" &
 reader=$!
-# Until the reader has the FIFO open, the program is refused at once: it is tried again.
-for attempt in $(seq 1 100); do
-  run "" /A
-  [ "$status" -eq 5 ] || break
-  sleep 0.1
-done
-wait "$reader"
+exec 3<&-
+run "" /A
 expect_status 0
+wait_until 30 grep -qaF "Total Charge" "$work/piped" || fail "the report's last line did not reach the reader"
+kill "$reader" 2>/dev/null
+wait "$reader" 2>/dev/null
 grep -qaF "COSTs report & Calls list." "$work/piped" || fail "the report did not reach the reader"
 
 # ---- A destination list torn by a crash, then a new definition ----
-case_name="torn KAVIX.CFG, then a new definition"
+label="torn KAVIX.CFG, then a new definition"
 new_node
 printf '%s\r\n' \
   "----------  Tue 03 Jan 95, FrontDoor 2.12" \
@@ -182,7 +176,7 @@ cmp -s "$work/node/KAVIX.CFG" "$work/expected.cfg" || fail "the next scan change
 # Each is defined through the dialog in one interactive scan; the next scan (automatic) must find
 # every one of them, asking nothing and adding nothing. Ctrl-Z, ";" and "_" are the list's own
 # syntax; BEL, ESC, TAB, a lone CR and DEL are control bytes. (A log line cannot hold an LF.)
-case_name="names with Ctrl-Z, ';', '_' and control bytes, defined and found again"
+label="names with Ctrl-Z, ';', '_' and control bytes, defined and found again"
 new_node
 names=($'Zed\x1aBBS' 'Semi;Colon' 'Under_Score' $'Bell\x07Node' $'Esc\x1b[31mNode' $'Tab\tNode' $'Cr\rNode' $'Del\x7fNode' 'Plain Last')
 {
@@ -212,7 +206,7 @@ charged=$(grep -c $'   00:23     6.00\r$' "$work/node/COSTS.KVX")
 [ "$charged" -eq "${#names[@]}" ] || fail "$charged of ${#names[@]} calls found their entry: $(cat -A "$work/node/COSTS.KVX")"
 
 # ---- A history file too short for its resume record beside an intact one ----
-case_name="short history file beside an intact one"
+label="short history file beside an intact one"
 new_node
 run "" /A /R
 expect_status 0
@@ -232,7 +226,7 @@ cmp -s "$work/node/KAVIXi.HIS" "$work/inbound.his" ||
 [ $(($(wc -c < "$work/node/KAVIXi.HIS") % 46)) -eq 0 ] || fail "the fresh file is not whole slots"
 
 # ---- A call whose node text holds ESC and BEL ----
-case_name="ESC and BEL in a call line"
+label="ESC and BEL in a call line"
 new_node
 printf '%s\r\n' \
   "----------  Tue 03 Jan 95, FrontDoor 2.12" \
@@ -249,8 +243,4 @@ done
 # The screen shows the glyphs (← for ESC, • for BEL).
 expect_screen "2:341/14←[2J•"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: non-regular own files, reports over own files, torn list, hostile names, short history, control bytes"
+finish "non-regular own files, reports over own files, torn list, hostile names, short history, control bytes"

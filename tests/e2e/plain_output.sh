@@ -2,25 +2,16 @@
 # Without a terminal (standard output a pipe or a file): keys come from standard input as bytes,
 # nothing is drawn while the program runs, and the final screen is written as UTF-8 text, one
 # line per row without trailing blanks. When the keys run out the program ends with status 66.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
-if [ ! -x "$program" ]; then
-  echo "FAIL: $program has not been built"
-  exit 1
-fi
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
+[ -x "$program" ] || { fail "$program has not been built"; finish; }
+show_on_fail() {
   echo "--- output:"
-  cat "$work/out"
+  cat "$work/out" 2>/dev/null
   echo "--- errors:"
-  cat "$work/err"
+  cat "$work/err" 2>/dev/null
   echo "---"
-  failures=$((failures + 1))
 }
 
 # Up (xterm form), Alt+X, then any key to end.
@@ -42,8 +33,4 @@ status=$?
 grep -qF 'keyboard input ended' "$work/err" || fail "no message when the keys ran out"
 grep -qF '┌─┐│└┘╔═╗' "$work/out" || fail "the final screen is not written when the keys run out"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: keys from standard input and the final screen as text"
+finish "keys from standard input and the final screen as text"

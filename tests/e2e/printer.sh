@@ -3,20 +3,12 @@
 # execution the results go first to a file and then to the printer: the printer run still prints
 # (the costs report, banner included, then the outbound calls report, each as a job of its own),
 # while the inbound calls report goes to its file.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 expected="$fixture/expected"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 mkdir "$work/bin" "$work/node"
 cat > "$work/bin/lp" <<SCRIPT
@@ -47,8 +39,4 @@ for name in Lpt1 LPT1 lpt1; do
   [ -e "$work/node/$name" ] && fail "a file named $name was written"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: a printer run after a file run prints the costs and outbound calls reports"
+finish "a printer run after a file run prints the costs and outbound calls reports"

@@ -1,22 +1,15 @@
 #!/usr/bin/env bash
 # SIGTERM or SIGHUP while `kavix /A` scans a large log leaves no temporary file behind (the
 # costs report is written under a temporary name beside Costs.KVX until it is complete), and the
-# last complete report stays as it was. Each signal is sent a few times, at different moments
-# after the temporary report has appeared.
-set -u
+# last complete report stays as it was. Each signal is sent a few times, at different points of
+# the scan: as soon as the temporary report stands beside the old one, and once it holds 64 KiB,
+# 1 MiB and 8 MiB (of the some 13 MB it reaches). The points are the report's progress, not
+# times, so a slow machine sends the signals at the same points as a fast one.
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-label=""
-fail() {
-  echo "FAIL [$label]: $*"
-  failures=$((failures + 1))
-}
 
 # A log of some 40 MB: a block of days of calls to a listed system, repeated.
 block="$work/block"
@@ -50,20 +43,24 @@ new_node
 complete_files=$(cd "$node" && ls | paste -sd'|')
 complete_tail=$(tail -c 400 "$node/COSTS.KVX" | od -An -c)
 
+# True once the temporary report holds at least `bytes` bytes, or once the program `pid` has ended
+# (a fast scan may finish its report first).
+report_holds() {  # bytes, pid
+  local file size
+  for file in "$node"/COSTS.KVX.??????; do
+    size=$(stat -c %s "$file" 2>/dev/null) && [ "$size" -ge "$1" ] && return 0
+  done
+  ! kill -0 "$2" 2>/dev/null
+}
+
 signalled=0
 for signal in TERM HUP; do
-  for delay in 0 0.02 0.1 0.3; do
-    label="SIG$signal after ${delay}s"
+  for bytes in 0 65536 1048576 8388608; do
+    label="SIG$signal once the temporary report holds $bytes bytes"
     new_node
     (cd "$node" && FD="$node" exec "$binary" /A) > "$work/out" 2> "$work/err" < /dev/null &
     pid=$!
-    # The scan has begun once the temporary report stands beside the old one.
-    for _ in $(seq 1 1000); do
-      compgen -G "$node/COSTS.KVX.??????" > /dev/null && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.01
-    done
-    sleep "$delay"
+    wait_until 120 report_holds "$bytes" "$pid" || fail "the temporary report did not reach $bytes bytes in 120 s"
     kill -s "$signal" "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     status=$?
@@ -85,8 +82,4 @@ for signal in TERM HUP; do
 done
 [ "$signalled" -gt 0 ] || fail "no run was still scanning when its signal came: the log is too short to show anything"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: SIGTERM and SIGHUP during a scan leave no temporary file ($signalled of 8 runs ended by the signal)"
+finish "SIGTERM and SIGHUP during a scan leave no temporary file ($signalled of 8 runs ended by the signal)"

@@ -3,23 +3,18 @@
 # xterm-256color: CP437 box characters, shades and accented letters arrive as the right Unicode
 # characters, the Up arrow and Alt+X arrive as readKey codes 372 and 345, and when the program
 # ends the terminal is as it was (same stty modes, the shell prompt usable).
-set -u
-
-program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
-if [ ! -x "$program" ]; then
-  echo "FAIL: $program has not been built"
-  exit 1
-fi
-
 . "$(dirname "$0")/support/tmux_session.sh" glyphs
 
-for term in screen tmux-256color xterm-256color; do
+terms=(screen tmux-256color xterm-256color)
+for term in "${terms[@]}"; do
+  infocmp "$term" >/dev/null 2>&1 ||
+    skip "missing tool: the terminfo entry $term (./install-deps.sh --tests installs ncurses-term)"
+done
+program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
+[ -x "$program" ] || { fail "$program has not been built"; finish; }
+
+for term in "${terms[@]}"; do
   label=$term
-  if ! infocmp "$term" >/dev/null 2>&1; then
-    echo "FAIL [$term]: no terminfo entry (install ncurses-term)"
-    failures=$((failures + 1))
-    continue
-  fi
   rm -f "$work/before" "$work/after"
   tm new-session -d -s glyphs -x 80 -y 25 "env TERM=$term PS1='$ ' bash --norc --noprofile"
   if ! wait_for -F '$'; then
@@ -55,8 +50,4 @@ for term in screen tmux-256color xterm-256color; do
   tm kill-session -t glyphs
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"
+finish "glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"

@@ -2,12 +2,11 @@
 # Kavix in a real terminal (tmux, 80 x 25): start, Results, Write on File, the key wait after the
 # scan, the desktop back, Quit; the exit status is 0, the report is written, and the terminal is
 # usable afterwards (same stty modes, the shell answers).
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" run
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" run
 
 node="$work/node"
 mkdir "$node"
@@ -26,11 +25,7 @@ if wait_for -F "   Results   "; then
       fail "the totals are not on the scan's screen"
     tm send-keys -t run Space
     # The desktop is back under the main menu.
-    for _ in $(seq 1 100); do
-      capture
-      grep -qF "Press any key to continue" "$work/screen" || break
-      sleep 0.1
-    done
+    wait_gone -F "Press any key to continue" || fail "the key wait did not end"
     wait_for -F "   Results   " || fail "the main menu did not come back"
     grep -qF "Step #2" "$work/screen" && fail "the scan's screen was not put away"
     sed -n 1p "$work/screen" | grep -q '^▒' || fail "the desktop is not back on row 1"
@@ -52,8 +47,4 @@ else
 fi
 cmp -s "$node/COSTS.KVX" "$fixture/expected/COSTS.KVX" || fail "the costs report differs from the expected one"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: a run in a real terminal: results to file, key wait, quit, terminal usable"
+finish "a run in a real terminal: results to file, key wait, quit, terminal usable"

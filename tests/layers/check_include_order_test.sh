@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Runs the include-order check on each small source tree under FIXTURES and compares the outcome
 # with the tree's file "expected": "pass", or "fail FILE:LINE" (the check must fail and name that
-# place, and only that one).
+# place, and only that one). A tree without a CMakeLists.txt of its own is laid over a copy of
+# the tree fixture_base beside FIXTURES (three layers, platform, middle and top, that follow the
+# order), so that it holds only what it adds or changes.
 #
 # Usage: check_include_order_test.sh CHECK_SCRIPT FIXTURES
 set -uo pipefail
 
 check=${1:?usage: check_include_order_test.sh CHECK_SCRIPT FIXTURES}
 fixtures=${2:?usage: check_include_order_test.sh CHECK_SCRIPT FIXTURES}
+base="$fixtures/../fixture_base"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 failed=0
 cases=0
@@ -16,7 +21,12 @@ for tree in "$fixtures"/*/; do
   name=${tree##*/}
   cases=$((cases + 1))
   read -r outcome place <"$tree/expected"
-  output=$(bash "$check" "$tree" 2>&1)
+  root=$tree
+  if [[ ! -e $tree/CMakeLists.txt ]]; then
+    root="$scratch/$name"
+    cp -R "$base" "$root" && cp -R "$tree"/. "$root"/
+  fi
+  output=$(bash "$check" "$root" 2>&1)
   status=$?
   case $outcome in
     pass)
@@ -24,6 +34,8 @@ for tree in "$fixtures"/*/; do
         echo "FAIL $name: expected the check to pass, it exited $status:"
         echo "$output"
         failed=$((failed + 1))
+      else
+        echo "ok $name: passes"
       fi
       ;;
     fail)
@@ -36,6 +48,8 @@ for tree in "$fixtures"/*/; do
         echo "FAIL $name: expected exactly one report, at $place; the check said:"
         echo "$output"
         failed=$((failed + 1))
+      else
+        echo "ok $name: $(grep "^$place: " <<<"$output")"
       fi
       ;;
     *)

@@ -15,6 +15,7 @@
 #include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
 #include "driver/call_lists.h"
+#include "driver/settings_file.h"
 #include "logscan/call_exports.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"

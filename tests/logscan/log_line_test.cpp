@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logscan/log_line.h"
+#include "services/mailer_log_services.h"
 
 namespace kavix {
 namespace {
@@ -276,6 +277,42 @@ TEST(LogLine, ClockFirstAndSecondReadMinutesAndSeconds) {
     EXPECT_EQ(clockFirst(c.text), c.first);
     EXPECT_EQ(clockSecond(c.text), c.second);
   }
+}
+
+// The date header that a scan appends for today (the services' text) reads back through the
+// reader's recogniser and fields, the date the services gave.
+TEST(LogLine, TodayTextFromTheServicesReadsBackAsADateHeader) {
+  resetMailerLogServices();
+  const auto at = [](int year, int month, int day) {
+    LocalMoment m;
+    m.year = year;
+    m.month = month;
+    m.day = day;
+    m.hour = 12;
+    return m;
+  };
+  struct Case {
+    LocalMoment now;
+    std::string text;
+    std::string weekday;
+    std::string date;
+  };
+  const std::vector<Case> cases = {
+      {at(1995, 1, 2), "Mon 02 Jan 95", "Mon", "02 Jan"},
+      {at(2026, 11, 29), "Sun 29 Nov 26", "Sun", "29 Nov"},
+      {at(2000, 2, 29), "Tue 29 Feb 00", "Tue", "29 Feb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    setFixedNow(c.now);
+    const std::string text = todayDateText();
+    EXPECT_EQ(text, c.text);
+    const std::string header = "----------  " + text + ", Kavix v1.14 processing log file.";
+    EXPECT_TRUE(isDateHeader(header));
+    EXPECT_EQ(headerWeekday(header), c.weekday);
+    EXPECT_EQ(headerDate(header), c.date);
+  }
+  resetMailerLogServices();
 }
 
 }  // namespace

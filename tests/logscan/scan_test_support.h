@@ -17,7 +17,7 @@
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 #include "logscan/call_cost.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"

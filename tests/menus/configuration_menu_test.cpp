@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_driver.h"
 #include "logscan/call_cost.h"
-#include "menu_test_support.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/menu_test_support.h"
 #include "menus/configuration_menu.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -35,7 +36,6 @@ class ConfigurationMenuTest : public MenuScreenTest {
     MenuScreenTest::SetUp();
     resetConfigurationMenus();
     resetHourGrid();
-    resetProgramDriver();
     settings().english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();

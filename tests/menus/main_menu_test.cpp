@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "menu_test_support.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/menu_test_support.h"
 #include "menus/main_menu.h"
 #include "platform/bios.h"
 #include "screen/keyboard_cursor.h"

@@ -5,26 +5,16 @@
 # library the program needs is found, `kavix --version` answers, and the example node's script,
 # run as a user of the installed package would run it (the installed kavix on the PATH), costs
 # the sample log to its hand-worked total.
-set -u
+. "$(dirname "$0")/../e2e/support/prologue.sh"
+need_tools cpack dpkg-deb
 
 build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
 version="${KAVIX_VERSION:?KAVIX_VERSION is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-for tool in cpack dpkg-deb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; echo "FAIL: cpack -G DEB failed"; exit 1; }
+  { cat "$work/cpack.log"; fail "cpack -G DEB failed"; finish; }
 debs=("$work/package"/*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || { cat "$work/cpack.log"; echo "FAIL: not one package: ${debs[*]}"; exit 1; }
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || { cat "$work/cpack.log"; fail "not one package: ${debs[*]}"; finish; }
 deb=${debs[0]}
 arch=$(dpkg --print-architecture 2>/dev/null || echo amd64)
 [ "$(basename "$deb")" = "kavix_${version}_${arch}.deb" ] || fail "package file name $(basename "$deb")"
@@ -59,7 +49,7 @@ grep -vE '^usr/(bin/kavix|share/man/man1/kavix\.1\.gz|share/doc/kavix/.*)$' "$wo
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 kavix="$root/usr/bin/kavix"
-[ -x "$kavix" ] || { echo "FAIL: no /usr/bin/kavix in the unpacked package"; exit 1; }
+[ -x "$kavix" ] || { fail "no /usr/bin/kavix in the unpacked package"; finish; }
 if command -v ldd >/dev/null 2>&1; then
   ldd "$kavix" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$kavix" | grep 'not found')"
 fi
@@ -83,6 +73,5 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kavix/examples/FD.LOG |
 
 if [ "$failures" -gt 0 ]; then
   echo "--- example output:"; cat "$work/example.out"; echo "--- errors:"; cat "$work/example.err"
-  exit 1
 fi
-echo "PASS"
+finish "the Debian package built, its fields and files, unpacked and run on the example node"

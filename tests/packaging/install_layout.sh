@@ -2,19 +2,11 @@
 # `cmake --install` into a scratch prefix: the program in bin/, the manual page (compressed) in
 # share/man/man1/, the README and the example node in share/doc/kavix/; the installed program
 # answers --version and the installed manual page is the one in doc/.
-set -u
+. "$(dirname "$0")/../e2e/support/prologue.sh"
 
 build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 version="${KAVIX_VERSION:?KAVIX_VERSION is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 || { cat "$work/log"; fail "cmake --install failed"; }
@@ -40,5 +32,4 @@ for f in FD.LOG KAVIX.SYS KAVIX.CFG KAVIX.INF run-example.sh; do
   cmp -s "$prefix/share/doc/kavix/examples/$f" "$source_dir/examples/$f" || fail "examples/$f differs"
 done
 
-if [ "$failures" -gt 0 ]; then exit 1; fi
-echo "PASS"
+finish "the installed layout, the installed program and manual page"

@@ -3,41 +3,23 @@
 # undefined macros and registers too, which -wall leaves out), mandoc's lint
 # and man-db (lexgrog finds its NAME line; `man --warnings -l` renders it), and it documents
 # every option and exit status that `kavix --help` names.
-set -u
+. "$(dirname "$0")/../e2e/support/prologue.sh"
+need_tools groff mandoc lexgrog man
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 page="$source_dir/doc/kavix.1"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-need() {
-  command -v "$1" >/dev/null 2>&1 || { fail "$1 is not installed (./install-deps.sh --tests installs it)"; return 1; }
-}
 
-if need groff; then
-  groff -man -ww -Tutf8 -z "$page" > "$work/out" 2>&1 || fail "groff ended with status $?"
-  [ -s "$work/out" ] && fail "groff -ww: $(cat "$work/out")"
-fi
-if need mandoc; then
-  # -Wstyle: every message down to style hints counts.
-  mandoc -Tlint -Wstyle "$page" > "$work/out" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] && [ ! -s "$work/out" ] || fail "mandoc -Tlint (status $status): $(cat "$work/out")"
-fi
-if need lexgrog; then
-  lexgrog "$page" > "$work/out" 2>&1 || fail "lexgrog: $(cat "$work/out")"
-  grep -qF '"kavix - ' "$work/out" || fail "lexgrog found no NAME line: $(cat "$work/out")"
-fi
-if need man; then
-  MANWIDTH=80 man --warnings -l "$page" > "$work/rendered" 2> "$work/err" || fail "man -l: status $?"
-  [ -s "$work/err" ] && fail "man --warnings -l: $(cat "$work/err")"
-fi
+groff -man -ww -Tutf8 -z "$page" > "$work/out" 2>&1 || fail "groff ended with status $?"
+[ -s "$work/out" ] && fail "groff -ww: $(cat "$work/out")"
+# -Wstyle: every message down to style hints counts.
+mandoc -Tlint -Wstyle "$page" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] && [ ! -s "$work/out" ] || fail "mandoc -Tlint (status $status): $(cat "$work/out")"
+lexgrog "$page" > "$work/out" 2>&1 || fail "lexgrog: $(cat "$work/out")"
+grep -qF '"kavix - ' "$work/out" || fail "lexgrog found no NAME line: $(cat "$work/out")"
+MANWIDTH=80 man --warnings -l "$page" > "$work/rendered" 2> "$work/err" || fail "man -l: status $?"
+[ -s "$work/err" ] && fail "man --warnings -l: $(cat "$work/err")"
 
 # Everything the usage text names is in the manual page: each option (every form on an option
 # line of --help) as a word of the page, each exit status number as the head of an entry of
@@ -60,5 +42,4 @@ if [ -s "$work/rendered" ]; then
   done
 fi
 
-if [ "$failures" -gt 0 ]; then exit 1; fi
-echo "PASS"
+finish "the manual page renders without warnings and documents every option and exit status"

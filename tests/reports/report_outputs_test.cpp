@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings_file.h"
+#include "records/system_settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/display.h"

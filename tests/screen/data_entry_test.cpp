@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_test_support.h"
+#include "screen/menu_test_support.h"
 #include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/console.h"

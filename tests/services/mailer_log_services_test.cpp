@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "records/destination_list.h"
-#include "logscan/log_line.h"
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "support/program_run.h"
@@ -78,30 +77,6 @@ TEST_F(ServicesTest, WeekdaysOfKnownDates) {
   EXPECT_FALSE(isValidDate(1900, 2, 29));
   EXPECT_FALSE(isValidDate(1995, 4, 31));
   EXPECT_FALSE(isValidDate(1995, 13, 1));
-}
-
-TEST_F(ServicesTest, TodayTextReadsBackAsADateHeader) {
-  struct Case {
-    LocalMoment now;
-    std::string text;
-    std::string weekday;
-    std::string date;
-  };
-  const std::vector<Case> cases = {
-      {at(1995, 1, 2), "Mon 02 Jan 95", "Mon", "02 Jan"},
-      {at(2026, 11, 29), "Sun 29 Nov 26", "Sun", "29 Nov"},
-      {at(2000, 2, 29), "Tue 29 Feb 00", "Tue", "29 Feb"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    setFixedNow(c.now);
-    const std::string text = todayDateText();
-    EXPECT_EQ(text, c.text);
-    const std::string header = "----------  " + text + ", Kavix v1.14 processing log file.";
-    EXPECT_TRUE(isDateHeader(header));
-    EXPECT_EQ(headerWeekday(header), c.weekday);
-    EXPECT_EQ(headerDate(header), c.date);
-  }
 }
 
 TEST_F(ServicesTest, TimeOfDayIsHoursMinutesSeconds) {

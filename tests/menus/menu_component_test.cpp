@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_test_support.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/menu_test_support.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard_cursor.h"

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/run_options.h"
-#include "driver/settings_file.h"
 #include "platform/program_exit.h"
 #include "screen/screen_expect.h"
 #include "support/program_run.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <chrono>
+
+#include "platform/value.h"
+
+int middleValue(std::chrono::milliseconds wait);
