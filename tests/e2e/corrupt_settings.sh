@@ -5,20 +5,11 @@
 # taken, the damaged bytes stand whole under KAVIX.SYS.BAD (or KAVIX.SYS.BAD2 when an earlier
 # one is there, which keeps its bytes), KAVIX.SYS holds the defaults, the menus come up, and the
 # next /A run scans; refused, nothing changes (errors.sh).
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 node="$work/node"
 new_node() {
@@ -34,8 +25,10 @@ run() {  # keys, arguments...
   printf '%b' "$keys" | (cd "$node" && FD="$node" timeout 60 "$binary" "$@") > "$work/out" 2> "$work/err"
   status=$?
 }
+# A failure shows the last run's screen and standard error.
+show_on_fail() { echo "--- screen:"; cat "$work/out" 2>/dev/null; echo "--- errors:"; cat "$work/err" 2>/dev/null; }
 
-case_name="automatic"
+label="automatic"
 new_node
 run "" /A
 [ "$status" -eq 78 ] || fail "status $status, not 78"
@@ -47,7 +40,7 @@ cmp -s "$node/KAVIX.SYS" "$work/damaged.sys" || fail "KAVIX.SYS was changed"
 [ -e "$node/KAVIX.SYS.BAD" ] && fail "KAVIX.SYS.BAD was made unattended"
 
 # English (/I), yes, then Quit from the main menu of the defaults.
-case_name="interactive, the way out taken"
+label="interactive, the way out taken"
 new_node
 run "yq" /I
 [ "$status" -eq 0 ] || fail "status $status, not 0 ($(cat "$work/err"))"
@@ -61,7 +54,7 @@ run "" /A
 ls "$node" | grep -qix 'costs.kvx' || fail "the next /A run wrote no costs report"
 
 # Spanish (the start-up language), an earlier KAVIX.SYS.BAD there: the question names BAD2.
-case_name="interactive, an earlier KAVIX.SYS.BAD kept"
+label="interactive, an earlier KAVIX.SYS.BAD kept"
 new_node
 printf 'the sysop keeps this' > "$node/KAVIX.SYS.BAD"
 run "sq"
@@ -70,7 +63,7 @@ run "sq"
 cmp -s "$node/KAVIX.SYS.BAD2" "$work/damaged.sys" || fail "KAVIX.SYS.BAD2 does not hold the damaged bytes"
 
 # The question itself, left unanswered: the input ends while it waits (66), nothing changed.
-case_name="the question"
+label="the question"
 new_node
 run "" /I
 [ "$status" -eq 66 ] || fail "status $status, not 66 (the question did not wait)"
@@ -78,8 +71,4 @@ grep -qF "¡KAVIX.SYS corrupto!" "$work/out" || fail "the message is not on the 
 grep -qF "Keep it as KAVIX.SYS.BAD and start from the defaults? [y/n]" "$work/out" || fail "the question is not on the screen"
 cmp -s "$node/KAVIX.SYS" "$work/damaged.sys" || fail "KAVIX.SYS was changed before the answer"
 
-if [ "$failures" -gt 0 ]; then
-  echo "--- last screen:"; cat "$work/out"; echo "--- last errors:"; cat "$work/err"
-  exit 1
-fi
-echo "ok: a corrupt KAVIX.SYS: the way out told unattended, taken interactively without losing a file"
+finish "a corrupt KAVIX.SYS: the way out told unattended, taken interactively without losing a file"

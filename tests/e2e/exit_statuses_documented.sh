@@ -3,16 +3,10 @@
 # in README.md help_and_version.sh compares), the EXIT STATUS entries of the manual page
 # doc/kavix.1, and the table of doc/manual.md's "Exit status" section. A status the program
 # gains must be written into each of them.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Each list: the numbers, sorted as text (for comm), one a line.
 help_statuses=$("$binary" --help | sed -n '/^Exit status:/,/^$/p' | grep -oE '(^  |, |; )[0-9]+' |
@@ -36,8 +30,5 @@ compare() {  # name, list
 compare "doc/kavix.1" "$page_statuses"
 compare "doc/manual.md" "$manual_statuses"
 
-if [ "$failures" -gt 0 ]; then
-  echo "--help: $(sort -n <<< "$help_statuses" | tr "\n" " ")"
-  exit 1
-fi
-echo "ok: --help, doc/kavix.1 and doc/manual.md list the same exit statuses: $(sort -n <<< "$help_statuses" | tr "\n" " ")"
+[ "$failures" -eq 0 ] || echo "--help: $(sort -n <<< "$help_statuses" | tr "\n" " ")"
+finish "--help, doc/kavix.1 and doc/manual.md list the same exit statuses: $(sort -n <<< "$help_statuses" | tr "\n" " ")"

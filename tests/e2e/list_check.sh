@@ -11,20 +11,11 @@
 #   the list has (entries past the 140th among them) and to run kavix --check, --check names the
 #   141st entry's line, and the final screen keeps "Only the first 140 destinations ...".
 # - An argument the program does not know is named once on standard error, and the run goes on.
-set -u
+. "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 examples="$source_dir/examples"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-case_name=""
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 crlf() { printf '%s\r\n' "$@"; }
 
 node="$work/node"
@@ -74,7 +65,7 @@ add_case "141 entries" "$entries" \
   ':141: entry "%Node_141" is the 141st: the list holds 140 entries, so neither this one nor any after it is used'
 
 for i in "${!names[@]}"; do
-  case_name="--check: ${names[$i]}"
+  label="--check: ${names[$i]}"
   new_node
   printf '%s' "${lists[$i]}" > "$list"
   check
@@ -84,7 +75,7 @@ for i in "${!names[@]}"; do
   expect_line "$node/KAVIX.CFG${wants[$i]}"
 done
 
-case_name="--check: several faults, each with its line"
+label="--check: several faults, each with its line"
 new_node
 crlf '; my list' '%Hub_Barcelona  1,50  180  360' 'Taberna 8.40 24 48' '%Valencia_Sur  8.40  3O  60' \
      '%hub_barcelona 1 2 3' > "$list"
@@ -92,18 +83,18 @@ check
 [ "$status" -eq 1 ] || fail "status $status, not 1"
 [ "$(cut -d: -f2 "$work/out" | tr '\n' ' ')" = "2 3 4 5 " ] || fail "the lines are not 2, 3, 4, 5: $(cat "$work/out")"
 
-case_name="--check: a clean list"
+label="--check: a clean list"
 new_node
 check
 [ "$status" -eq 0 ] || fail "status $status, not 0"
 [ -s "$work/out" ] && fail "output: $(cat "$work/out")"
 [ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
 
-case_name="--check: FD unset, the current directory"
+label="--check: FD unset, the current directory"
 (cd "$node" && env -u FD timeout 30 "$binary" --check) < /dev/null > "$work/out" 2> "$work/err"
 [ $? -eq 0 ] && [ ! -s "$work/out" ] || fail "status $?, output $(cat "$work/out")"
 
-case_name="--check: the settings"
+label="--check: the settings"
 new_node
 rm "$node/KAVIX.SYS"
 check
@@ -132,7 +123,7 @@ check
 expect_line "$node/KAVIX.CFG: no destination list: every call is charged nothing; the next run creates an example"
 [ -e "$node/KAVIX.CFG" ] && fail "KAVIX.CFG was created"
 
-case_name="--check: a list that cannot be read"
+label="--check: a list that cannot be read"
 new_node
 rm "$node/KAVIX.CFG"
 mkdir "$node/KAVIX.CFG"
@@ -141,7 +132,7 @@ check
 grep -qF "I/O error 5" "$work/err" || fail "standard error: $(cat "$work/err")"
 
 # --- /A with 141 entries: the run prices as usual; the places told on standard error, once.
-case_name="/A with 141 entries"
+label="/A with 141 entries"
 new_node
 for i in $(seq 1 137); do crlf "%Filler_$i  1.00  30  60"; done >> "$list"
 (cd "$node" && FD="$node" timeout 60 "$binary" /A) < /dev/null > "$work/screen" 2> "$work/err"
@@ -156,7 +147,7 @@ check
 [ "$status" -eq 1 ] || fail "--check: status $status"
 expect_line "$node/KAVIX.CFG:150: entry \"%Filler_137\" is the 141st: the list holds 140 entries, so neither this one nor any after it is used"
 
-case_name="/A with three doubtful places"
+label="/A with three doubtful places"
 new_node
 crlf 'Taberna 1 2 3' '%Extra  1 2 3 4' '%Short 1' >> "$list"
 (cd "$node" && FD="$node" timeout 60 "$binary" /A) < /dev/null > "$work/screen" 2> "$work/err"
@@ -165,28 +156,24 @@ crlf 'Taberna 1 2 3' '%Extra  1 2 3 4' '%Short 1' >> "$list"
   fail "standard error: $(cat "$work/err")"
 grep -qF "Only the first" "$work/screen" && fail "the limit warning without entries past it"
 
-case_name="/A with a clean list"
+label="/A with a clean list"
 new_node
 (cd "$node" && FD="$node" timeout 60 "$binary" /A) < /dev/null > "$work/screen" 2> "$work/err"
 [ $? -eq 0 ] && [ ! -s "$work/err" ] || fail "status $?, standard error: $(cat "$work/err")"
 
 # --- an argument the program does not know: named once, ignored.
 for arg in /AUTO --chek; do
-  case_name="unknown argument $arg"
+  label="unknown argument $arg"
   new_node
   (cd "$node" && FD="$node" timeout 60 "$binary" /A "$arg") < /dev/null > "$work/screen" 2> "$work/err"
   [ $? -eq 0 ] || fail "status $?"
   [ "$(cat "$work/err")" = "kavix: ignoring unknown argument $arg" ] || fail "standard error: $(cat "$work/err")"
   grep -qF "Expo'92 Sevilla" "$work/screen" || fail "the run did not go on"
 done
-case_name="a known argument and the log's name after /L"
+label="a known argument and the log's name after /L"
 new_node
 cp "$node/FD.LOG" "$node/OTHER.LOG"
 (cd "$node" && FD="$node" timeout 60 "$binary" -a /l other.log /I) < /dev/null > "$work/screen" 2> "$work/err"
 [ $? -eq 0 ] && [ ! -s "$work/err" ] || fail "status $?, standard error: $(cat "$work/err")"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: kavix --check on faulty and clean lists and settings; /A tells the list's doubtful places; unknown arguments named"
+finish "kavix --check on faulty and clean lists and settings; /A tells the list's doubtful places; unknown arguments named"

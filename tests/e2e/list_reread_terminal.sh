@@ -7,12 +7,11 @@
 # New Hand BBS: 3.00 initial, steps of 60 s under the fixture's one tariff (every hour); step
 # price 5.00, 7 s to connect. The call lasts 01:00: (60 + 7) / 60 = 1.12 -> 2 steps,
 # 3.00 + 2 x 5.00 = 13.00.
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" reread
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" reread
 crlf() { printf '%s\r\n' "$@"; }
 
 node="$work/node"
@@ -71,8 +70,4 @@ report=$(find "$node" -maxdepth 1 -iname costs.kvx | head -n 1)
 grep -qaE '^02 Jan 10:00:00  2:341/99 .* 13\.00'$'\r''$' "$report" || fail "the costs report does not charge the call 13.00"
 [ "$(grep -ac 'New_Hand_BBS' "$node/KAVIX.CFG")" -eq 1 ] || fail "the list gained another entry for the system"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: an entry added by hand while the menus are open prices the next scan's call"
+finish "an entry added by hand while the menus are open prices the next scan's call"

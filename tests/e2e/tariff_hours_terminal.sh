@@ -9,14 +9,14 @@
 #
 # The Big BBS: 10.00 initial, steps of 30 s under tariff 1; step price 5.00, 7 s to connect.
 # The call lasts 01:00: (60 + 7) / 30 = 2.23 -> 3 steps, 10.00 + 3 x 5.00 = 25.00.
-set -u
+. "$(dirname "$0")/support/tmux_session.sh" hours
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
-. "$(dirname "$0")/support/tmux_session.sh" hours
 # The text of the captured screen at 1-based column and row, as many characters as asked.
 at() { local line; line=$(sed -n "${2}p" "$work/screen"); printf '%s' "${line:$(($1 - 1)):$3}"; }
+shows_at() { [ "$(at "$1" "$2" "${#3}")" = "$3" ]; }  # column, row, text
 keys() { local k; for k in "$@"; do tm send-keys -t hours "$k"; done; }
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -76,12 +76,7 @@ if wait_for -F " 00  01  02  03"; then
   # From ESCAPE on 9 cells to the one labelled 08, flip (on to 09), on 15 cells to SAVE.
   for _ in $(seq 1 9); do keys Right; done
   keys Enter
-  for _ in $(seq 1 100); do
-    capture
-    [ "$(at 50 14 1)" = "*" ] && break
-    sleep 0.1
-  done
-  [ "$(at 50 14 1)" = "*" ] || fail "no star under 08 after the flip"
+  wait_screen shows_at 50 14 "*" || fail "no star under 08 after the flip"
   for _ in $(seq 1 15); do keys Right; done
   keys Enter
 else
@@ -89,26 +84,14 @@ else
 fi
 
 label="store"
-for _ in $(seq 1 100); do
-  capture
-  grep -qF " 00  01  02  03" "$work/screen" || break
-  sleep 0.1
-done
+wait_gone -F " 00  01  02  03" || fail "the hour editor did not close after SAVE"
 wait_for -F " 1-Monday" || fail "the weekday list did not come back after SAVE"
 keys Escape
 # The next key only once the list is gone: an Esc and a key that arrive together are read as
 # one Alt key.
-for _ in $(seq 1 100); do
-  capture
-  grep -qF " 1-Monday" "$work/screen" || break
-  sleep 0.1
-done
+wait_gone -F " 1-Monday" || fail "the weekday list did not close"
 keys Escape
-for _ in $(seq 1 100); do
-  capture
-  grep -qF "Tariff to  edit" "$work/screen" || break
-  sleep 0.1
-done
+wait_gone -F "Tariff to  edit" || fail "the overview did not close"
 wait_for -F " Seconds to CONNECT" || fail "the tariffs menu did not come back"
 keys R
 wait_for -F "Store Configuration" || fail "the configuration menu did not come back"
@@ -126,8 +109,4 @@ scan
 [ "$(priced)" = "1,25.00" ] || fail "the 08:30 call after the edit: '$(priced)', not tariff 1 and 25.00"
 grep -qaE '^02 Jan 08:30:00 .* 25\.00'$'\r''$' "$(named Costs.KVX)" || fail "the costs report does not charge 25.00"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "ok: the hour editor's labels name the hours they price"
+finish "the hour editor's labels name the hours they price"

@@ -11,6 +11,7 @@
 #include "logscan/call_cost.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/text_helpers.h"
 #include "screen/menu_test_support.h"
 #include "menus/configuration_menu.h"
 #include "platform/bios.h"
@@ -130,13 +131,15 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
     }
 }
 
+// The driver's answer to "one of the program's own files?" stands in as two names, in any case
+// (the driver's own answer is tested in tests/driver).
+bool ownFileStandIn(std::string_view name) {
+  const std::string upper = upperAscii(name);
+  return upper == "KAVIX.SYS" || upper == "KAVIXO.HIS" || upper == "FD.LOG";
+}
+
 TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhenTyped) {
-  // The node's own files as the driver knows them: KAVIX.SYS, KAVIX.CFG and KAVIX.INF in FD,
-  // the history files and the mailer log here.
-  testsupport::ScratchDir node;
-  node.setFdHere();
   testsupport::ScratchDir here;  // the current directory for the life of the test
-  setOwnFileQuestion(namesOwnFile);
   struct Case {
     const char* name;
     bool english;
@@ -144,56 +147,49 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     std::string typed;
     std::string why;  // the refusal's second line; empty when the name is taken
   };
-  const std::string fd = node.path().string();
   const std::vector<Case> cases = {
-      {"the settings file, named with FD", true, 0, fd + "/kavix.sys", "is one of the program's own files:"},
-      {"the destination list, as a DOS path", true, 1, fd + "\\KAVIX.CFG", "is one of the program's own files:"},
-      {"the installation record", true, 2, fd + "/KAVIX.INF", "is one of the program's own files:"},
-      {"the outbound history file", true, 0, "kavixo.his", "is one of the program's own files:"},
-      {"the inbound history file, in Spanish", false, 1, "KAVIXi.HIS",
-       "es uno de los ficheros propios del programa:"},
-      {"the mailer log", true, 2, "fd.log", "is one of the program's own files:"},
-      {"the printer at the mailer log", true, 3, "Fd.Log", "is one of the program's own files:"},
-      {"a printer file of its own", true, 3, "../x", ""},
+      {"an own file", true, 0, "kavix.sys", "is one of the program's own files:"},
+      {"an own file, in Spanish", false, 1, "KAVIXo.HIS", "es uno de los ficheros propios del programa:"},
+      {"the printer at an own file", true, 3, "fd.log", "is one of the program's own files:"},
       {"the costs report named like the outbound calls report", true, 0, "fileo.kvx",
        "is the file of the outbound calls report:"},
       {"the inbound calls report named like the costs report", true, 2, "Costs.KVX",
        "is the file of the costs report:"},
-      {"the same, in Spanish", false, 1, "COSTS.KVX", "es el fichero del informe de costes:"},
+      {"the same as a path", true, 2, "./Costs.KVX", "is the file of the costs report:"},
+      {"the outbound calls report named like the inbound one, in Spanish", false, 1, "FILEI.KVX",
+       "es el fichero del informe de llamadas recibidas:"},
       {"a name of its own", true, 0, "CALLS.TXT", ""},
       {"the name it has", true, 1, "FileO.KVX", ""},
       {"the printer for two reports", true, 0, "PRN", ""},
+      {"a printer file of its own", true, 3, "../x", ""},
   };
+  std::string SystemSettings::*const fields[] = {&SystemSettings::costsReportName, &SystemSettings::outboundReportName,
+                                                 &SystemSettings::inboundReportName, &SystemSettings::printerDevice};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    setOwnFileQuestion(namesOwnFile);
-    settings().english = c.english;
+    setOwnFileQuestion(ownFileStandIn);
     SystemSettings& s = settings();
+    s.english = c.english;
     s.costsReportName = "Costs.KVX";
     s.outboundReportName = "FileO.KVX";
     s.inboundReportName = "FileI.KVX";
     s.printerDevice = "Lpt1";
     const SystemSettings before = s;
-    // Into System Files, the item, the new name typed (the first character replaces the old).
+    // Into System Files, the item, the new name typed (its first character replaces the old).
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
       runUntilWaiting(typing, [] { configurationMenu(); });
-      EXPECT_TRUE(rowShows(18, c.typed.substr(0, 59)));
+      EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
-      setOwnFileQuestion(namesOwnFile);
+      setOwnFileQuestion(ownFileStandIn);
       settings() = before;
-      settings().english = c.english;
     }
     runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
-    const SystemSettings& after = settings();
-    std::string SystemSettings::*const fields[] = {&SystemSettings::costsReportName, &SystemSettings::outboundReportName,
-                                                   &SystemSettings::inboundReportName, &SystemSettings::printerDevice};
-    const std::string* field = &(after.*fields[c.item]);
-    const std::string* old = &(before.*fields[c.item]);
-    EXPECT_EQ(*field, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : *old);
+    const std::string& now = settings().*fields[c.item];
+    EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
     EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
   }
   setOwnFileQuestion(nullptr);
