@@ -7,12 +7,14 @@
 // main menu, which comes back only with a scan to run or settings to store. In automatic mode
 // (/A) the loop runs exactly once, without menus.
 //
-// A scan: choose the outputs, create the costs report, the destination list read again from its
-// file, the Step #1 screen and report header, the mailer-log status lines, the history files, the
-// tariffs read again from the settings file, the scan of the log, the call lists (when enabled),
-// what the list's read found (entries past the 140th on the screen; in automatic mode its
-// doubtful places counted on standard error at the end), and the end of the screen (a key wait
-// and the desktop put back interactively, the banner line in automatic mode).
+// A scan: choose the outputs, check its files (none may be another: reports/scan_files.h; the
+// log must be readable), take the node's lock (one scan at a time per directory), create the
+// costs report, the destination list read again from its file, the Step #1 screen and report
+// header, the mailer-log status lines, the history files, the tariffs read again from the
+// settings file, the scan of the log, the call lists (when enabled), what the list's read found
+// (entries past the 140th on the screen; in automatic mode its doubtful places counted on
+// standard error at the end), and the end of the screen (a key wait and the desktop put back
+// interactively, the banner line in automatic mode).
 //
 // Ctrl-C ends the program while break checking is on: at start-up, and from the return of the
 // main menu to the end of the call lists.
@@ -26,12 +28,13 @@
 
 namespace kavix {
 
-// Exit status when a report would be written over one of the program's own files (its settings,
-// destination list, installation record, history files or the mailer log): nothing is written.
-constexpr int OwnFileRefusedStatus = 73;
+// Exit status of an automatic run that found another scan of the node running for the whole
+// wait (platform/node_lock.h): nothing is written; try again later.
+constexpr int NodeBusyStatus = 75;
 
-// Whether `name` (a report, call list or printer name, as a DOS path) names one of those files
-// of the program's own. System Files asks it when a name is typed.
+// Whether `name` (a report, call list or printer name, as a DOS path) names one of the program's
+// own files: the mailer log, the history files, the settings, the destination list, the
+// installation record. System Files asks it when a name is typed.
 bool namesOwnFile(std::string_view name);
 
 struct DriverState {
@@ -59,7 +62,8 @@ void runCycle();
 // to the printer device and both report flags on.
 void selectOutputs();
 
-// One scan, in its fixed order.
+// One scan, in its fixed order. An automatic run whose netmail could not be addressed (the
+// address of KAVIX.INF out of range) ends after the scan with SettingsUnusableStatus.
 void performScan();
 
 // The two bottom rows black, then the key wait and the saved desktop (interactive) or the banner

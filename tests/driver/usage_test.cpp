@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "records/version.h"
+#include "reports/scan_files.h"
 
 namespace kavix {
 namespace {
@@ -80,7 +81,8 @@ TEST(Usage, ShouldNameEveryExitStatusTheProgramCanEndWith) {
   const std::string text = usageText();
   const int statuses[] = {0,
                           CheckDoubtsStatus,
-                          OwnFileRefusedStatus,
+                          FileClashStatus,
+                          NodeBusyStatus,
                           SettingsUnusableStatus,
                           IoFileNotFound,
                           IoPathNotFound,
