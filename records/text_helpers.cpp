@@ -99,9 +99,6 @@ std::int32_t parseDecimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-// The whole part and the hundredths that formatMoney prints.
 void moneyParts(double value, double& whole, long& cents) {
   whole = 0;
   cents = 0;
@@ -118,8 +115,6 @@ void moneyParts(double value, double& whole, long& cents) {
     }
   }
 }
-
-}  // namespace
 
 std::string formatMoneyPlain(double value, std::uint8_t width) {
   double whole = 0;
