@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "services/fd_directory.h"

@@ -6,7 +6,7 @@
 #include "driver/settings_file.h"
 #include "records/text_helpers.h"
 #include "records/version.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "services/installation.h"
 
 namespace kavix {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "destinations/destination_file.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "records/run_options.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"

@@ -6,7 +6,7 @@
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "reports/report_outputs.h"
 #include "screen/screen_output.h"
 

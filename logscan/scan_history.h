@@ -54,7 +54,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 namespace kavix {
 

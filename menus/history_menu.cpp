@@ -6,8 +6,8 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
-#include "platform/cp437.h"
-#include "platform/video_memory.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/video_memory.h"
 #include "screen/screen_save.h"
 #include "menus/program_menu.h"
 #include "screen/screen_output.h"

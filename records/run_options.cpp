@@ -1,6 +1,6 @@
 #include "records/run_options.h"
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"

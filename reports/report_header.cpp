@@ -5,9 +5,9 @@
 #include "records/version.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/program_exit.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 

@@ -5,7 +5,7 @@
 // Each operation has two paths, chosen at every call by `toolkit().directVideo`:
 // - direct: characters and attributes are stored straight into the text-mode video memory at
 //   `videoSegment`, and the cursor does not move;
-// - console: the console driver (platform/console.h) is used: cursor, current window, `textAttr`,
+// - console: the console driver (platform/pc/console.h) is used: cursor, current window, `textAttr`,
 //   writes that wrap and scroll.
 // `fastWrite`, `plainWrite`, `fillWindow` and `scrollWindowUp2` always write to video memory.
 //

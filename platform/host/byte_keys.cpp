@@ -1,4 +1,4 @@
-#include "platform/byte_keys.h"
+#include "platform/host/byte_keys.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/ctrl_break.h"
-#include "platform/key_decoder.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/host/key_decoder.h"
 
 namespace kavix {
 

@@ -1,9 +1,9 @@
 // Keys from a byte stream: the terminal in raw mode, or standard input when it is not a terminal
 // (so `printf 'iy' | kavix` answers two questions). Bytes go through decodeKey
-// (platform/key_decoder.h). An escape sequence that has begun is given EscapeWaitMs (a lone ESC)
+// (platform/host/key_decoder.h). An escape sequence that has begun is given EscapeWaitMs (a lone ESC)
 // or SequenceWaitMs (ESC [ ..., a partial UTF-8 character) for the rest to arrive; when nothing
 // comes in that time, or the input ends, what is there is decoded as it stands (a lone ESC is
-// Esc). Ctrl+C is never handed over as a key: it requests a break (platform/ctrl_break.h).
+// Esc). Ctrl+C is never handed over as a key: it requests a break (platform/pc/ctrl_break.h).
 //
 // While waiting, the source also watches up to two more descriptors (the host's wake pipe, the
 // terminal when keys come from elsewhere) and calls the wake hook when one is readable or a
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace kavix {
 

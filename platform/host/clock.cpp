@@ -1,9 +1,9 @@
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 
 #include <chrono>
 #include <thread>
 
-#include "platform/display.h"
+#include "platform/pc/display.h"
 
 namespace kavix {
 

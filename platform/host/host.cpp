@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,13 +9,13 @@
 #include <exception>
 #include <string>
 
-#include "platform/byte_keys.h"
-#include "platform/ctrl_break.h"
-#include "platform/host_signals.h"
-#include "platform/program_exit.h"
-#include "platform/screen_dump.h"
-#include "platform/temp_files.h"
-#include "platform/terminal.h"
+#include "platform/host/byte_keys.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/host/host_signals.h"
+#include "platform/pc/program_exit.h"
+#include "platform/host/screen_dump.h"
+#include "platform/host/temp_files.h"
+#include "platform/host/terminal.h"
 
 namespace kavix {
 

@@ -1,14 +1,14 @@
 // The host: what the emulated PC runs on, chosen when the program starts.
 //
-// - Standard output is a terminal: video memory is drawn there (platform/terminal.h). Keys come
+// - Standard output is a terminal: video memory is drawn there (platform/host/terminal.h). Keys come
 //   from the terminal, or from standard input when that is not a terminal (`printf 'iy' | kavix`
 //   in a terminal window).
 // - Standard output is not a terminal (cron, a pipe, CI): nothing is drawn while the program
 //   runs, keys come from standard input as a byte stream, and when the program ends the final
-//   screen is written to standard output as UTF-8 text (platform/screen_dump.h).
-// In both cases Ctrl-C ends the program while break checking is on (platform/ctrl_break.h), and
+//   screen is written to standard output as UTF-8 text (platform/host/screen_dump.h).
+// In both cases Ctrl-C ends the program while break checking is on (platform/pc/ctrl_break.h), and
 // SIGTERM, SIGHUP and crash signals restore the terminal on the way out
-// (platform/host_signals.h).
+// (platform/host/host_signals.h).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/host_signals.h"
+#include "platform/host/host_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/ctrl_break.h"
-#include "platform/temp_files.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/host/temp_files.h"
 
 namespace kavix {
 

@@ -1,9 +1,9 @@
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
 
 namespace kavix {
 

@@ -35,7 +35,7 @@
 namespace kavix {
 
 // Ctrl+C as the keyboard gives it. The key sources never hand it to the program: it is a
-// Ctrl-Break request (see platform/ctrl_break.h).
+// Ctrl-Break request (see platform/pc/ctrl_break.h).
 constexpr std::uint16_t CtrlBreakKey = 0x2E03;
 
 enum class KeyDecodeStatus {

@@ -1,4 +1,4 @@
-#include "platform/node_lock.h"
+#include "platform/host/node_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/host/printer.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 namespace kavix {
 

@@ -1,7 +1,7 @@
-#include "platform/screen_dump.h"
+#include "platform/host/screen_dump.h"
 
-#include "platform/cp437.h"
-#include "platform/video_memory.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 

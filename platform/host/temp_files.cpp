@@ -1,4 +1,4 @@
-#include "platform/temp_files.h"
+#include "platform/host/temp_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

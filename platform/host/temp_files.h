@@ -62,7 +62,7 @@ void removeStaleTempFiles(const std::string& dir);
 // Removes every registered file that is still there and forgets it.
 void removeTempFiles();
 
-// The same, async-signal-safe: for the handlers of platform/host_signals.h.
+// The same, async-signal-safe: for the handlers of platform/host/host_signals.h.
 void removeTempFilesFromSignal();
 
 }  // namespace kavix

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,15 +17,15 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/byte_keys.h"
-#include "platform/cp437.h"
-#include "platform/ctrl_break.h"
-#include "platform/display.h"
-#include "platform/host_signals.h"
-#include "platform/program_exit.h"
-#include "platform/terminal_type.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/host/byte_keys.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/pc/display.h"
+#include "platform/host/host_signals.h"
+#include "platform/pc/program_exit.h"
+#include "platform/host/terminal_type.h"
+#include "platform/pc/video_memory.h"
 
 // curses last: its macros (erase, move, clear, beep ...) must not meet the program's own names.
 #ifndef NCURSES_WIDECHAR

@@ -2,14 +2,14 @@
 //
 // The terminal is the process's terminal (/dev/tty; standard output when that cannot be opened),
 // so redirected standard input does no harm. It is put in raw mode without echo; keys are read
-// from it as bytes (platform/byte_keys.h), never through curses. Every CP437 code is drawn as its
+// from it as bytes (platform/host/byte_keys.h), never through curses. Every CP437 code is drawn as its
 // Unicode glyph (cp437ToUnicode), so no byte from a log file reaches the terminal as a control
 // character. Only rows that changed since the last flush are handed to curses (a shadow copy of
 // what was drawn); curses then sends only the cells that differ. The cursor is shown at the BIOS
 // cursor unless bit 5 of the shape's start line hides it. A terminal smaller than 80 x 25 shows a
 // message saying so until it is made larger; q then ends the program (TerminalTooSmallStatus).
 // The terminal's description comes from TERM, or from a built-in choice when TERM cannot be drawn
-// with (platform/terminal_type.h). When the renderer stops, the screen the program leaves is
+// with (platform/host/terminal_type.h). When the renderer stops, the screen the program leaves is
 // written again on the terminal's normal screen, in its colours, so it stays visible after the
 // program with the shell's prompt below it.
 //
@@ -76,7 +76,7 @@ void terminalWake();
 void useTerminalKeys();
 
 // Async-signal-safe: writes the terminal's exit sequence and puts its modes back. For the
-// handlers of platform/host_signals.h.
+// handlers of platform/host/host_signals.h.
 void restoreTerminalFromSignal();
 
 }  // namespace kavix

@@ -1,7 +1,7 @@
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
-#include "platform/display.h"
-#include "platform/video_memory.h"
+#include "platform/pc/display.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 

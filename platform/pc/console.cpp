@@ -1,9 +1,9 @@
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/host/clock.h"
+#include "platform/pc/display.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 

@@ -1,9 +1,9 @@
-#include "platform/ctrl_break.h"
+#include "platform/pc/ctrl_break.h"
 
 #include <csignal>
 
-#include "platform/console.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/program_exit.h"
 
 namespace kavix {
 

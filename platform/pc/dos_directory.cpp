@@ -1,4 +1,4 @@
-#include "platform/dos_directory.h"
+#include "platform/pc/dos_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_files.h"
-#include "platform/temp_files.h"
+#include "platform/pc/dos_files.h"
+#include "platform/host/temp_files.h"
 
 namespace kavix {
 

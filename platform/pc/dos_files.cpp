@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -15,9 +15,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/program_exit.h"
-#include "platform/temp_files.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/program_exit.h"
+#include "platform/host/temp_files.h"
 
 namespace kavix {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/temp_files.h"
+#include "platform/host/temp_files.h"
 
 namespace kavix {
 
@@ -89,7 +89,7 @@ int openErrorStatus(int systemError);
 
 class DosFile {
  public:
-  // Replace: the file is written as a pending file of platform/temp_files.h (unnamed where the
+  // Replace: the file is written as a pending file of platform/host/temp_files.h (unnamed where the
   // file system allows, else beside its final name) and takes that name only when close()
   // succeeds, so a run that ends early, however it ends, leaves the previous file whole and no
   // half-written one.

@@ -1,11 +1,11 @@
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 #include <cstring>
 #include <deque>
 
-#include "platform/display.h"
-#include "platform/program_exit.h"
-#include "platform/video_memory.h"
+#include "platform/pc/display.h"
+#include "platform/pc/program_exit.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 

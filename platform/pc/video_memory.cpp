@@ -1,10 +1,10 @@
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/ctrl_break.h"
-#include "platform/display.h"
+#include "platform/host/clock.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/pc/display.h"
 
 namespace kavix {
 

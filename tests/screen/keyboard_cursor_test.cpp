@@ -1,8 +1,8 @@
 // Keys, cursor, beep, colour display and multitasker detection on the emulated PC.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/program_exit.h"
+#include "platform/host/clock.h"
+#include "platform/pc/program_exit.h"
 #include "screen_expect.h"
 
 namespace kavix::screentest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "screen_expect.h"
 
 namespace kavix::screentest {
