@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "destinations/destination_file.h"
+#include "platform/host/environment.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/dos_files.h"
@@ -27,8 +28,8 @@ namespace {
 
 // The directory the settings are looked for in, as the host names it.
 std::string settingsDirectory() {
-  const char* fd = std::getenv("FD");
-  if (fd && *fd) return hostPath(fd);
+  const std::string fd = hostEnvironment("FD");
+  if (!fd.empty()) return hostPath(fd);
   return currentDirectory();
 }
 
@@ -46,8 +47,8 @@ std::string shellWord(const std::string& text) {
 // and how to make them. `directoryUsable`: the directory exists, so the advice can name it.
 [[noreturn]] void refuseUnattendedRun(const std::string& problem, bool directoryUsable) {
   const std::string dir = settingsDirectory();
-  const char* fd = std::getenv("FD");
-  const std::string where = fd && *fd ? "FD=" + std::string(fd) : std::string("FD is not set: the current directory");
+  const std::string fd = hostEnvironment("FD");
+  const std::string where = !fd.empty() ? "FD=" + fd : std::string("FD is not set: the current directory");
   std::string message = "kavix: " + problem + "\n";
   message += "kavix: KAVIX.SYS is looked for in the directory named by FD (" + where + "): " + dir + "\n";
   if (directoryUsable)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/environment.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/dos_files.h"
 #include "records/destination_list.h"
@@ -124,8 +125,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
 }
 
 NetmailOutcome leaveCostsNetmail(double total) {
-  const char* value = std::getenv(NetmailDirectoryVariable);
-  if (!value || !*value) return NetmailOutcome::NotAsked;
+  const std::string value = hostEnvironment(NetmailDirectoryVariable);
+  if (value.empty()) return NetmailOutcome::NotAsked;
   const bool english = settings().english;
   const std::string dir = value;
   const std::string shownDir = cp437(dir);

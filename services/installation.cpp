@@ -8,6 +8,7 @@
 #include "records/version.h"
 #include "screen/data_entry.h"
 #include "platform/host/clock.h"
+#include "platform/host/environment.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/display.h"
@@ -34,8 +35,8 @@ bool takeValue(std::string_view line, std::string_view key, std::string& value) 
 
 // The FD line of the start-up screen, kept to the box's width (the end of a long path shows).
 std::string fdLine(bool english) {
-  const char* fd = std::getenv("FD");
-  if (!fd || !*fd)
+  const std::string fd = hostEnvironment("FD");
+  if (fd.empty())
     return english ? "FD is not set: files in the current directory"
                    : "FD sin definir: ficheros en el directorio actual";
   std::string path = cp437(fd);

@@ -1,6 +1,6 @@
 #include "platform/pc/ctrl_break.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "platform/pc/console.h"
 #include "platform/pc/program_exit.h"
@@ -8,7 +8,9 @@
 namespace kavix {
 
 namespace {
-volatile std::sig_atomic_t requested = 0;
+// Set from the SIGINT handler: a lock-free atomic is safe to store in a signal handler.
+std::atomic<int> requested = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 }
 
 void requestBreak() { requested = 1; }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/host_files.h"
 #include "platform/host/temp_files.h"
 
 namespace kavix {
@@ -32,10 +33,6 @@ std::string hostPath(std::string_view dosPath);
 // The host path as a message shows it: from the root (a relative one after the current
 // directory), so that a sysop reading it from cron knows which file is meant.
 std::string shownPath(std::string_view hostPath);
-
-// What stands at a host path, links followed.
-enum class FileKind { Missing, Regular, Directory, Fifo, Socket, Device };
-FileKind fileKindAt(const std::string& hostPath);
 
 // "a directory", "a FIFO (named pipe)", "a socket", "a device"; empty for Missing and Regular.
 const char* fileKindText(FileKind kind);
@@ -48,18 +45,6 @@ bool dosFileExists(std::string_view dosPath);
 // The same file: both names lead to one existing file, or, where a name leads to nothing yet,
 // both lead into the same directory under the same name without regard to case (DOS names).
 bool sameDosFile(std::string_view dosPathA, std::string_view dosPathB);
-
-// What stands at a host path, for messages that say why a file cannot be used.
-struct HostPathState {
-  enum Kind { Missing, Directory, File, Other } kind = Missing;
-  int error = 0;          // Missing: errno of the look-up
-  bool readable = false;  // it can be opened for reading
-  int readError = 0;      // errno when it cannot
-};
-HostPathState lookAtHostPath(const std::string& path);
-
-// The current directory as a host path ("." when it cannot be named).
-std::string currentDirectory();
 
 // Exit statuses of the fatal I/O error, numbered as the DOS run-time errors.
 enum IoError : int {
@@ -96,7 +81,7 @@ class DosFile {
   // A name that is a device or a pipe (not a regular file) is written directly, like Create; a
   // FIFO that nothing reads is refused at once (refusedKind Fifo) rather than waited on.
   // CreateNew: creates the file only when nothing stands at the name yet (never truncates).
-  enum class Mode { Read, Create, Append, ReadWrite, Replace, CreateNew };
+  using Mode = OpenMode;
 
   DosFile() = default;
   DosFile(const DosFile&) = delete;
