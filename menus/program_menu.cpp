@@ -50,7 +50,6 @@ void fillProgramMenu(MenuDefinition& def, std::string_view title,
 }
 
 std::uint8_t runProgramMenu(MenuDefinition& def) {
-  toolkit().videoSegment = getVideoBuffer();
   const bool directVideo = toolkit().directVideo;
   std::uint8_t spare = 0;
   std::uint8_t choice = 0;

@@ -20,8 +20,8 @@ namespace kavix {
 void fillProgramMenu(MenuDefinition& def, std::string_view title,
                      const std::vector<std::string>& items, int column, int row);
 
-// Shows the menu the program's way and returns the choice: videoSegment := getVideoBuffer, the
-// screen-output mode remembered, runMenu, the mode put back.
+// Shows the menu the program's way and returns the choice: the screen-output mode remembered,
+// runMenu, the mode put back.
 std::uint8_t runProgramMenu(MenuDefinition& def);
 
 }  // namespace kavix

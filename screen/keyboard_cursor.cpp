@@ -46,8 +46,6 @@ bool detectMultitasker() {
   r.es = hardware;
   r.di = 0;
   videoInterrupt(r);
-  // Direct writes start at offset 0 of the returned segment; the offset in DI is not used.
-  toolkit().videoSegment = r.es;
   return r.di != 0 || r.es != hardware;
 }
 

@@ -22,31 +22,19 @@ std::uint16_t cellOffset(int col, int row) {
   return static_cast<std::uint16_t>((row - 1) * BytesPerRow + (col - 1) * 2);
 }
 
-// On a CGA the character would be stored during a horizontal or vertical retrace, with
-// interrupts off, to avoid snow. The emulated screen has no status port and shows no snow, so the
-// store is made at once; the path is kept so that snowCheck stays a meaningful setting.
-void storeAfterRetrace(std::uint8_t* cell, std::uint8_t ch, const std::uint8_t* attr) {
-  cell[0] = ch;
-  if (attr) cell[1] = *attr;
-}
-
 // The common loop of fastWrite and plainWrite; attr null keeps the attribute bytes. Video memory
 // beyond the 80 x 25 screen (later display pages on the PC) is not shown and not kept: stores
 // that fall outside the screen are dropped.
 void storeText(int col, int row, std::string_view text, const std::uint8_t* attr) {
   if (text.empty()) return;
-  std::uint8_t* video = videoBytes(state.videoSegment);
+  std::uint8_t* video = videoMemory();
   std::uint16_t offset = cellOffset(col, row);
   for (char c : text) {
     if (offset + 1 < ScreenBytes) {
       std::uint8_t* cell = video + offset;
       const auto ch = static_cast<std::uint8_t>(c);
-      if (state.snowCheck) {
-        storeAfterRetrace(cell, ch, attr);
-      } else {
-        cell[0] = ch;
-        if (attr) cell[1] = *attr;
-      }
+      cell[0] = ch;
+      if (attr) cell[1] = *attr;
     }
     offset = static_cast<std::uint16_t>(offset + 2);
   }
@@ -320,7 +308,7 @@ void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, s
 
 void scrollWindowUp2() {
   const auto& con = console();
-  std::uint8_t* video = videoBytes(state.videoSegment);
+  std::uint8_t* video = videoMemory();
   // Row by row, each the window's span of cells moved as one block.
   const std::size_t span = static_cast<std::size_t>(con.windowMax.col - con.windowMin.col + 1) * 2;
   if (con.windowMax.col >= con.windowMin.col)
@@ -336,8 +324,7 @@ void scrollWindowUp2() {
 }
 
 void initVideo() {
-  state.videoSegment = getVideoMode() == 7 ? MonoSegment : ColourSegment;
-  state.snowCheck = detectAdapter() == Cga;
+  detectAdapter();
 }
 
 void initScreen() {

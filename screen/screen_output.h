@@ -3,8 +3,8 @@
 // that grow open from their centre, and the start-up choice of video memory.
 //
 // Each operation has two paths, chosen at every call by `toolkit().directVideo`:
-// - direct: characters and attributes are stored straight into the text-mode video memory at
-//   `videoSegment`, and the cursor does not move;
+// - direct: characters and attributes are stored straight into the text-mode video memory, and
+//   the cursor does not move;
 // - console: the console driver (platform/pc/console.h) is used: cursor, current window, `textAttr`,
 //   writes that wrap and scroll.
 // `fastWrite`, `plainWrite`, `fillWindow` and `scrollWindowUp2` always write to video memory.
@@ -45,10 +45,6 @@ struct ScreenToolkit {
   // Path selector: video memory (true) or the console driver and the video BIOS (false). Set by
   // the settings and the command line; every operation reads it afresh.
   bool directVideo = true;
-  // Paragraph address of the text video memory: B000h, B800h, or a multitasker's buffer.
-  std::uint16_t videoSegment = 0xB800;
-  // Wait for the display's retrace before each character stored (set on CGA adapters).
-  bool snowCheck = false;
   // Pause between the frames of growFilledBox; 15 after start-up, 0 once a scan has begun.
   std::uint8_t growDelayMs = 15;
   // Row offset of the second line of box style 6. Nothing in the toolkit changes it.
@@ -133,7 +129,7 @@ void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, s
 // cleared in textAttr; the cursor is left at window-relative (windowMin.col + 1, windowMax.row - 1).
 void scrollWindowUp2();
 
-// videoSegment from the video mode, snowCheck from the adapter.
+// The video mode and the adapter read from the video BIOS (videoMode, adapterType).
 void initVideo();
 
 // initVideo, then growDelayMs := 15.

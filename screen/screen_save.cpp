@@ -79,8 +79,7 @@ void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
   const std::size_t cells = cellCount(x1, y1, x2, y2);
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    const std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    const std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       // Off the screen there is nothing kept: such a cell reads as a blank.
@@ -100,8 +99,7 @@ void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
 void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, std::size_t cells) {
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       if (!onScreen(offset)) return;
@@ -119,16 +117,6 @@ void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, st
 }  // namespace
 
 std::size_t rectBufferSize(int x1, int y1, int x2, int y2) { return cellCount(x1, y1, x2, y2) * 2; }
-
-std::uint16_t getVideoBuffer() {
-  const std::uint16_t hardware = biosDataVideoMode() == 7 ? MonoSegment : ColourSegment;
-  Registers r;
-  r.ax = 0xFE00;  // get video buffer: a multitasker answers with its own; a plain BIOS does not
-  r.es = hardware;
-  r.di = 0;
-  videoInterrupt(r);
-  return r.es;
-}
 
 std::uint8_t getActivePage() {
   Registers r;
@@ -160,8 +148,7 @@ void setRectAttr(int x1, int y1, int x2, int y2, std::uint8_t attr) {
   const std::size_t cells = cellCount(x1, y1, x2, y2);
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t) {
       const std::uint16_t offset = cellOffset(col, row);
       if (onScreen(offset)) video[offset + 1] = attr;

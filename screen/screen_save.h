@@ -12,8 +12,7 @@
 // screen. There is no header: restore with the corners used to save. x2 < x1 or y2 < y1 is an
 // empty rectangle: nothing is copied or changed.
 //
-// The direct path refreshes `toolkit().videoSegment` from getVideoBuffer; the BIOS path moves the
-// cursor cell by cell and leaves it on the last cell, with the window put back as it was.
+// The direct path reads and writes video memory; the BIOS path moves the cursor cell by cell and leaves it on the last cell, with the window put back as it was.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +23,6 @@ namespace kavix {
 
 // Bytes a buffer needs for the rectangle (0 when it is empty).
 std::size_t rectBufferSize(int x1, int y1, int x2, int y2);
-
-// The segment to write the text screen at: the hardware segment (B000h in video mode 7, else
-// B800h), or the buffer a multitasker hands out for it.
-std::uint16_t getVideoBuffer();
 
 // The active display page (video BIOS service 0Fh).
 std::uint8_t getActivePage();

@@ -19,8 +19,6 @@ std::uint64_t lastFlushMs = 0;
 constexpr std::uint64_t FlushIntervalMs = 30;
 }  // namespace
 
-std::uint8_t* videoBytes(std::uint16_t) { return screen; }
-
 std::uint8_t* videoMemory() { return screen; }
 
 std::uint8_t cellChar(int column, int row) { return screen[(row - 1) * 160 + (column - 1) * 2]; }

@@ -16,11 +16,8 @@ constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;  // 4000
 constexpr std::uint16_t MonoSegment = 0xB000;
 constexpr std::uint16_t ColourSegment = 0xB800;
 
-// The bytes behind a video segment. Both hardware segments (B000h, B800h) reach the one screen;
-// there is no multitasker, so no other segment is ever handed out.
-std::uint8_t* videoBytes(std::uint16_t segment);
-
-// The screen itself (same as videoBytes(ColourSegment)).
+// The screen's bytes. Both hardware segments (B000h, B800h) reach this one screen; there is no
+// multitasker, so no other segment is ever handed out.
 std::uint8_t* videoMemory();
 
 // Character and attribute of the cell at 1-based column and row.

@@ -96,11 +96,7 @@ TEST_F(ScreenTest, IsColorDisplayOnThisMachineUnlessMonoIsForced) {
   EXPECT_FALSE(isColorDisplay());
 }
 
-TEST_F(ScreenTest, WithoutAMultitaskerDirectWritesGoToTheHardwareSegment) {
-  toolkit().videoSegment = 0x1234;
-  EXPECT_FALSE(detectMultitasker());
-  EXPECT_EQ(toolkit().videoSegment, 0xB800);
-}
+TEST_F(ScreenTest, WithoutAMultitaskerNoneIsDetected) { EXPECT_FALSE(detectMultitasker()); }
 
 TEST_F(ScreenTest, HideAndShowCursorKeepTheShapeTheCursorHadBeforeTheFirstHide) {
   setCursorShape(0x0B0C);

@@ -57,19 +57,17 @@ TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRo
       {"empty text", 5, 3, "", {}},
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
   };
-  for (bool snow : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : ""));
-      SetUp();
-      toolkit().snowCheck = snow;
-      fillPattern();
-      gotoXY(40, 12);
-      ExpectedScreen expected = ExpectedScreen::current();
-      for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
-      fastWrite(c.col, c.row, 0x1F, cp437(c.text));
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fillPattern();
+    gotoXY(40, 12);
+    ExpectedScreen expected = ExpectedScreen::current();
+    for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
+    fastWrite(c.col, c.row, 0x1F, cp437(c.text));
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
+  }
 }
 
 TEST_F(ScreenTest, PlainWriteKeepsTheAttributes) {
@@ -650,14 +648,10 @@ TEST_P(OutputOnBothPaths, FillWindowAlwaysWritesIntoVideoMemory) {
 // Start-up
 
 TEST_F(ScreenTest, InitScreenFindsAColourVgaInMode3) {
-  toolkit().videoSegment = 0x1234;
-  toolkit().snowCheck = true;
   toolkit().growDelayMs = 0;
   toolkit().videoMode = 0;
   toolkit().adapterType = Mono;
   initScreen();
-  EXPECT_EQ(toolkit().videoSegment, 0xB800);
-  EXPECT_FALSE(toolkit().snowCheck);
   EXPECT_EQ(toolkit().growDelayMs, 15);
   EXPECT_EQ(toolkit().videoMode, 3);
   EXPECT_EQ(toolkit().adapterType, Vga);

@@ -84,21 +84,7 @@ TEST_F(ScreenTest, BiosPathLeavesTheCursorOnTheLastCellAndPutsTheWindowBack) {
   expectWindow(20, 10, 40, 15);
 }
 
-TEST_P(SaveOnBothPaths, DirectPathRefreshesTheVideoSegmentAndTheBiosPathLeavesIt) {
-  EXPECT_EQ(getVideoBuffer(), 0xB800);
-  EXPECT_EQ(getActivePage(), 0);
-  std::vector<std::uint8_t> buffer;
-  const bool direct = GetParam();
-  toolkit().videoSegment = 0x1234;
-  saveRect(1, 1, 2, 2, buffer);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-  toolkit().videoSegment = 0x1234;
-  restoreRect(1, 1, 2, 2, buffer);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-  toolkit().videoSegment = 0x1234;
-  setRectAttr(1, 1, 2, 2, 0x07);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-}
+TEST_F(ScreenTest, TheActiveDisplayPageIsPageZero) { EXPECT_EQ(getActivePage(), 0); }
 
 TEST_P(SaveOnBothPaths, SetRectAttrRecoloursWithoutTouchingCharacters) {
   struct Case {
