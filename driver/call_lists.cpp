@@ -11,9 +11,9 @@
 #include "driver/settings_file.h"
 #include "records/scan_state.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "reports/costs_netmail.h"
 #include "reports/report_outputs.h"
@@ -35,7 +35,7 @@ constexpr unsigned char ChartAxis = 222;
 std::string systemName(std::uint8_t destination, bool english) {
   const DestinationList& list = destinationList();
   if (destination >= 1 && destination <= list.count) return list.names[destination];
-  return english ? "(not in the list)" : "(no está en la lista)"_cp;
+  return std::string(textsFor(english).notInList);
 }
 
 // The destination a record counts under in the tables: its number, or 0 (unknown systems
@@ -136,18 +136,18 @@ std::string periodLine(const char* historyName, bool english) {
     while (stream.next(entry)) last = shownDateTime(entry.dateTime);
   }
   stream.close();
-  std::string line = english ? "Period     : " : "Periodo    : ";
-  if (first.empty()) line += english ? "no calls recorded" : "ninguna llamada registrada";
-  else line += first + (english ? " to " : " a ") + last;
+  const Texts& t = textsFor(english);
+  std::string line(t.period);
+  if (first.empty()) line += t.noCallsRecorded;
+  else line += first + std::string(t.periodTo) + last;
   return line;
 }
 
 // The records, one line each; returns their number and fills the sums.
 long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, bool english) {
-  writeReportLine(out, padRight(english ? "Date/Time" : "Fecha/Hora", 15) + "     " +
-                           padRight(english ? "System" : "Sistema", SystemWidth) + "  " +
-                           padRight(english ? "File" : "Fichero", 12) + "  " + alignRight("Bytes", 8) + "  " +
-                           alignRight("CPS", 8));
+  const Texts& t = textsFor(english);
+  writeReportLine(out, padRight(t.dateTime, 15) + "     " + padRight(t.system, SystemWidth) + "  " +
+                           padRight(t.file, 12) + "  " + alignRight("Bytes", 8) + "  " + alignRight("CPS", 8));
   writeReportLine(out, ListRule);
   HistoryStream stream(historyName);
   TransferListEntry entry;
@@ -161,7 +161,7 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
   }
   stream.close();
   writeReportLine(out, std::string(ListRule.size(), '-'));
-  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(count) + "   Bytes: " +
+  writeReportLine(out, std::string(t.filesCount) + std::to_string(count) + "   Bytes: " +
                            std::to_string(totalBytes));
   return count;
 }
@@ -170,19 +170,18 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
 // and average speed; the unknown systems together in the last row; then the totals.
 void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& sums, double taxPercent,
                            bool english) {
+  const Texts& t = textsFor(english);
   writeReportLine(out);
-  std::string heading = padRight(english ? "System" : "Sistema", TableSystemWidth);
+  std::string heading = padRight(t.system, TableSystemWidth);
   std::string rule(TableSystemWidth, '-');
   if (outbound) {
-    heading += "  " + alignRight(english ? "Calls" : "Llam.", 5) + "  " + alignRight(english ? "Charge" : "Importe", 9) +
-               "  " + alignRight(english ? "With tax" : "Con IVA", 9);
+    heading += "  " + alignRight(t.callsShort, 5) + "  " + alignRight(t.charge, 9) + "  " + alignRight(t.withTax, 9);
     rule += "  -----  ---------  ---------";
   } else {
-    heading += "  " + alignRight(english ? "Sess." : "Ses.", 5);
+    heading += "  " + alignRight(t.sessions, 5);
     rule += "  -----";
   }
-  heading += "  " + alignRight(english ? "Sent" : "Enviados", 10) + "  " + alignRight(english ? "Received" : "Recibidos", 10) +
-             "  " + alignRight(english ? "Avg CPS" : "CPS med", 7);
+  heading += "  " + alignRight(t.sent, 10) + "  " + alignRight(t.received, 10) + "  " + alignRight(t.averageCps, 7);
   rule += "  ----------  ----------  -------";
   writeReportLine(out, heading);
   writeReportLine(out, rule);
@@ -191,21 +190,21 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   double charge = 0, bytesTimesCps = 0;
   std::int64_t sent = 0, received = 0, cpsBytes = 0;
   auto row = [&](int d) {
-    const DestinationTotals& t = destinationSlot(d);
-    const long count = outbound ? t.costedCalls : t.inboundSessions;
-    if (count == 0 && sums.records[d] == 0 && (!outbound || t.chargeTotal <= 0)) return;
+    const DestinationTotals& totals = destinationSlot(d);
+    const long count = outbound ? totals.costedCalls : totals.inboundSessions;
+    if (count == 0 && sums.records[d] == 0 && (!outbound || totals.chargeTotal <= 0)) return;
     std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
                                 TableSystemWidth);
     line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
-      line += "  " + formatMoney(t.chargeTotal, 9);
-      line += "  " + formatMoney(t.chargeTotal + t.chargeTotal * taxPercent / 100, 9);
+      line += "  " + formatMoney(totals.chargeTotal, 9);
+      line += "  " + formatMoney(totals.chargeTotal + totals.chargeTotal * taxPercent / 100, 9);
     }
     line += "  " + alignRight(std::to_string(sums.sent[d]), 10) + "  " + alignRight(std::to_string(sums.received[d]), 10);
     line += "  " + alignRight(std::to_string(averageCps(sums.bytesTimesCps[d], sums.cpsBytes[d])), 7);
     writeReportLine(out, line);
     calls += count;
-    charge += outbound ? t.chargeTotal : 0;
+    charge += outbound ? totals.chargeTotal : 0;
     sent += sums.sent[d];
     received += sums.received[d];
     bytesTimesCps += sums.bytesTimesCps[d];
@@ -215,7 +214,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   row(0);
 
   writeReportLine(out, rule);
-  std::string total = padRight(english ? "Total" : "Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
+  std::string total = padRight("Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
   if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + charge * taxPercent / 100, 9);
   total += "  " + alignRight(std::to_string(sent), 10) + "  " + alignRight(std::to_string(received), 10) + "  " +
            alignRight(std::to_string(averageCps(bytesTimesCps, cpsBytes)), 7);
@@ -224,12 +223,13 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
 
 // The charge per destination as bars, scaled to the largest charge.
 void writeChargeChart(ReportOutput& out, bool english) {
+  const Texts& t = textsFor(english);
   writeReportLine(out);
-  writeReportLine(out, english ? "Charge per destination" : "Importe por destino");
+  writeReportLine(out, t.chargePerDestination);
   double largest = 0;
   for (int d = 1; d <= destinationList().count; ++d) largest = std::max(largest, destinationSlot(d).chargeTotal);
   if (largest <= 0) {
-    writeReportLine(out, english ? "  Nothing charged." : "  Nada cobrado.");
+    writeReportLine(out, t.nothingCharged);
     return;
   }
   for (int d = 1; d <= destinationList().count; ++d) {
@@ -254,10 +254,11 @@ long writeCallList(ReportOutput& out, const char* historyName, bool outbound, do
   const std::string period = periodLine(historyName, english);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
-  title += outbound ? (english ? "Outbound calls" : "Llamadas salientes") : (english ? "Inbound calls" : "Llamadas entrantes");
+  const Texts& t = textsFor(english);
+  title += outbound ? t.outboundCalls : t.inboundCalls;
   writeReportLine(out, title);
-  writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + settings().systemName);
-  writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(mailerLogName));
+  writeReportLine(out, std::string(t.reportOn) + settings().systemName);
+  writeReportLine(out, std::string(t.logFileLine).append(mailerLogName));
   writeReportLine(out, period);
   writeReportLine(out);
 
@@ -328,7 +329,7 @@ std::string callListLine(const TransferListEntry& entry) {
 NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
                               std::uint8_t reportHighlightColour, std::uint8_t listBackground,
                               std::string_view mailerLogName) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
 
@@ -336,12 +337,12 @@ NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t rep
   writeLine();
   textColor(reportHighlightColour);
   textBackground(reportBackground);
-  writeLine(english ? "- Step #3: Writing the calls lists:" : "- Paso #3: Escribiendo las relaciones de llamadas:");
+  writeLine(t.stepThree);
   textBackground(listBackground);
   const std::string outName = outboundReportOutput().name.empty() ? "-" : outboundReportOutput().name;
   const std::string inName = inboundReportOutput().name.empty() ? "-" : inboundReportOutput().name;
-  writeLine((english ? "  Outbound: " : "  Salientes: ") + std::to_string(outbound) + (english ? " files -> " : " ficheros -> ") + outName);
-  writeLine((english ? "  Inbound : " : "  Entrantes: ") + std::to_string(inbound) + (english ? " files -> " : " ficheros -> ") + inName);
+  writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
+  writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
   textBackground(reportBackground);
   return leaveCostsNetmail(scanTotals().grandTotal);
 }
