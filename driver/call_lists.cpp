@@ -32,10 +32,10 @@ constexpr unsigned char WholeCell = 219;
 constexpr unsigned char HalfCell = 221;
 constexpr unsigned char ChartAxis = 222;
 
-std::string systemName(std::uint8_t destination, bool english) {
+std::string systemName(std::uint8_t destination, const Texts& t) {
   const DestinationList& list = destinationList();
   if (destination >= 1 && destination <= list.count) return list.names[destination];
-  return std::string(textsFor(english).notInList);
+  return std::string(t.notInList);
 }
 
 // The destination a record counts under in the tables: its number, or 0 (unknown systems
@@ -126,7 +126,7 @@ struct RecordSums {
 };
 
 // The period line: the first and the last recorded call of the history file.
-std::string periodLine(const char* historyName, bool english) {
+std::string periodLine(const char* historyName, const Texts& t) {
   HistoryStream stream(historyName);
   TransferListEntry entry;
   std::string first, last;
@@ -136,7 +136,6 @@ std::string periodLine(const char* historyName, bool english) {
     while (stream.next(entry)) last = shownDateTime(entry.dateTime);
   }
   stream.close();
-  const Texts& t = textsFor(english);
   std::string line(t.period);
   if (first.empty()) line += t.noCallsRecorded;
   else line += first + std::string(t.periodTo) + last;
@@ -144,8 +143,7 @@ std::string periodLine(const char* historyName, bool english) {
 }
 
 // The records, one line each; returns their number and fills the sums.
-long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, bool english) {
-  const Texts& t = textsFor(english);
+long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, const Texts& t) {
   writeReportLine(out, padRight(t.dateTime, 15) + "     " + padRight(t.system, SystemWidth) + "  " +
                            padRight(t.file, 12) + "  " + alignRight("Bytes", 8) + "  " + alignRight("CPS", 8));
   writeReportLine(out, ListRule);
@@ -169,8 +167,7 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
 // The destinations' table: this scan's calls, sessions and charges, the records' bytes each way
 // and average speed; the unknown systems together in the last row; then the totals.
 void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& sums, double taxPercent,
-                           bool english) {
-  const Texts& t = textsFor(english);
+                           const Texts& t) {
   writeReportLine(out);
   std::string heading = padRight(t.system, TableSystemWidth);
   std::string rule(TableSystemWidth, '-');
@@ -193,7 +190,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
     const DestinationTotals& totals = destinationSlot(d);
     const long count = outbound ? totals.costedCalls : totals.inboundSessions;
     if (count == 0 && sums.records[d] == 0 && (!outbound || totals.chargeTotal <= 0)) return;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
@@ -222,8 +219,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
 }
 
 // The charge per destination as bars, scaled to the largest charge.
-void writeChargeChart(ReportOutput& out, bool english) {
-  const Texts& t = textsFor(english);
+void writeChargeChart(ReportOutput& out, const Texts& t) {
   writeReportLine(out);
   writeReportLine(out, t.chargePerDestination);
   double largest = 0;
@@ -235,7 +231,7 @@ void writeChargeChart(ReportOutput& out, bool english) {
   for (int d = 1; d <= destinationList().count; ++d) {
     const double charge = destinationSlot(d).chargeTotal;
     if (charge <= 0) continue;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  ";
     line += static_cast<char>(ChartAxis);
@@ -249,12 +245,11 @@ void writeChargeChart(ReportOutput& out, bool english) {
 // One calls report; returns the number of records listed.
 long writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
                    std::string_view mailerLogName) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   // The history is read first: a history file that cannot be read leaves no report behind.
-  const std::string period = periodLine(historyName, english);
+  const std::string period = periodLine(historyName, t);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
-  const Texts& t = textsFor(english);
   title += outbound ? t.outboundCalls : t.inboundCalls;
   writeReportLine(out, title);
   writeReportLine(out, std::string(t.reportOn) + settings().systemName);
@@ -265,9 +260,9 @@ long writeCallList(ReportOutput& out, const char* historyName, bool outbound, do
   // The sums are large (a few kilobytes): they live outside the stack, one set for both lists.
   static RecordSums sums;
   sums = RecordSums{};
-  const long count = writeRecords(out, historyName, sums, english);
-  writeDestinationTable(out, outbound, sums, taxPercent, english);
-  if (outbound) writeChargeChart(out, english);
+  const long count = writeRecords(out, historyName, sums, t);
+  writeDestinationTable(out, outbound, sums, taxPercent, t);
+  if (outbound) writeChargeChart(out, t);
   writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
   return count;
@@ -316,10 +311,9 @@ std::string chargeBar(double charge, double largest) {
 }
 
 std::string callListLine(const TransferListEntry& entry) {
-  const bool english = settings().english;
   std::string line = shownDateTime(entry.dateTime);
   line += entry.sent ? "  >  " : "  <  ";
-  line += padRight(cutText(systemName(entry.destination, english), SystemWidth), SystemWidth);
+  line += padRight(cutText(systemName(entry.destination, textsFor(settings().english)), SystemWidth), SystemWidth);
   line += "  " + entry.fileName;
   line += "  " + entry.bytes;
   line += "  " + entry.cps;
