@@ -66,7 +66,7 @@ void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, Desktop
 std::uint8_t desktop() { return runOptions().desktopAttribute; }
 
 // "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
-bool askSaveChanges(bool english) {
+bool askSaveChanges(const Texts& t) {
   std::vector<std::uint8_t> under;
   saveRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
   ConsoleState& con = console();
@@ -77,7 +77,7 @@ bool askSaveChanges(bool english) {
   setWindow(QuestionLeft + 1, QuestionTop + 1, QuestionRight - 1, QuestionBottom - 1);
   clearWindow();
   writeLine();
-  writeLine(textsFor(english).saveChanges);
+  writeLine(t.saveChanges);
   bool yes = false;
   for (;;) {
     const int key = readKey();
@@ -98,8 +98,7 @@ constexpr int RefusalLeft = 10, RefusalTop = 17, RefusalRight = 70, RefusalBotto
 enum class ReportKind { Costs, Outbound, Inbound, Printer };
 
 // "is the file of the outbound calls report:", for the report `kind`.
-std::string fileOfReport(bool english, ReportKind kind) {
-  const Texts& t = textsFor(english);
+std::string fileOfReport(const Texts& t, ReportKind kind) {
   switch (kind) {
     case ReportKind::Costs: return std::string(t.costsReportFile);
     case ReportKind::Outbound: return std::string(t.outboundReportFile);
@@ -121,20 +120,20 @@ std::vector<std::pair<ReportKind, const std::string*>> otherReports(const System
 
 // Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
 // when it can. The empty name and a printer's are no file of their own.
-std::string refusalOf(std::string_view name, ReportKind kind, bool english) {
+std::string refusalOf(std::string_view name, ReportKind kind, const Texts& t) {
   if (name.empty() || isPrinterName(name)) return {};
   if (theState.namesOwnFile && theState.namesOwnFile(name))
-    return std::string(textsFor(english).ownFile);
+    return std::string(t.ownFile);
   for (const auto& [other, otherName] : otherReports(settings(), kind)) {
     if (otherName->empty() || isPrinterName(*otherName) || !sameDosFile(name, *otherName)) continue;
-    return fileOfReport(english, other);
+    return fileOfReport(t, other);
   }
   return {};
 }
 
 // The refusal in its box: the name, why, what to do; beeps, waits for a key, puts back the
 // screen.
-void showRefusal(std::string_view name, const std::string& why, bool english) {
+void showRefusal(std::string_view name, const std::string& why, const Texts& t) {
   std::vector<std::uint8_t> under;
   saveRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
@@ -146,8 +145,8 @@ void showRefusal(std::string_view name, const std::string& why, bool english) {
   clearWindow();
   writeCenteredLine(name.substr(0, RefusalRight - RefusalLeft - 1));
   writeCenteredLine(why);
-  writeCenteredLine(textsFor(english).giveAnotherName);
-  writeCenteredLine(textsFor(english).pressAKey);
+  writeCenteredLine(t.giveAnotherName);
+  writeCenteredLine(t.pressAKey);
   beep();
   hideCursor();
   while (readKey() == 0) {
@@ -160,13 +159,13 @@ void showRefusal(std::string_view name, const std::string& why, bool english) {
 void editReportName(std::string_view title, std::string& name, int width, ReportKind kind, bool& changed) {
   std::string typed = name;
   editTextField(title, typed, width, desktop(), changed);
-  const bool english = settings().english;
-  const std::string why = refusalOf(typed, kind, english);
+  const Texts& t = textsFor(settings().english);
+  const std::string why = refusalOf(typed, kind, t);
   if (why.empty()) {
     name = typed;
     return;
   }
-  showRefusal(typed, why, english);
+  showRefusal(typed, why, t);
 }
 
 }  // namespace
@@ -218,7 +217,7 @@ void configurationMenu() {
 
   colourDesktop(run.desktopAttribute);
   // The question follows the language of this moment, which a dialog may have changed.
-  if (theState.settingsChanged) run.saveRequested = askSaveChanges(settings().english);
+  if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(settings().english));
 
   restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
   colourDesktop(run.desktopAttribute);
