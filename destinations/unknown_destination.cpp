@@ -25,14 +25,9 @@ namespace kavix {
 namespace {
 
 // The warning box and, inside its frame, the window it writes in.
-constexpr int WarnLeft = 24, WarnTop = 9, WarnRight = 56, WarnBottom = 19;
+constexpr Rect WarnBox{24, 9, 56, 19};
 // The entry dialog's box.
-constexpr int EntryLeft = 10, EntryTop = 10, EntryRight = 70, EntryBottom = 20;
-
-constexpr std::uint8_t Blue = 1;
-constexpr std::uint8_t Yellow = 14;
-constexpr std::uint8_t White = 15;
-constexpr std::uint8_t Black = 0;
+constexpr Rect EntryBox{10, 10, 70, 20};
 
 // Between two looks at the keyboard while the question waits, so that the wait does not keep a
 // processor busy.
@@ -72,11 +67,11 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
     // Nobody watches an unattended scan grow the box (and the box comes and goes once per call
     // to an unknown system): its last frame alone leaves the same screen.
     console().textAttr = makeAttr(Yellow, Black);
-    drawFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+    drawFilledBox(Block, WarnBox, Yellow, Black);
   } else {
-    growFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+    growFilledBox(Block, WarnBox, Yellow, Black);
   }
-  setWindow(WarnLeft + 1, WarnTop + 1, WarnRight - 1, WarnBottom - 1);
+  setWindow(WarnBox.inside());
   console().textAttr = makeAttr(Yellow, Blue);
   clearWindow();
   consoleWriteLine();
@@ -110,11 +105,11 @@ void askEntry(std::string_view remoteName, int d) {
   const int tariffCount = settings().tariffCount;
   DestinationList& list = destinationList();
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   textBackground(run.reportBackground);
-  growFilledBox(DoubleTop, EntryLeft, EntryTop, EntryRight, EntryBottom, run.reportTextColour,
+  growFilledBox(DoubleTop, EntryBox, run.reportTextColour,
                 run.reportBackground);
-  setWindow(EntryLeft + 1, EntryTop + 1, EntryRight - 1, EntryBottom - 1);
+  setWindow(EntryBox.inside());
   textColor(run.reportHighlightColour);
   clearWindow();
   writeCenteredLine(t.entryTitle);
@@ -140,19 +135,19 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
 
   ConsoleGuard guard(KeepWindow | KeepCursorPosition);
   // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
-  std::uint8_t warningArea[(WarnRight - WarnLeft + 1) * (WarnBottom - WarnTop + 1) * 2];
-  saveRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  std::uint8_t warningArea[(WarnBox.right - WarnBox.left + 1) * (WarnBox.bottom - WarnBox.top + 1) * 2];
+  saveRect(WarnBox, warningArea);
+  setWindow(FullScreen);
 
   drawWarning(remoteName, remoteNode);
   int result = 0;
   if (waitForAnswer() == Answer::Yes) {
-    std::uint8_t entryArea[(EntryRight - EntryLeft + 1) * (EntryBottom - EntryTop + 1) * 2];
-    saveRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
+    saveRect(EntryBox, entryArea);
     const int d = beginNextDestination(remoteName);
     askEntry(remoteName, d);
     const bool appended = appendNextDestination(settings().tariffCount) != 0;
-    restoreRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    restoreRect(EntryBox, entryArea);
     hideCursor();
     readDestinationList();
     // The file may hold more than the list in memory did (an entry added by hand since it was
@@ -162,7 +157,7 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
     hideCursor();
   }
 
-  restoreRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
+  restoreRect(WarnBox, warningArea);
   // The report's colours, whatever the colour was before.
   textColor(runOptions().reportTextColour);
   textBackground(runOptions().reportBackground);

@@ -38,8 +38,8 @@ namespace {
 DriverState theDriver;
 
 constexpr std::uint8_t ShadeChar = 177;  // ▒
-constexpr std::uint8_t ColourDesktop = 0x32;
-constexpr std::uint8_t MonoDesktop = 0x07;
+constexpr std::uint8_t ColourDesktop = makeAttr(Green, Cyan);
+constexpr std::uint8_t MonoDesktop = PlainAttr;
 
 // The files a scan appends to and the files it reads or keeps: the program's own files.
 std::vector<ScanFile> keptFiles() {
@@ -65,7 +65,7 @@ std::vector<ScanFile> scanFiles() {
 
 // The two bottom rows black, with `text` centred in the first (the desktop stays above).
 void showOnBottomRows(std::string_view text) {
-  console().textAttr = makeAttr(7, 0);
+  console().textAttr = PlainAttr;
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
@@ -98,7 +98,7 @@ bool lockNode(NodeLock& lock) {
   writeCenteredLine(t.pressAnyKey);
   while (readKey() == 0) {
   }
-  restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+  restoreRect(FullScreen, theDriver.savedScreen);
   return false;
 }
 
@@ -154,7 +154,7 @@ void startUp() {
   // There is no overlay file in this build: nothing to open and nothing to hold in EMS.
   keyboardCursor().cursorVisible = true;
   hideCursor();
-  console().textAttr = 0x07;
+  console().textAttr = PlainAttr;
   applyDefaults();
   r.rescanLog = false;
   callRecord().callStamp = 1;
@@ -172,14 +172,14 @@ void startUp() {
 void drawDesktop() {
   const RunOptions& r = runOptions();
   setWindow(1, 24, 80, 25);
-  console().textAttr = 0;
+  console().textAttr = makeAttr(Black, Black);
   clearWindow();
   const std::uint8_t attr = isColorDisplay() ? r.desktopAttribute : MonoDesktop;
   if (toolkit().directVideo) {
     setWindow(1, 1, 80, 24);
     fillWindow(ShadeChar, attr);
   } else {
-    setWindow(1, 1, 80, 25);
+    setWindow(FullScreen);
     console().textAttr = attr;
     const std::string row = repeatChar(ShadeChar, 80);
     for (int i = 0; i < 24; ++i) consoleWrite(row);
@@ -206,7 +206,7 @@ void selectOutputs() {
 
 void finishScanScreen() {
   const Texts& t = textsFor(settings().english);
-  console().textAttr = makeAttr(7, 0);
+  console().textAttr = PlainAttr;
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
@@ -215,7 +215,7 @@ void finishScanScreen() {
     writeCenteredLine(t.pressAnyKey);
     while (readKey() == 0) {
     }
-    restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+    restoreRect(FullScreen, theDriver.savedScreen);
   } else {
     writeText("          Barcelona'92                                 Expo'92 Sevilla");
   }
@@ -271,7 +271,7 @@ void runCycle() {
   applyCommandLine();
   r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
   textBackground(r.reportBackground);
-  setWindow(1, 1, 80, 25);
+  setWindow(FullScreen);
   drawDesktop();
   // Any later save writes the current format.
   settings().settingsVersion = CurrentSettingsVersion;
@@ -280,7 +280,7 @@ void runCycle() {
     console().checkBreak = false;
     mainMenu();
     console().checkBreak = true;
-    saveRect(1, 1, 80, 25, theDriver.savedScreen);
+    saveRect(FullScreen, theDriver.savedScreen);
   } else {
     r.saveRequested = false;
   }

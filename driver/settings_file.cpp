@@ -106,11 +106,11 @@ bool offerFreshSettings() {
   if (aside.empty()) return false;
   const Texts& t = textsFor(settings().english);
   std::vector<std::uint8_t> saved;
-  saveRect(9, 4, 71, 11, saved);
+  saveRect(Rect{9, 4, 71, 11}, saved);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
-  console().textAttr = 15;
-  setWindow(1, 1, 80, 25);
-  drawBox(Block, 9, 4, 71, 11);
+  console().textAttr = makeAttr(White, Black);
+  setWindow(FullScreen);
+  drawBox(Block, Rect{9, 4, 71, 11});
   setWindow(10, 5, 70, 10);
   clearWindow();
   writeLine();
@@ -127,7 +127,7 @@ bool offerFreshSettings() {
     }
     if (key == 'N' || key == 'n' || key == KeyEsc) break;
   }
-  restoreRect(9, 4, 71, 11, saved);
+  restoreRect(Rect{9, 4, 71, 11}, saved);
   guard.restore();
   if (!yes) return false;
   if (!renameWithoutReplacing(path, aside)) fatalIoError(IoAccessDenied, "renaming", hostPath(path), errno);
@@ -242,8 +242,8 @@ void saveSettings() { replaceFileAtomically(settingsPath(), encodeSettings(setti
 void reloadTariffs() {
   const std::string path = settingsPath();
   if (!dosFileExists(path)) {
-    console().textAttr = 15;
-    drawFilledBox(Block, 9, 4, 71, 11, 15, 0);
+    console().textAttr = makeAttr(White, Black);
+    drawFilledBox(Block, Rect{9, 4, 71, 11}, White, Black);
     setWindow(10, 5, 70, 10);
     clearWindow();
     writeLine();
@@ -263,9 +263,9 @@ void reloadTariffs() {
 void runSettingsCreationDialog() {
   SystemSettings& s = settings();
   std::vector<std::uint8_t> saved;
-  saveRect(9, 4, 71, 11, saved);
-  console().textAttr = 15;
-  drawBox(Block, 9, 4, 71, 11);
+  saveRect(Rect{9, 4, 71, 11}, saved);
+  console().textAttr = makeAttr(White, Black);
+  drawBox(Block, Rect{9, 4, 71, 11});
   setWindow(10, 5, 70, 10);
   clearWindow();
 
@@ -304,12 +304,12 @@ void runSettingsCreationDialog() {
   runInstallationSetup();
   applyDefaults();
   saveSettings();
-  restoreRect(9, 4, 71, 11, saved);
+  restoreRect(Rect{9, 4, 71, 11}, saved);
 }
 
 void showOldVersionWarning() {
   ConsoleGuard guard(KeepWindow);
-  setWindow(1, 1, 80, 25);
+  setWindow(FullScreen);
 
   beep();
   delayMs(10);

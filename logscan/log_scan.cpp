@@ -556,8 +556,8 @@ bool topLevelLine() {
 [[noreturn]] void unusableLog(const std::string& name, int error) {
   const Texts& t = textsFor(settings().english);
   const bool missing = error == ENOENT;
-  setWindow(1, 1, 80, 25);
-  console().textAttr = 0x07;
+  setWindow(FullScreen);
+  console().textAttr = PlainAttr;
   clearScreen();
   consoleWrite("\r\n\a");
   textColor(runOptions().reportHighlightColour);

@@ -59,22 +59,22 @@ enum MiscellaneousChoice : std::uint8_t {
 };
 
 // The save question's box.
-constexpr int QuestionLeft = 25, QuestionTop = 16, QuestionRight = 56, QuestionBottom = 20;
+constexpr Rect QuestionBox{25, 16, 56, 20};
 
-void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+void colourDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
 std::uint8_t desktop() { return runOptions().desktopAttribute; }
 
 // "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
 bool askSaveChanges(const Texts& t) {
   std::vector<std::uint8_t> under;
-  saveRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  saveRect(QuestionBox, under);
   ConsoleState& con = console();
-  con.textAttr = 7;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  drawBox(DoubleSide, QuestionLeft, QuestionTop, QuestionRight, QuestionBottom);
-  con.textAttr = 11;
-  setWindow(QuestionLeft + 1, QuestionTop + 1, QuestionRight - 1, QuestionBottom - 1);
+  con.textAttr = PlainAttr;
+  setWindow(FullScreen);
+  drawBox(DoubleSide, QuestionBox);
+  con.textAttr = makeAttr(LightCyan, Black);
+  setWindow(QuestionBox.inside());
   clearWindow();
   writeLine();
   writeLine(t.saveChanges);
@@ -88,12 +88,12 @@ bool askSaveChanges(const Texts& t) {
     if (key == 'N' || key == 'n' || key == KeyEsc) break;
   }
   hideCursor();
-  restoreRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  restoreRect(QuestionBox, under);
   return yes;
 }
 
 // The box that refuses a name typed in System Files.
-constexpr int RefusalLeft = 10, RefusalTop = 17, RefusalRight = 70, RefusalBottom = 22;
+constexpr Rect RefusalBox{10, 17, 70, 22};
 
 enum class ReportKind { Costs, Outbound, Inbound, Printer };
 
@@ -135,15 +135,15 @@ std::string refusalOf(std::string_view name, ReportKind kind, const Texts& t) {
 // screen.
 void showRefusal(std::string_view name, const std::string& why, const Texts& t) {
   std::vector<std::uint8_t> under;
-  saveRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+  saveRect(RefusalBox, under);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
   ConsoleState& con = console();
-  con.textAttr = 0x4F;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  drawBox(DoubleSide, RefusalLeft, RefusalTop, RefusalRight, RefusalBottom);
-  setWindow(RefusalLeft + 1, RefusalTop + 1, RefusalRight - 1, RefusalBottom - 1);
+  con.textAttr = makeAttr(White, Red);
+  setWindow(FullScreen);
+  drawBox(DoubleSide, RefusalBox);
+  setWindow(RefusalBox.inside());
   clearWindow();
-  writeCenteredLine(name.substr(0, RefusalRight - RefusalLeft - 1));
+  writeCenteredLine(name.substr(0, RefusalBox.right - RefusalBox.left - 1));
   writeCenteredLine(why);
   writeCenteredLine(t.giveAnotherName);
   writeCenteredLine(t.pressAKey);
@@ -152,7 +152,7 @@ void showRefusal(std::string_view name, const std::string& why, const Texts& t) 
   while (readKey() == 0) {
   }
   guard.restore();
-  restoreRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+  restoreRect(RefusalBox, under);
 }
 
 // One name of System Files: edited in its field, then taken, or refused and kept as it was.
@@ -180,7 +180,7 @@ void configurationMenu() {
   RunOptions& run = runOptions();
   ConsoleGuard guard(KeepWindow | KeepTextAttr);
   std::vector<std::uint8_t> screen;
-  saveRect(1, 1, ScreenColumns, ScreenRows, screen);
+  saveRect(FullScreen, screen);
 
   colourDesktop(dimAttribute(run.desktopAttribute));
   theState.settingsChanged = false;
@@ -219,7 +219,7 @@ void configurationMenu() {
   // The question follows the language of this moment, which a dialog may have changed.
   if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(settings().english));
 
-  restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
+  restoreRect(FullScreen, screen);
   colourDesktop(run.desktopAttribute);
   guard.restore();
 }

@@ -22,7 +22,7 @@ constexpr std::size_t RescanLabelWidth = 20;
 
 enum HistoryChoice : std::uint8_t { FlipRescan = 1, BackToMain = 2 };
 
-void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+void colourDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
 }  // namespace
 

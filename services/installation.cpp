@@ -98,18 +98,18 @@ void saveInstallationInfo(std::string_view sysop, std::string_view address) {
 
 void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uint8_t background, bool english,
                  bool unattended) {
-  setWindow(1, 1, 80, 25);
-  console().textAttr = 0x07;
+  setWindow(FullScreen);
+  console().textAttr = PlainAttr;
   clearScreen();
   console().textAttr = makeAttr(highlightColour, background);
-  drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
+  drawFilledBox(Double, Rect{11, 6, 70, 17}, highlightColour, background);
   writeCentered(8, highlightColour, background, kavixTitle());
   const Texts& t = textsFor(english);
   writeCentered(10, textColour, background, t.startupLine1);
   writeCentered(11, textColour, background, t.startupLine2);
   writeCentered(13, textColour, background, fdLine(english));
   writeCentered(15, highlightColour, background, englishTexts.authorshipNotice);
-  console().textAttr = 0x07;
+  console().textAttr = PlainAttr;
 
   if (unattended || !currentDisplay()) return;
   for (int i = 0; i < StartupWaitSteps && !keyPressed(); ++i) sleepMs(50);
@@ -121,7 +121,7 @@ void setupInstallation(bool english, std::string_view version, std::string& syso
   (void)extra;    // kept for the caller; nothing here uses it
   if (unattended) return;
   // The dialogs dim the screen behind them as the desktop would be dimmed.
-  const std::uint8_t desktop = isColorDisplay() ? 0x32 : 0x07;
+  const std::uint8_t desktop = isColorDisplay() ? makeAttr(Green, Cyan) : PlainAttr;
   bool changed = false;
   const Texts& t = textsFor(english);
   editTextField(t.sysopNameTitle, sysop, InstallationFieldWidth, desktop, changed);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc/rect.h"
+
 namespace kavix {
 
 struct CellPosition {
@@ -36,6 +38,7 @@ void resetConsole();
 
 // Window by 1-based absolute corners; invalid corners are ignored. Cursor to the window's 1,1.
 void setWindow(int x1, int y1, int x2, int y2);
+inline void setWindow(const Rect& window) { setWindow(window.left, window.top, window.right, window.bottom); }
 
 // Cursor position, window-relative, 1-based.
 int whereX();

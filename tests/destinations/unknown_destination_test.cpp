@@ -147,7 +147,7 @@ ExpectedScreen warningScreen(const ScreenBytesArray& under, bool english) {
   const std::uint8_t attr = console().textAttr;
   loadScreen(under);
   console().textAttr = 0x0E;
-  drawFilledBox(Block, 24, 9, 56, 19, 14, 0);
+  drawFilledBox(Block, Rect{24, 9, 56, 19}, 14, 0);
   ExpectedScreen e = ExpectedScreen::current();
   loadScreen(now);
   console().textAttr = attr;
