@@ -63,9 +63,8 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   const std::string_view text = call.dateTime;
   const int at = static_cast<int>(text.size()) - 7;
   CostedCall c;
-  c.year = call.year;
-  c.month = call.month;
-  c.day = call.day;
+  c.date = call.date;
+  c.date.weekday = sessionState().weekday;
   c.hour = twoDigits(text, at, 0, 23, 0);
   c.minute = twoDigits(text, at + 3, 0, 59, 0);
   c.second = twoDigits(text, at + 6, 0, 59, 0);
@@ -77,7 +76,6 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
-  c.weekday = sessionState().weekday;
   addToMonthlyBill(c);
   addToCallExport(c);
   addToMonthlyPage(c);

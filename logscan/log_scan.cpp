@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "records/calendar_date.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
@@ -31,9 +33,6 @@ namespace {
 int noDestination(std::string_view, int, std::string_view) { return 0; }
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
-
-// The scan's date/time work record for the call stamps.
-CallTimeWork callTimes;
 
 // The log and the line being worked on. The line has a copy of its own, so that a line handed
 // back by a detail block can be processed again with its first character replaced by "+".
@@ -119,50 +118,41 @@ void setDateTime(std::string_view separator, std::string_view time) {
 // stamp before it. So the stamps never go down in the order of the log, and the history files,
 // which tell calls with the same stamp apart by their order, record every call after the last
 // recorded one, whatever the headers hold.
-struct HeaderDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  bool known = false;
-};
-HeaderDate stampDate;  // of the last header that counted
-HeaderDate firstDate;  // of the first header of the log that counts (or today)
+std::optional<CalendarDate> stampDate;  // of the last header that counted
+CalendarDate firstDate;                 // of the first header of the log that counts (or today)
 std::int32_t lastStamp = 0;
 bool anyStamp = false;
 
 // The date of a date header line, when the header counts.
-bool countedHeaderDate(std::string_view line, HeaderDate& date) {
+std::optional<CalendarDate> countedHeaderDate(std::string_view line) {
   const int weekday = weekdayNumber(headerWeekday(line), 0);
   int day = 0;
   int month = 0;
   int year = 0;
-  if (weekday == 0 || !readHeaderDate(headerDateAndYear(line), day, month, year)) return false;
+  if (weekday == 0 || !readHeaderDate(headerDateAndYear(line), day, month, year)) return std::nullopt;
   if (year != 0) {
-    if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return false;
+    if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return std::nullopt;
   } else {
     year = callYear(day, month, weekday, currentMoment());
   }
-  date = HeaderDate{year, month, day, true};
-  return true;
+  return CalendarDate{year, month, day, weekday};
 }
 
 // The log's first header that counts, read ahead through a reader of its own (at most up to it):
 // the date of the calls before it.
 LogReader lookahead;
 
-HeaderDate firstHeaderDate(std::string_view logName) {
-  HeaderDate date;
+CalendarDate firstHeaderDate(std::string_view logName) {
+  std::optional<CalendarDate> date;
   openLogReader(lookahead, logName);
-  while (!logAtEnd(lookahead)) {
+  while (!date && !logAtEnd(lookahead)) {
     const std::string_view line = readLogLine(lookahead);
-    if (isDateHeader(line) && countedHeaderDate(line, date)) break;
+    if (isDateHeader(line)) date = countedHeaderDate(line);
   }
   closeLogReader(lookahead);
-  if (!date.known) {
-    const LocalMoment today = currentMoment();
-    date = HeaderDate{today.year, today.month, today.day, true};
-  }
-  return date;
+  if (date) return *date;
+  const LocalMoment today = currentMoment();
+  return CalendarDate{today.year, today.month, today.day, today.weekday};
 }
 
 // The stamps of older versions, whose years came from the header's weekday and the day of the
@@ -177,7 +167,6 @@ struct OldRuleStamps {
   std::size_t length = 0;
   int weekday = 0;
   bool fromGoodHeader = false;
-  CallTimeWork times;
   std::int32_t last = 0;
   bool any = false;
   std::int32_t stamp = 0;  // of the call or session opened last
@@ -201,13 +190,7 @@ struct OldRuleStamps {
     dateTime[n++] = ' ';
     for (std::size_t i = 0; i < clock.size() && n < DateTimeLength; ++i) dateTime[n++] = clock[i];
     const std::string_view whole(dateTime, n);
-    times.weekday = weekday;
-    parseCallTime1(whole, times);
-    parseCallTime2(whole, times);
-    parseCallTime3(whole, times);
-    parseCallTime4(whole, times);
-    parseCallTime5(whole, times);
-    stamp = packDosDateTime(times);
+    stamp = packDosDateTime(parseCallTime(whole, weekday, currentMoment()));
     if (any && stamp < last) stamp = last;
     last = stamp;
     any = true;
@@ -216,29 +199,22 @@ struct OldRuleStamps {
 OldRuleStamps oldRule;
 
 void dateHeaderForStamps(std::string_view line) {
-  HeaderDate date;
-  if (countedHeaderDate(line, date)) stampDate = date;
+  if (const std::optional<CalendarDate> date = countedHeaderDate(line)) stampDate = date;
   if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
 
 // callStamp and the date of the call or session just opened, from the date of its header and
 // `clock` (HH:MM:SS).
 void stampCall(std::string_view clock) {
-  const HeaderDate& date = stampDate.known ? stampDate : firstDate;
   CallRecord& call = callRecord();
-  callTimes.year = stampDate.known ? date.year : 1980;
-  callTimes.month = stampDate.known ? date.month : 1;
-  callTimes.day = stampDate.known ? date.day : 1;
-  parseCallClock(clock, callTimes);
-  std::int32_t stamp = packDosDateTime(callTimes);
+  // Before the first header that counts: the earliest date a stamp holds.
+  std::int32_t stamp = packDosDateTime(callTimeAt(stampDate.value_or(CalendarDate{}), clock));
   // In the order of the dates: the stamps of 2044 on have the sign bit set.
   if (anyStamp && static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(lastStamp)) stamp = lastStamp;
   lastStamp = stamp;
   anyStamp = true;
   call.callStamp = stamp;
-  call.year = date.year;
-  call.month = date.month;
-  call.day = date.day;
+  call.date = stampDate.value_or(firstDate);
   if (oldRule.active) oldRule.stampCall(clock);
   beginHistoryCall();
 }
@@ -597,9 +573,8 @@ void resetLogScan() {
   currentLength = 0;
   hasPending = false;
   lookahead.file = DosFile{};
-  callTimes = CallTimeWork{};
-  stampDate = HeaderDate{};
-  firstDate = HeaderDate{};
+  stampDate.reset();
+  firstDate = CalendarDate{};
   oldRule = OldRuleStamps{};
   lastStamp = 0;
   anyStamp = false;
@@ -621,11 +596,9 @@ void requireReadableLog() {
 
 void scanMailerLog() {
   const RunOptions& options = runOptions();
-  beginCallTimes(16, callTimes);
-  stampDate = HeaderDate{};
+  stampDate.reset();
   anyStamp = false;
   oldRule = OldRuleStamps{};
-  beginCallTimes(16, oldRule.times);
   // A history file written before the years came from the log is compared by the old rule.
   oldRule.active = historyWantsOldRuleStamps();
   startScanRecords();
@@ -633,9 +606,7 @@ void scanMailerLog() {
   requireReadableLog();
   firstDate = firstHeaderDate(options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
-  callRecord().year = firstDate.year;
-  callRecord().month = firstDate.month;
-  callRecord().day = firstDate.day;
+  callRecord().date = firstDate;
   openLogReader(reader, options.mailerLogName);
   hasPending = false;
   resetScanTotals();

@@ -140,7 +140,7 @@ bool monthlyBillOpen() { return theBill.open; }
 
 void addToMonthlyBill(const CostedCall& call) {
   if (!theBill.open) return;
-  MonthSums& m = theBill.months[billMonthIndex(call.year, call.month)];
+  MonthSums& m = theBill.months[billMonthIndex(call.date.year, call.date.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   m.calls += 1;
   m.seconds += seconds;

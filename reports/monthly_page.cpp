@@ -793,9 +793,9 @@ PageRates pageRates(const DestinationList& destinations, const StepPrices& price
 void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rates) {
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   const int d = call.destination >= 1 && call.destination <= MaxDestinations ? call.destination : 0;
-  const int w = call.weekday >= 1 && call.weekday <= DaysPerWeek ? call.weekday : 0;
+  const int w = call.date.weekday >= 1 && call.date.weekday <= DaysPerWeek ? call.date.weekday : 0;
   const int hour = std::clamp(call.hour, 0, HoursPerDay - 1);
-  for (PageFigures* f : {&sums.months[billMonthIndex(call.year, call.month)], &sums.systems[d], &sums.total}) {
+  for (PageFigures* f : {&sums.months[billMonthIndex(call.date.year, call.date.month)], &sums.systems[d], &sums.total}) {
     f->calls += 1;
     f->seconds += seconds;
     f->charge += call.charge;
@@ -813,8 +813,8 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
       if (inUse >> tariff & 1u)
         sums.chargeUnder[d][w][tariff] += destinationCallCharge(*rates.destinations, d, tariff, duration, rates.prices);
   }
-  const int day = std::clamp(call.year, BillFirstYear, BillLastYear) * 10000 + std::clamp(call.month, 1, 12) * 100 +
-                  std::clamp(call.day, 1, 31);
+  const int day = std::clamp(call.date.year, BillFirstYear, BillLastYear) * 10000 +
+                  std::clamp(call.date.month, 1, 12) * 100 + std::clamp(call.date.day, 1, 31);
   if (sums.firstDay == 0 || day < sums.firstDay) sums.firstDay = day;
   if (day > sums.lastDay) sums.lastDay = day;
 }
