@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "logscan/log_line.h"
+#include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -88,7 +89,7 @@ void closeCallExports() {
   heading.systemName = s.systemName;
   heading.logName = runOptions().mailerLogName;
   heading.taxPercent = s.taxPercent;
-  heading.withTax = s.taxPercent > 0 && s.taxApplies;
+  heading.withTax = taxShown(s.taxPercent, s.taxApplies);
   closeMonthlyBill(heading);
   PageHeading page;
   page.english = s.english;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -164,8 +165,8 @@ void writeTotals() {
   const std::string time = totalTimeText(t.totalMinutes, t.totalSeconds);
 
   if (!(s.taxPercent > 0)) s.taxApplies = false;
-  const bool withTax = s.taxPercent > 0 && s.taxApplies;
-  const double taxAmount = t.grandTotal * s.taxPercent / 100;
+  const bool withTax = taxShown(s.taxPercent, s.taxApplies);
+  const double taxAmount = taxOf(t.grandTotal, s.taxPercent);
   const double totalWithTax = t.grandTotal + taxAmount;
   const char* label = totalLabel(s.english);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/call_charge.h"
 #include "records/text_helpers.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
@@ -46,7 +47,7 @@ Bill theBill;
 std::string monthText(int index, bool english) { return billMonthText(index, english); }
 
 double taxOn(double charge, const MonthlyBillHeading& heading) {
-  return heading.withTax ? charge * heading.taxPercent / 100 : 0;
+  return heading.withTax ? taxOf(charge, heading.taxPercent) : 0;
 }
 
 // One line of the table: label, calls, time, charge, tax and total.

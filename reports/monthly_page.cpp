@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/cp437.h"
+#include "records/call_charge.h"
 #include "records/text_helpers.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
@@ -301,7 +302,7 @@ std::string centsText(std::int64_t cents) {
 
 // The tax of a charge as the costs report works it out: taxPercent of it when the report shows
 // tax, else 0.
-double taxOn(double charge, const PageHeading& h) { return h.withTax ? charge * h.taxPercent / 100 : 0; }
+double taxOn(double charge, const PageHeading& h) { return h.withTax ? taxOf(charge, h.taxPercent) : 0; }
 
 // "2 January 1995" / "2 de enero de 1995" from year x 10000 + month x 100 + day.
 std::string dayText(int day, const PageTexts& t) {
