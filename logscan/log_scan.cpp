@@ -17,6 +17,7 @@
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -529,24 +530,24 @@ bool topLevelLine() {
 // looked for and the system's reason, with LogUnusableStatus (nobody sees the screen of a cron
 // run). `error`: ENOENT for a missing log, else why it cannot be read.
 [[noreturn]] void unusableLog(const std::string& name, int error) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const bool missing = error == ENOENT;
   setWindow(1, 1, 80, 25);
   console().textAttr = 0x07;
   clearScreen();
   consoleWrite("\r\n\a");
   textColor(runOptions().reportHighlightColour);
-  std::string message = english ? "The FD LOG file " : "El fichero de LOG del FD ";
+  std::string message(t.logFileThe);
   message.append(name);
   if (missing) {
-    message.append(english ? " has not been found!!" : " no ha sido encontrado");
+    message.append(t.logNotFound);
   } else {
-    message.append(english ? " cannot be read: " : " no se puede leer: ");
+    message.append(t.logCannotBeRead);
     message.append(cp437(std::strerror(error)));
   }
   // A centred line holds at most 79 characters.
   writeCenteredLine(cutText(message, 79));
-  writeCenteredLine(english ? "Program aborted!" : "Programa abortado.");
+  writeCenteredLine(t.programAborted);
   showCursor();
   if (!runOptions().automaticMode) endProgram(0);
   const std::string path = utf8FromCp437(shownPath(name));

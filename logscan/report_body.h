@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/scan_state.h"
 
@@ -66,8 +67,8 @@ std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds);
 void appendFigure(std::string& line, std::string_view figure, std::size_t width);
 
 // The pieces of the lines, for tests and the screen tests of other modules.
-const char* screenHeading(bool english);
-const char* reportHeading(bool english);
+std::string_view screenHeading(bool english);
+std::string_view reportHeading(bool english);
 inline constexpr char ScreenHeadingRule[] =
     "---------------  -------------------        ------- -------- ------  -------";
 inline constexpr char ReportHeadingRule[] =

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/texts.h"
 
 namespace kavix {
 
@@ -72,8 +73,7 @@ std::string callExportName(std::string_view costsReportName) {
 }
 
 std::string_view callExportHeader(bool english) {
-  return english ? "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge"
-                 : "Fecha/Hora,Net/Nodo,Sistema,Destino,Enviado,Recibido,Segundos,Tarifa,Importe";
+  return textsFor(english).exportHeader;
 }
 
 std::string csvTextField(std::string_view cp437Text) {

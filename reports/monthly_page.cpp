@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "records/call_charge.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
 
@@ -66,7 +67,7 @@ struct PageTexts {
   const char* monthOf;
 };
 
-const PageTexts englishTexts = {
+const PageTexts englishPageTexts = {
     "en",
     "costs of calls",
     "Calls from ",
@@ -121,7 +122,7 @@ const PageTexts englishTexts = {
     " ",
 };
 
-const PageTexts spanishTexts = {
+const PageTexts spanishPageTexts = {
     "es",
     "costes de las llamadas",
     "Llamadas del ",
@@ -264,7 +265,7 @@ th,td{padding:0 4px}
 
 // ---- Small pieces of text ----
 
-const PageTexts& textsFor(bool english) { return english ? englishTexts : spanishTexts; }
+const PageTexts& pageTextsFor(bool english) { return inLanguage(english, englishPageTexts, spanishPageTexts); }
 
 // A coordinate of the charts: tenths at most, never with the locale's decimal comma.
 void appendCoordinate(std::string& out, double value) {
@@ -889,7 +890,7 @@ std::vector<SavingsLine> savingsLines(const PageSums& sums, const std::vector<We
 }
 
 std::string monthlyPageText(const PageSums& sums, const PageRates& rates, const PageHeading& heading) {
-  const PageTexts& t = textsFor(heading.english);
+  const PageTexts& t = pageTextsFor(heading.english);
   bool unknownDay = false;
   for (int d = 0; d < PageSystems; ++d) unknownDay = unknownDay || sums.dayCalls[d][0] > 0;
   const std::vector<WeekdayGroup> groups = weekdayGroups(rates, unknownDay);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/texts.h"
 
 namespace kavix {
 
@@ -155,31 +155,10 @@ bool appendLogLine(std::string_view logName, std::string_view line) {
 }
 
 void createDestinationList(std::string_view path, bool english) {
-  static const char* const englishLines[] = {
-      "; Kavix destination list.",
-      ";",
-      "; One entry per destination: \"%\" and the system's name as the mailer log shows it",
-      "; (write \"_\" for each space), the initial charge of a call, then for each tariff",
-      "; in use the length of one charge step in seconds. A \";\" starts a comment.",
-      ";",
-      ";  %Some_BBS                          1.50          30          60",
-      ";",
-  };
-  static const char* const spanishLines[] = {
-      "; Lista de destinos de Kavix.",
-      ";",
-      "; Una entrada por destino: \"%\" y el nombre del sistema tal como sale en el log",
-      "; (escribe \"_\" por cada espacio), el coste inicial de la llamada y, para cada",
-      "; tarifa en uso, la duración de un paso en segundos. Un \";\" empieza un comentario.",
-      ";",
-      ";  %Alguna_BBS                        1.50          30          60",
-      ";",
-  };
   std::string bytes;
-  if (english) {
-    for (const char* line : englishLines) bytes += cp437(line) + "\r\n";
-  } else {
-    for (const char* line : spanishLines) bytes += cp437(line) + "\r\n";
+  for (std::string_view line : textsFor(english).destinationListTemplate) {
+    bytes.append(line);
+    bytes += "\r\n";
   }
   // Only a list that is not there is created: a file that stands at the name but cannot be
   // read is never emptied (reading it afterwards reports why it cannot be opened).
