@@ -50,6 +50,9 @@ extern const std::string_view upperCaseLetters;
 // when they round to 100: 12.94 stays 12.94, 12.96 stays 12.96, 12.995 and 0.995 print 13.00 and
 // 1.00, 12.999 prints 13.00. A value that is not finite prints as 0.00.
 [[nodiscard]] std::string formatMoney(double value, std::uint8_t width);
+// The whole part and the hundredths (0..99) that formatMoney prints: 0 and 0 for a value not
+// above 0 or not finite.
+void moneyParts(double value, double& whole, long& cents);
 // The plain form of formatMoney (printf of the whole part), kept as the reference that the
 // faster one above is tested against.
 [[nodiscard]] std::string formatMoneyPlain(double value, std::uint8_t width);
