@@ -418,7 +418,8 @@ std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool
 
   std::size_t n = 0;
   for (; n < 8 - nameLength; ++n) name[n] = ' ';
-  std::memcpy(name + n, path.data() + fileStart, nameLength);
+  // (A line of no bytes may have no address: nothing is copied from it.)
+  if (nameLength > 0) std::memcpy(name + n, path.data() + fileStart, nameLength);
   n += nameLength;
   if (extensionLength > 0) std::memcpy(name + n, path.data() + dot, extensionLength);
   return n + extensionLength;

@@ -132,6 +132,8 @@ TEST(LineForm, AnswersAsTheReferenceOnAwkwardLines) {
       std::string("\0+\0Calling\0, x", 14),
   };
   for (const std::string& line : lines) EXPECT_SAME_AS_REFERENCE(line);
+  // A line of no bytes that has no address either (a view of nothing).
+  EXPECT_EQ(differences(std::string_view()), "");
 }
 
 // Every keyword and delimiter the grammar looks for, whole and cut short at either end, put at
