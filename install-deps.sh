@@ -28,6 +28,10 @@ test_needs=(
   # also reads the spreadsheet export back.
   "command crashmail         crashmail"
   "command python3           python3"
+  # A temporary file held as a live writer holds it (flock), and a log unreadable to the user
+  # running the program (setpriv, to run as nobody when the tests run as root).
+  "command flock             util-linux"
+  "command setpriv           util-linux"
   # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
   "file    /usr/bin/time     time"
 )

@@ -324,8 +324,9 @@ std::string callListLine(const TransferListEntry& entry) {
   return line;
 }
 
-void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground, std::uint8_t reportHighlightColour,
-                    std::uint8_t listBackground, std::string_view mailerLogName) {
+NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
+                              std::uint8_t reportHighlightColour, std::uint8_t listBackground,
+                              std::string_view mailerLogName) {
   const bool english = settings().english;
   const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
@@ -341,7 +342,7 @@ void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackgro
   writeLine((english ? "  Outbound: " : "  Salientes: ") + std::to_string(outbound) + (english ? " files -> " : " ficheros -> ") + outName);
   writeLine((english ? "  Inbound : " : "  Entrantes: ") + std::to_string(inbound) + (english ? " files -> " : " ficheros -> ") + inName);
   textBackground(reportBackground);
-  leaveCostsNetmail(scanTotals().grandTotal);
+  return leaveCostsNetmail(scanTotals().grandTotal);
 }
 
 }  // namespace kavix

@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/costs_netmail.h"
+
 namespace kavix {
 
 // One transfer record of a history file, taken apart.
@@ -67,10 +69,12 @@ std::string chargeBar(double charge, double largest);
 // The line of one record in a calls report (without its line end).
 std::string callListLine(const TransferListEntry& entry);
 
-// Writes both calls reports. The step message and the counts are written at the current cursor
-// (window-relative row `cursorRow`) in the scan's window. Failures to read a history file or to
-// write a report are the fatal I/O error.
-void writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground, std::uint8_t reportHighlightColour,
-                    std::uint8_t listBackground, std::string_view mailerLogName);
+// Writes both calls reports, then leaves the costs summary by netmail when it is asked for
+// (reports/costs_netmail.h) and answers what became of it. The step message and the counts are
+// written at the current cursor (window-relative row `cursorRow`) in the scan's window. Failures
+// to read a history file or to write a report are the fatal I/O error.
+NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
+                              std::uint8_t reportHighlightColour, std::uint8_t listBackground,
+                              std::string_view mailerLogName);
 
 }  // namespace kavix

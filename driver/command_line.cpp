@@ -43,7 +43,7 @@ void updateSettingsFile() {
   saveSettings();
   RunOptions& r = runOptions();
   setupInstallation(s.english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
-                    r.automaticMode);
+                    r.automaticMode, &r.systemAddressFault);
 }
 
 void apply(Option option, std::size_t position) {
@@ -83,6 +83,14 @@ void setProgramArguments(int argc, const char* const* argv) {
 const std::vector<std::string>& programArguments() { return theArguments; }
 
 void resetCommandLine() { theArguments.clear(); }
+
+bool mailerLogNamed() {
+  for (const std::string& argument : theArguments) {
+    for (const OptionText& entry : optionTable)
+      if (entry.option == Option::Log && upperAscii(argument) == entry.text) return true;
+  }
+  return false;
+}
 
 void applyCommandLine() {
   runOptions().colourAllowed = true;

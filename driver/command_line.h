@@ -28,6 +28,9 @@ const std::vector<std::string>& programArguments();
 // No arguments (tests).
 void resetCommandLine();
 
+// The mailer log is named on the command line (/L or -L, in any case, is among the arguments).
+bool mailerLogNamed();
+
 // One pass over the arguments. colourAllowed is set true first; /M clears it again. /L takes the
 // following argument (or the empty text when it is the last one) without consuming it. /UPDATE
 // loads the settings (with everything the load does: the creation dialog, the old-version

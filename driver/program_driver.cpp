@@ -17,9 +17,11 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/node_lock.h"
 #include "platform/program_exit.h"
 #include "reports/report_header.h"
 #include "reports/report_outputs.h"
+#include "reports/scan_files.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -36,34 +38,61 @@ constexpr std::uint8_t ShadeChar = 177;  // ▒
 constexpr std::uint8_t ColourDesktop = 0x32;
 constexpr std::uint8_t MonoDesktop = 0x07;
 
-// The program's own files, which no report may be written over: what each is, and its name.
-struct OwnFile {
-  const char* what;
-  std::string dosPath;
-};
-
-std::vector<OwnFile> ownFiles() {
-  return {
-      {"the settings file", settingsPath()},
-      {"the destination list", destinationListPath()},
-      {"the installation record", installationInfoPath()},
-      {"the inbound history file", InboundHistoryName},
-      {"the outbound history file", OutboundHistoryName},
-      {"the mailer log", runOptions().mailerLogName},
-  };
+// Every file of the coming scan, for the one check: its outputs (reports/scan_files.h), then the
+// files it appends to and the files it reads or keeps.
+std::vector<ScanFile> scanFiles() {
+  const RunOptions& r = runOptions();
+  std::vector<ScanFile> files = scanOutputFiles(r.costsReportEnabled, r.callListsEnabled);
+  files.push_back({"the mailer log", r.mailerLogName, mailerLogNamed() ? NamedBy::CommandLine : NamedBy::Program});
+  files.push_back({"the inbound history file", InboundHistoryName, NamedBy::Program});
+  files.push_back({"the outbound history file", OutboundHistoryName, NamedBy::Program});
+  files.push_back({"the settings file", settingsPath(), NamedBy::Program});
+  files.push_back({"the destination list", destinationListPath(), NamedBy::Program});
+  files.push_back({"the installation record", installationInfoPath(), NamedBy::Program});
+  return files;
 }
 
-// A report that would be written over one of the program's own files (its name, or the
-// printer's, set so in the configuration) is refused before anything is written: the file
-// stays as it was, and the message says which name to change.
-void refuseReportOverOwnFile(const ReportOutput& out, const char* report) {
-  if (out.name.empty() || isPrinterName(out.name)) return;
-  for (const OwnFile& own : ownFiles()) {
-    if (own.dosPath.empty() || !sameDosFile(out.name, own.dosPath)) continue;
-    endProgram(OwnFileRefusedStatus, "kavix: the " + std::string(report) + " would be written over " + own.what +
-                                         " " + utf8FromCp437(shownPath(hostPath(own.dosPath))) +
-                                         "; give it another name in Configure, System Files");
+// The two bottom rows black, with `text` centred in the first (the desktop stays above).
+void showOnBottomRows(const std::string& text) {
+  console().textAttr = makeAttr(7, 0);
+  setWindow(1, 24, 80, 25);
+  clearWindow();
+  gotoXY(1, 1);
+  if (!text.empty()) writeCenteredLine(text);
+}
+
+// Takes the node's lock for the scan; false when another scan kept it for the whole wait, which
+// the screen says (interactive), or which ends an automatic run with NodeBusyStatus. A directory
+// that cannot be locked at all (a file system without locks) is scanned without the lock.
+bool lockNode(NodeLock& lock) {
+  const RunOptions& r = runOptions();
+  const bool english = settings().english;
+  const int wait = nodeLockWaitSeconds();
+  NodeLock::Result result = lock.take("", 0);
+  if (result == NodeLock::Result::Busy) {
+    if (!r.automaticMode) {
+      showOnBottomRows(english ? "Another Kavix scan of this node is running: waiting up to " + std::to_string(wait) +
+                                     " seconds..."
+                               : "Otro análisis de Kavix de este nodo está en marcha: esperando hasta "_cp +
+                                     std::to_string(wait) + " segundos...");
+    }
+    result = lock.take("", wait);
+    // The scan's own screen does not cover the bottom rows: they go back to black.
+    if (!r.automaticMode && result != NodeLock::Result::Busy) showOnBottomRows("");
   }
+  if (result != NodeLock::Result::Busy) return true;
+  if (r.automaticMode)
+    endProgram(NodeBusyStatus, "kavix: another kavix scan of this node is running: the directory " +
+                                   currentDirectory() + " stayed locked for " + std::to_string(wait) +
+                                   " seconds; try again later");
+  showOnBottomRows(english ? "Another Kavix scan of this node is running: try again later."
+                           : "Otro análisis de Kavix de este nodo está en marcha: inténtelo más tarde."_cp);
+  hideCursor();
+  writeCenteredLine(english ? "Press any key to continue" : "Pulse una Tecla Para continuar");
+  while (readKey() == 0) {
+  }
+  restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+  return false;
 }
 
 void appendScanStartLines() {
@@ -98,7 +127,7 @@ void startUp() {
   callRecord().callStamp = 1;
   scanHistory().scanStartStamp = 0;
   // The installation texts, before the command line (whose /UPDATE may ask for them again).
-  loadInstallationInfo(r.systemSysop, r.systemAddress);
+  loadInstallationInfo(r.systemSysop, r.systemAddress, &r.systemAddressFault);
   applyCommandLine();
   showStartup(r.reportTextColour, r.reportHighlightColour, r.reportBackground, settings().english, r.automaticMode);
   loadSettings();
@@ -162,16 +191,17 @@ void finishScanScreen() {
 void performScan() {
   RunOptions& r = runOptions();
   selectOutputs();
-  if (r.costsReportEnabled) refuseReportOverOwnFile(costsReportOutput(), "costs report");
-  if (r.callListsEnabled) {
-    refuseReportOverOwnFile(outboundReportOutput(), "outbound calls report");
-    refuseReportOverOwnFile(inboundReportOutput(), "inbound calls report");
-  }
-  // The files the scan reads and appends to are looked at before anything is written: a FIFO,
-  // directory or device there ends the run with every file as it was.
+  // Before anything is written: no file of the scan is another of its files, nothing but a
+  // regular file stands where the scan reads and appends (a FIFO, directory or device ends the
+  // run with every file as it was), and the log can be read.
+  refuseFileClashes(scanFiles());
   requireRegularFile(r.mailerLogName);
   requireRegularFile(InboundHistoryName);
   requireRegularFile(OutboundHistoryName);
+  requireReadableLog();
+  // One scan at a time in the node's directory: held until the scan's files are complete.
+  NodeLock lock;
+  if (!lockNode(lock)) return;
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
   showStepOneSummary();
   appendScanStartLines();
@@ -180,12 +210,17 @@ void performScan() {
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
   scanMailerLog();
+  NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
-    writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour, r.listBackground,
-                   r.mailerLogName);
+    netmail = writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour,
+                             r.listBackground, r.mailerLogName);
   }
   console().checkBreak = false;
+  lock.release();
   finishScanScreen();
+  // The screen and the log have said it; unattended, the run fails so that cron shows it too.
+  if (r.automaticMode && netmail == NetmailOutcome::BadAddress)
+    endProgram(SettingsUnusableStatus, "kavix: netmail not written: " + utf8FromCp437(r.systemAddressFault));
 }
 
 void runCycle() {

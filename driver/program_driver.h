@@ -7,7 +7,9 @@
 // main menu, which comes back only with a scan to run or settings to store. In automatic mode
 // (/A) the loop runs exactly once, without menus.
 //
-// A scan: choose the outputs, create the costs report, the Step #1 screen and report header,
+// A scan: choose the outputs, check its files (none may be another: reports/scan_files.h; the
+// log must be readable), take the node's lock (one scan at a time per directory), create the
+// costs report, the Step #1 screen and report header,
 // the mailer-log status lines, the history files, the tariffs read again from the settings file,
 // the scan of the log, the call lists (when enabled), and the end of the screen (a key wait and
 // the desktop put back interactively, the banner line in automatic mode).
@@ -23,9 +25,9 @@
 
 namespace kavix {
 
-// Exit status when a report would be written over one of the program's own files (its settings,
-// destination list, installation record, history files or the mailer log): nothing is written.
-constexpr int OwnFileRefusedStatus = 73;
+// Exit status of an automatic run that found another scan of the node running for the whole
+// wait (platform/node_lock.h): nothing is written; try again later.
+constexpr int NodeBusyStatus = 75;
 
 struct DriverState {
   // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).
@@ -52,7 +54,8 @@ void runCycle();
 // to the printer device and both report flags on.
 void selectOutputs();
 
-// One scan, in its fixed order.
+// One scan, in its fixed order. An automatic run whose netmail could not be addressed (the
+// address of KAVIX.INF out of range) ends after the scan with SettingsUnusableStatus.
 void performScan();
 
 // The two bottom rows black, then the key wait and the saved desktop (interactive) or the banner

@@ -104,7 +104,7 @@ std::string readSettingsFile(const std::string& path) {
 void runInstallationSetup() {
   RunOptions& r = runOptions();
   setupInstallation(settings().english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
-                    r.automaticMode);
+                    r.automaticMode, &r.systemAddressFault);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "logscan/log_line.h"
-#include "platform/dos_files.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -12,25 +11,12 @@
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"
 #include "reports/report_outputs.h"
+#include "reports/scan_files.h"
 #include "services/mailer_log_services.h"
 
 namespace kavix {
 
 namespace {
-
-// The two names lead to the same file: the same DOS name in any case, or the same host path.
-bool sameFile(std::string_view a, std::string_view b) {
-  return upperAscii(a) == upperAscii(b) || hostPath(a) == hostPath(b);
-}
-
-// The name is free of the three reports'.
-bool clearOfReports(std::string_view name) {
-  for (ReportId id : {ReportId::Costs, ReportId::Outbound, ReportId::Inbound}) {
-    const std::string& report = reportOutput(id).name;
-    if (!report.empty() && sameFile(name, report)) return false;
-  }
-  return true;
-}
 
 // A number of 1 or 2 digits (a leading space allowed) at characters a..a+1 of the text, or
 // `fallback` when there is none or it lies outside low..high.
@@ -53,15 +39,15 @@ int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
 void openCallExports() {
   resetCallExports();
   const ReportOutput& costs = costsReportOutput();
-  // Only a report that is replacing a regular file has a directory to put the two beside it (a
+  // Only a report that is replacing a regular file has a directory to put the files beside it (a
   // printer, the console, a device or a pipe has none).
-  if (!costs.open || costs.target != ReportTarget::File || !costs.file.isOpen() ||
-      costs.file.writingPath() == costs.file.path())
-    return;
-  const std::string bill = monthlyBillName(costs.name);
-  if (clearOfReports(bill)) openMonthlyBill(bill);
-  const std::string csv = callExportName(costs.name);
-  if (clearOfReports(csv)) openCallExport(csv, settings().english);
+  if (!costs.open || costs.target != ReportTarget::File || !costs.file.replacing()) return;
+  for (const BesideFile& file : filesBesideCostsReport(costs.name)) {
+    switch (file.id) {
+      case BesideId::MonthlyBill: openMonthlyBill(file.dosPath); break;
+      case BesideId::CallExport: openCallExport(file.dosPath, settings().english); break;
+    }
+  }
 }
 
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {

@@ -10,10 +10,11 @@
 namespace kavix {
 
 // At the start of a scan whose costs report is open: when it is being written to a regular file,
-// opens the monthly bill (MONTHLY.KVX in its directory) and the export (its name with the
-// extension .CSV). Either is left out when its name is that of one of the three reports (the
-// costs report, the outbound or the inbound calls report), so that no report is overwritten.
-// Nothing is opened for the printer, the console or a device.
+// opens the files beside it that reports/scan_files.h lists (the monthly bill, MONTHLY.KVX in its
+// directory, and the export, its name with the extension .CSV). Either is left out when its name
+// is that of one of the three reports (the costs report, the outbound or the inbound calls
+// report), so that no report is overwritten. Nothing is opened for the printer, the console or a
+// device.
 void openCallExports();
 
 // Hands the call just costed (its line already written, its date/time with the day's leading

@@ -1,6 +1,7 @@
 #include "logscan/log_scan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,8 @@
 #include "logscan/report_body.h"
 #include "records/text_helpers.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
@@ -431,9 +434,13 @@ bool topLevelLine() {
   return false;
 }
 
-// The message of a missing log, then the end of the program (exit status 0).
-[[noreturn]] void missingLog(std::string_view name) {
+// The message of a log that is missing or cannot be read, then the end of the program: on the
+// screen in the interface language; in automatic mode also on standard error, naming the path
+// looked for and the system's reason, with LogUnusableStatus (nobody sees the screen of a cron
+// run). `error`: ENOENT for a missing log, else why it cannot be read.
+[[noreturn]] void unusableLog(const std::string& name, int error) {
   const bool english = settings().english;
+  const bool missing = error == ENOENT;
   setWindow(1, 1, 80, 25);
   console().textAttr = 0x07;
   clearScreen();
@@ -441,12 +448,21 @@ bool topLevelLine() {
   textColor(runOptions().reportHighlightColour);
   std::string message = english ? "The FD LOG file " : "El fichero de LOG del FD ";
   message.append(name);
-  message.append(english ? " has not been found!!" : " no ha sido encontrado");
+  if (missing) {
+    message.append(english ? " has not been found!!" : " no ha sido encontrado");
+  } else {
+    message.append(english ? " cannot be read: " : " no se puede leer: ");
+    message.append(cp437(std::strerror(error)));
+  }
   // A centred line holds at most 79 characters.
   writeCenteredLine(cutText(message, 79));
   writeCenteredLine(english ? "Program aborted!" : "Programa abortado.");
   showCursor();
-  endProgram(0);
+  if (!runOptions().automaticMode) endProgram(0);
+  const std::string path = utf8FromCp437(shownPath(name));
+  if (name.empty()) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: /L was given no file name");
+  if (missing) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: there is no file " + path);
+  endProgram(LogUnusableStatus, "kavix: the mailer log " + path + " cannot be read: " + std::strerror(error));
 }
 
 }  // namespace
@@ -473,6 +489,19 @@ void resetLogScan() {
   resetCallExports();
 }
 
+void requireReadableLog() {
+  const std::string& name = runOptions().mailerLogName;
+  int error = ENOENT;
+  if (!name.empty()) {
+    DosFile probe;
+    if (probe.tryOpen(name, DosFile::Mode::Read)) return;
+    error = errno;
+    // A directory, FIFO or device at the name: the fatal I/O error that says what stands there.
+    if (probe.refusedKind() != FileKind::Missing) requireRegularFile(name);
+  }
+  unusableLog(hostPath(name), error);
+}
+
 void scanMailerLog() {
   const RunOptions& options = runOptions();
   beginCallTimes(16, callTimes);
@@ -480,7 +509,7 @@ void scanMailerLog() {
   anyStamp = false;
   startScanRecords();
 
-  if (!dosFileExists(options.mailerLogName)) missingLog(hostPath(options.mailerLogName));
+  requireReadableLog();
   openLogReader(reader, options.mailerLogName);
   hasPending = false;
   resetScanTotals();

@@ -11,10 +11,20 @@
 
 namespace kavix {
 
+// Exit status of an automatic run whose mailer log is missing or cannot be read.
+inline constexpr int LogUnusableStatus = 66;
+
+// The mailer log named by mailerLogName can be opened for reading; otherwise the program ends:
+// the screen says that the log has not been found, or that it cannot be read and the system's
+// reason, in the interface language; in automatic mode standard error says it too, with the
+// path looked for (or that /L was given no name), and the status is LogUnusableStatus;
+// interactively the status is 0. Something other than a regular file at the name is the fatal
+// I/O error. Writes nothing.
+void requireReadableLog();
+
 // The scan, the second step of every scan the driver runs (after the report header, the opening
 // of the history files and the re-reading of the tariffs from the settings file):
-// - when the log named by mailerLogName is missing, says so in the interface language and ends
-//   the program with exit status 0;
+// - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
 //   history files when call lists are enabled, and fills DestinationTotals;

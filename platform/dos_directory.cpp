@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/dos_files.h"
+#include "platform/temp_files.h"
 
 namespace kavix {
 
@@ -74,22 +75,13 @@ int storeNewFile(std::string_view dosPath, std::string_view bytes) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0) return EEXIST;
 
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
-  (void)::fchmod(fd, newFileMode());
-  int err = writeAll(fd, bytes);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return err;
-  }
-  if (::link(temp.c_str(), path.c_str()) == 0) {
-    ::unlink(temp.c_str());
-    return 0;
-  }
-  err = errno;
-  ::unlink(temp.c_str());
+  PendingFile pending;
+  int err = openPendingFile(path, newFileMode(), pending);
+  if (err != 0) return err;
+  err = writeAll(pending.fd, bytes);
+  if (err == 0) err = commitPendingFile(pending, path, false);
+  if (err == 0) return 0;
+  dropPendingFile(pending);
   if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV)
     return createAndWrite(path, bytes);
   return err;

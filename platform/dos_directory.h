@@ -17,8 +17,8 @@ namespace kavix {
 int listDirectoryFiles(std::string_view dosDir, std::vector<std::string>& names);
 
 // Stores `bytes` as a new file at the path. Either the whole file appears at once under its name,
-// or nothing is left: the bytes go to a fresh temporary file beside it, which is then linked to
-// the name only when nothing stands there (without regard to case), and removed. On a file system
+// or nothing is left: the bytes go to a pending file (platform/temp_files.h), which is then linked
+// to the name only when nothing stands there (without regard to case). On a file system
 // without links the name is created exclusively and written. Returns 0; EEXIST when the name is
 // taken (nothing is changed); another errno when the file cannot be stored (nothing is left).
 int storeNewFile(std::string_view dosPath, std::string_view bytes);

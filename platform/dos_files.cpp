@@ -251,12 +251,12 @@ DosFile::DosFile(DosFile&& other) noexcept
     : file_(other.file_),
       dosName_(std::move(other.dosName_)),
       hostName_(std::move(other.hostName_)),
-      tempName_(std::move(other.tempName_)),
+      pending_(std::move(other.pending_)),
       syncOnClose_(other.syncOnClose_),
       refused_(other.refused_),
       keepLength_(other.keepLength_) {
   other.file_ = nullptr;
-  other.tempName_.clear();
+  other.pending_ = PendingFile{};
   other.keepLength_ = -1;
 }
 
@@ -266,12 +266,12 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     file_ = other.file_;
     dosName_ = std::move(other.dosName_);
     hostName_ = std::move(other.hostName_);
-    tempName_ = std::move(other.tempName_);
+    pending_ = std::move(other.pending_);
     syncOnClose_ = other.syncOnClose_;
     refused_ = other.refused_;
     keepLength_ = other.keepLength_;
     other.file_ = nullptr;
-    other.tempName_.clear();
+    other.pending_ = PendingFile{};
     other.keepLength_ = -1;
   }
   return *this;
@@ -285,11 +285,7 @@ void DosFile::abandon() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   keepLength_ = -1;
-  if (!tempName_.empty()) {
-    ::unlink(tempName_.c_str());
-    forgetTempFile(tempName_);
-  }
-  tempName_.clear();
+  dropPendingFile(pending_);
 }
 
 bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
@@ -315,30 +311,33 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
     const bool exists = ::stat(hostName_.c_str(), &st) == 0;
     const bool special = exists && !S_ISREG(st.st_mode);
     if (!special) {
-      // The temporary file lives in the same directory, so the final rename is atomic; it
-      // inherits the old file's permissions when there is one.
-      std::string temp = hostName_ + ".XXXXXX";
-      // Registered, so that a signal that ends the program removes it too.
-      const int fd = makeTempFile(temp);
-      if (fd < 0) return false;
-      const bool hadOld = ::stat(hostName_.c_str(), &st) == 0;
-      if (hadOld) {
-        (void)::fchmod(fd, st.st_mode & 07777);
+      // The pending file lives in the same directory, so that it takes the name atomically; it
+      // gets the old file's permissions when there is one.
+      mode_t permissions = 0;
+      if (exists) {
+        permissions = st.st_mode & 07777;
       } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        (void)::fchmod(fd, 0666 & ~mask);
+        permissions = 0666 & ~mask;
       }
-      file_ = ::fdopen(fd, "wb");
-      if (!file_) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        forgetTempFile(temp);
+      PendingFile pending;
+      if (const int err = openPendingFile(hostName_, permissions, pending); err != 0) {
         errno = err;
         return false;
       }
-      tempName_ = temp;
+      // The stream writes through a descriptor of its own; the pending file's descriptor keeps
+      // the file (and its lock) until the file has its name.
+      const int streamFd = ::fcntl(pending.fd, F_DUPFD_CLOEXEC, 0);
+      file_ = streamFd >= 0 ? ::fdopen(streamFd, "wb") : nullptr;
+      if (!file_) {
+        const int err = errno;
+        if (streamFd >= 0) ::close(streamFd);
+        dropPendingFile(pending);
+        errno = err;
+        return false;
+      }
+      pending_ = std::move(pending);
       return true;
     }
   }
@@ -494,7 +493,7 @@ void DosFile::close() {
   file_ = nullptr;
   bool flushed = std::fflush(f) == 0;
   int flushErr = errno;
-  if (flushed && !tempName_.empty() && syncOnClose_ && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
+  if (flushed && replacing() && syncOnClose_ && ::fsync(::fileno(f)) != 0) flushed = false, flushErr = errno;
   const bool closed = std::fclose(f) == 0;
   const int closeErr = errno;
   if (!flushed || !closed) {
@@ -502,16 +501,11 @@ void DosFile::close() {
     if (!flushed) fatalIoError(IoDiskWriteError, "writing", shownPath(hostName_), flushErr);
     fatalIoError(IoDiskWriteError, "closing", shownPath(hostName_), closeErr);
   }
-  if (!tempName_.empty()) {
-    const std::string temp = std::move(tempName_);
-    tempName_.clear();
-    if (std::rename(temp.c_str(), hostName_.c_str()) != 0) {
-      const int err = errno;
-      ::unlink(temp.c_str());
-      forgetTempFile(temp);
+  if (replacing()) {
+    if (const int err = commitPendingFile(pending_, hostName_, true); err != 0) {
+      dropPendingFile(pending_);
       fatalIoError(IoDiskWriteError, "replacing", shownPath(hostName_), err);
     }
-    forgetTempFile(temp);
   }
 }
 

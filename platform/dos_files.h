@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/temp_files.h"
+
 namespace kavix {
 
 // Host path for a DOS path.
@@ -87,8 +89,10 @@ int openErrorStatus(int systemError);
 
 class DosFile {
  public:
-  // Replace: the file is written beside its final name and takes that name only when close()
-  // succeeds, so a run that ends early leaves the previous file whole and no half-written one.
+  // Replace: the file is written as a pending file of platform/temp_files.h (unnamed where the
+  // file system allows, else beside its final name) and takes that name only when close()
+  // succeeds, so a run that ends early, however it ends, leaves the previous file whole and no
+  // half-written one.
   // A name that is a device or a pipe (not a regular file) is written directly, like Create; a
   // FIFO that nothing reads is refused at once (refusedKind Fifo) rather than waited on.
   // CreateNew: creates the file only when nothing stands at the name yet (never truncates).
@@ -120,8 +124,12 @@ class DosFile {
   bool isOpen() const { return file_ != nullptr; }
   const std::string& name() const { return dosName_; }
   const std::string& path() const { return hostName_; }
-  // Where the bytes go while the file is open (the temporary file of a Replace).
-  const std::string& writingPath() const { return tempName_.empty() ? hostName_ : tempName_; }
+  // Where the bytes go while the file is open: a path to the pending file of a Replace, else the
+  // file's own path.
+  std::string writingPath() const { return pending_.fd >= 0 ? pendingFilePath(pending_) : hostName_; }
+  // A Replace is writing a pending file that takes the name at close() (not a device or a pipe
+  // written directly).
+  bool replacing() const { return pending_.fd >= 0; }
 
   // Reads up to n bytes; returns how many were read (less only at the end of the file).
   [[nodiscard]] std::size_t read(void* buffer, std::size_t n);
@@ -157,7 +165,7 @@ class DosFile {
   std::FILE* file_ = nullptr;
   std::string dosName_;
   std::string hostName_;
-  std::string tempName_;  // host path of the file being written in Replace mode
+  PendingFile pending_;  // the file being written in Replace mode, until it takes its name
   bool syncOnClose_ = true;  // a Replace file is fsynced before its rename
   FileKind refused_ = FileKind::Missing;
   long keepLength_ = -1;  // the length a failure cuts the file back to; -1: no such promise

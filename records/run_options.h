@@ -64,6 +64,10 @@ struct RunOptions {
   std::string systemSysop;
   std::string systemAddress;
   std::string installationExtra;
+  // Why systemAddress cannot address a netmail message ("PATH:LINE: node 65536 is outside
+  // 0..65535 (Address=...)"), found when it was read or typed; empty when it can, or when it
+  // reads as no address at all.
+  std::string systemAddressFault;
   // Weekday names, Monday first, in the language of the start-up (not refilled later).
   std::array<std::string, 7> dayNames;
 };

@@ -33,6 +33,15 @@ constexpr std::array<unsigned char, 256> spanishUpper = spanishUpperTable();
 const std::string_view lowerCaseLetters(lowerBytes, 34);
 const std::string_view upperCaseLetters(upperBytes, 34);
 
+std::string reportSafeText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  return safe;
+}
+
 std::string cutText(std::string_view text, std::size_t maxLength) {
   return std::string(text.substr(0, maxLength));
 }

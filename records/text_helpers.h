@@ -21,6 +21,11 @@ inline constexpr std::size_t MaxTextLength = 255;
 extern const std::string_view lowerCaseLetters;
 extern const std::string_view upperCaseLetters;
 
+// The text with every byte below 32, and 127, as "?": the form in which a text read from a file
+// (a log, the settings, the destination list) goes into a report, a netmail message or a log
+// line, where a control byte must not drive a terminal or a printer.
+[[nodiscard]] std::string reportSafeText(std::string_view text);
+
 // The text cut to `maxLength` characters (255 by default).
 [[nodiscard]] std::string cutText(std::string_view text, std::size_t maxLength = MaxTextLength);
 

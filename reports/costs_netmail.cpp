@@ -1,7 +1,6 @@
 #include "reports/costs_netmail.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +26,6 @@ constexpr int CallsWidth = 5;
 constexpr int MoneyWidth = 10;
 constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// 1 to 5 digits from `at`; the position after them, or npos.
-std::size_t takeDigits(std::string_view text, std::size_t at, std::string& digits) {
-  std::size_t end = at;
-  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-  if (end == at || end - at > 5) return std::string_view::npos;
-  digits = std::string(text.substr(at, end - at));
-  return end;
-}
 
 std::string twoDigits(int value) {
   char buffer[8];
@@ -72,36 +62,6 @@ void tell(std::string_view screenText, std::string_view logText) {
 
 }  // namespace
 
-bool parseNodeAddress(std::string_view text, NodeAddress& address) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  NodeAddress a;
-  std::size_t at = takeDigits(text, 0, a.zone);
-  if (at == std::string_view::npos || at >= text.size() || text[at] != ':') return false;
-  at = takeDigits(text, at + 1, a.net);
-  if (at == std::string_view::npos || at >= text.size() || text[at] != '/') return false;
-  at = takeDigits(text, at + 1, a.node);
-  if (at == std::string_view::npos) return false;
-  if (at < text.size() && text[at] == '.') {
-    at = takeDigits(text, at + 1, a.point);
-    if (at == std::string_view::npos) return false;
-  }
-  if (at < text.size()) {
-    if (text[at] != '@' || at + 1 == text.size()) return false;
-    a.domain = std::string(text.substr(at + 1));
-  }
-  // Leading zeros would make equal numbers differ as texts.
-  for (std::string* n : {&a.zone, &a.net, &a.node, &a.point}) *n = decimalText(parseDecimal(*n));
-  address = a;
-  return true;
-}
-
-std::string addressText(const NodeAddress& a) {
-  std::string text = a.zone + ":" + a.net + "/" + a.node;
-  if (a.point != "0") text += "." + a.point;
-  return text;
-}
-
 std::string messageDateText(const LocalMoment& m) {
   const int month = m.month >= 1 && m.month <= 12 ? m.month : 1;
   return twoDigits(m.day) + " " + MonthNames[month - 1] + " " + twoDigits(m.year) + "  " + twoDigits(m.hour) + ":" +
@@ -116,8 +76,10 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   const bool english = s.english;
   NetmailMessage m;
   m.fromUser = NetmailFromName;
-  m.toUser = cutText(sysop.empty() ? std::string_view("Sysop") : sysop, NetmailNameLength);
-  m.subject = cutText((english ? "Costs of calls: " : "Costes de llamadas: ") + s.systemName, NetmailSubjectLength);
+  // Texts from the settings, KAVIX.INF and the list reach the message with "?" for control bytes.
+  const std::string systemName = reportSafeText(s.systemName);
+  m.toUser = cutText(sysop.empty() ? std::string("Sysop") : reportSafeText(sysop), NetmailNameLength);
+  m.subject = cutText((english ? "Costs of calls: " : "Costes de llamadas: ") + systemName, NetmailSubjectLength);
   m.dateTime = messageDateText(now);
   m.destZone = m.origZone = address.zone;
   m.destNet = m.origNet = address.net;
@@ -130,8 +92,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   std::snprintf(serial, sizeof serial, "%08x", static_cast<std::uint32_t>(secondsSince1970(now)));
   lines.push_back("\x01MSGID: " + addressText(address) + " " + serial);
   lines.push_back("Kavix v" + std::string(KavixVersion) + (english ? " - costs summary of " : " - resumen de costes de ") +
-                  s.systemName);
-  lines.push_back((english ? "Log file: " : "Fichero LOG: ") + runOptions().mailerLogName);
+                  systemName);
+  lines.push_back((english ? "Log file: " : "Fichero LOG: ") + reportSafeText(runOptions().mailerLogName));
   lines.push_back(" ");  // an empty line would be left out
   lines.push_back(figureLine(english ? "System" : "Sistema", english ? "Calls" : "Llam.", english ? "Charge" : "Importe"));
   lines.push_back(ruleLine());
@@ -141,7 +103,7 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
     const DestinationTotals& t = destinationSlot(d);
     if (t.costedCalls == 0 && !(t.chargeTotal > 0)) continue;
     calls += t.costedCalls;
-    lines.push_back(figureLine(list.names[static_cast<std::size_t>(d)], decimalText(t.costedCalls),
+    lines.push_back(figureLine(reportSafeText(list.names[static_cast<std::size_t>(d)]), decimalText(t.costedCalls),
                                formatMoney(t.chargeTotal, MoneyWidth)));
   }
   lines.push_back(ruleLine());
@@ -161,19 +123,25 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   return m;
 }
 
-void leaveCostsNetmail(double total) {
+NetmailOutcome leaveCostsNetmail(double total) {
   const char* value = std::getenv(NetmailDirectoryVariable);
-  if (!value || !*value) return;
+  if (!value || !*value) return NetmailOutcome::NotAsked;
   const bool english = settings().english;
   const std::string dir = value;
   const std::string shownDir = cp437(dir);
 
+  const RunOptions& r = runOptions();
+  if (!r.systemAddressFault.empty()) {
+    tell((english ? "Netmail not written: " : "Netmail no escrito: ") + r.systemAddressFault,
+         "Netmail not written: " + r.systemAddressFault);
+    return NetmailOutcome::BadAddress;
+  }
   NodeAddress address;
-  if (!parseNodeAddress(runOptions().systemAddress, address)) {
+  if (!parseNodeAddress(r.systemAddress, address)) {
     tell(english ? "Netmail not written: KAVIX.INF holds no node address (zone:net/node)"
                  : "Netmail no escrito: KAVIX.INF sin dirección del nodo (zona:red/nodo)"_cp,
          "Netmail not written: KAVIX.INF holds no node address (zone:net/node)");
-    return;
+    return NetmailOutcome::NotWritten;
   }
   int listError = 0;
   std::string name = nextMessageName(dir, &listError);
@@ -181,17 +149,18 @@ void leaveCostsNetmail(double total) {
     const std::string reason = shownDir + ": " + std::strerror(listError);
     tell((english ? "Netmail not written: directory " : "Netmail no escrito: directorio ") + reason,
          "Netmail not written: directory " + reason);
-    return;
+    return NetmailOutcome::NotWritten;
   }
   std::string result;
-  const NetmailMessage message = costsNetmailMessage(address, runOptions().systemSysop, currentMoment(), total);
+  const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
     tell((english ? "Netmail not written: " : "Netmail no escrito: ") + reason, "Netmail not written: " + reason);
-    return;
+    return NetmailOutcome::NotWritten;
   }
   const std::string written = cp437(hostPath(name));
   tell((english ? "Netmail to the sysop: " : "Netmail al sysop: ") + written, "Netmail to the sysop: " + written);
+  return NetmailOutcome::Written;
 }
 
 }  // namespace kavix

@@ -19,13 +19,19 @@
 //   +16.00% tax                                 18.59
 //   Total charge                               134.79
 //
+// Every text the message takes from a file (the system name of KAVIX.SYS, the sysop of KAVIX.INF,
+// the names of KAVIX.CFG, the log's name) has its control bytes as "?", as in the reports.
+//
 // A directory that is missing or cannot be written, or a KAVIX.INF without a node address, is
-// told on the screen and in the mailer log; the scan goes on either way.
+// told on the screen and in the mailer log; the scan goes on either way. An address whose zone,
+// net, node or point passes 65535 writes no message either, and is told with its line of
+// KAVIX.INF; the driver then ends an automatic run with a failing status.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "records/node_address.h"
 #include "reports/netmail_message.h"
 #include "services/mailer_log_services.h"
 
@@ -36,22 +42,6 @@ inline constexpr char NetmailFromName[] = "Kavix";
 // Names and subjects keep room for the terminating zero that every reader expects.
 inline constexpr std::size_t NetmailNameLength = 35;
 inline constexpr std::size_t NetmailSubjectLength = 71;
-
-// A FidoNet address, "zone:net/node", optionally ".point" and "@domain"; numbers as decimal texts.
-struct NodeAddress {
-  std::string zone;
-  std::string net;
-  std::string node;
-  std::string point = "0";
-  std::string domain;
-};
-
-// Reads an address (surrounding spaces ignored); false when the text is not one (a zone, net and
-// node of 1 to 5 digits each are required, a point of 1 to 5 digits is optional).
-bool parseNodeAddress(std::string_view text, NodeAddress& address);
-
-// "zone:net/node", with ".point" when the point is not 0.
-std::string addressText(const NodeAddress& address);
 
 // The stored message's date: "08 Jan 26  03:15:00" (English month names, as readers expect).
 std::string messageDateText(const LocalMoment& moment);
@@ -65,9 +55,17 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
 // The product identifier of the PID line: "Kavix 1.14".
 std::string netmailProductId();
 
+// What became of the summary message of a scan.
+enum class NetmailOutcome {
+  NotAsked,    // KAVIX_NETMAIL unset or empty
+  Written,
+  NotWritten,  // no address, a directory that takes no file: told on the screen and in the log
+  BadAddress,  // KAVIX.INF's address has a number outside 16 bits (systemAddressFault)
+};
+
 // Leaves the summary message in the directory KAVIX_NETMAIL names (nothing at all when it is unset
 // or empty) and writes one line on the screen at the cursor and one status line in the mailer
 // log: the file written, or why none was. `total` is the scan's total charge before tax.
-void leaveCostsNetmail(double total);
+NetmailOutcome leaveCostsNetmail(double total);
 
 }  // namespace kavix

@@ -124,15 +124,6 @@ void createReportOutput(ReportOutput& out) {
   out.open = true;
 }
 
-std::string reportSafeText(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) c = '?';
-  }
-  return safe;
-}
-
 void writeReport(ReportOutput& out, std::string_view text) { writeReportBytes(out, text, false); }
 
 void writeReportBreaks(ReportOutput& out, std::string_view breaks) { writeReportBytes(out, breaks, true); }

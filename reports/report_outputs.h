@@ -24,6 +24,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/printer.h"
+#include "records/text_helpers.h"  // reportSafeText
 
 namespace kavix {
 
@@ -85,9 +86,6 @@ void writeReportLine(ReportOutput& out, std::string_view text = {});
 void writeReportBreaks(ReportOutput& out, std::string_view breaks);
 // writeReport (keepBreaks false) or writeReportBreaks (true).
 void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks);
-
-// The text with every byte below 32, and 127, as "?".
-std::string reportSafeText(std::string_view text);
 
 // Writes the text and hands it on at once (the buffer too); true when all of it was taken.
 // CR, LF and form feed go as they are, other control bytes as "?".

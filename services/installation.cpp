@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "records/node_address.h"
 #include "records/text_helpers.h"
 #include "services/fd_directory.h"
 #include "records/version.h"
@@ -56,22 +57,37 @@ std::string encodeInstallationInfo(std::string_view sysop, std::string_view addr
   return bytes;
 }
 
-void decodeInstallationInfo(std::string_view bytes, std::string& sysop, std::string& address) {
+void decodeInstallationInfo(std::string_view bytes, std::string& sysop, std::string& address, int* addressLine) {
+  if (addressLine) *addressLine = 0;
   std::size_t start = 0;
+  int number = 0;
   while (start < bytes.size()) {
+    ++number;
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!takeValue(line, SysopKey, sysop)) takeValue(line, AddressKey, address);
+    if (!takeValue(line, SysopKey, sysop) && takeValue(line, AddressKey, address) && addressLine)
+      *addressLine = number;
     start = end + 1;
   }
 }
 
-bool loadInstallationInfo(std::string& sysop, std::string& address) {
+std::string addressFaultOf(std::string_view address, std::string_view path, int line) {
+  NodeAddress parsed;
+  if (!parseNodeAddress(address, parsed)) return {};
+  const std::string fault = addressRangeFault(parsed);
+  if (fault.empty()) return {};
+  return cp437(shownPath(hostPath(path))) + ":" + std::to_string(line) + ": " + fault + " (Address=" +
+         reportSafeText(address) + ")";
+}
+
+bool loadInstallationInfo(std::string& sysop, std::string& address, std::string* addressFault) {
   const std::string path = installationInfoPath();
   if (!dosFileExists(path)) return false;
-  decodeInstallationInfo(readWholeDosFile(path), sysop, address);
+  int line = 0;
+  decodeInstallationInfo(readWholeDosFile(path), sysop, address, &line);
+  if (addressFault) *addressFault = line != 0 ? addressFaultOf(address, path, line) : std::string();
   return true;
 }
 
@@ -100,7 +116,7 @@ void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uin
 }
 
 void setupInstallation(bool english, std::string_view version, std::string& sysop, std::string& address,
-                       std::string& extra, bool unattended) {
+                       std::string& extra, bool unattended, std::string* addressFault) {
   (void)version;  // the texts do not depend on it
   (void)extra;    // kept for the caller; nothing here uses it
   if (unattended) return;
@@ -112,6 +128,12 @@ void setupInstallation(bool english, std::string_view version, std::string& syso
   editTextField(english ? "Node's address, for the reports" : "Dirección del nodo, para los informes"_cp, address,
                 InstallationFieldWidth, desktop, changed);
   saveInstallationInfo(sysop, address);
+  if (addressFault) {
+    int line = 0;
+    std::string storedSysop, storedAddress;
+    decodeInstallationInfo(encodeInstallationInfo(sysop, address), storedSysop, storedAddress, &line);
+    *addressFault = addressFaultOf(storedAddress, installationInfoPath(), line);
+  }
 }
 
 }  // namespace kavix

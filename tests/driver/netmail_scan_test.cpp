@@ -114,6 +114,27 @@ TEST_F(NetmailScanTest, ProblemsAreToldAndTheScanGoesOn) {
   }
 }
 
+TEST_F(NetmailScanTest, AnAddressBeyondSixteenBitsWritesNoMessageAndFailsAnAutomaticRun) {
+  // The header would say node 0 (the net's host) while the MSGID said 65536: no message at all.
+  std::filesystem::create_directory(dir.file("netmail"));
+  dir.write("KAVIX.INF", "SysOp=Juan Perez\r\nAddress=2:341/65536\r\n");
+  const std::string fault = path("KAVIX.INF") + ":2: node 65536 is outside 0..65535 (Address=2:341/65536)";
+  EnvOverride netmail(NetmailDirectoryVariable, path("netmail"));
+  setProgramArguments({"/A"});
+  ProgramExit end{-1, {}};
+  try {
+    runProgram();
+  } catch (const ProgramExit& e) {
+    end = e;
+  }
+  EXPECT_EQ(end.status, SettingsUnusableStatus);
+  EXPECT_EQ(end.message, "kavix: netmail not written: " + fault);
+  expectCompleteScan();
+  EXPECT_TRUE(screenShows("  Netmail not written: " + path("KAVIX.INF") + ":2: node 65536"));
+  EXPECT_EQ(lastLogLine(), "- 09:30:15  Netmail not written: " + fault);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("netmail")));
+}
+
 TEST_F(NetmailScanTest, SpanishScreenLines) {
   dir.write("KAVIX.SYS", drivertest::nodeSettings(false));
   std::filesystem::create_directory(dir.file("netmail"));

@@ -14,7 +14,9 @@
 
 #include "driver_test_support.h"
 #include "support/env_override.h"
+#include "logscan/log_scan.h"
 #include "platform/ctrl_break.h"
+#include "platform/node_lock.h"
 
 namespace kavix {
 namespace {
@@ -269,14 +271,87 @@ TEST_F(ProgramDriverTest, CommandLineOverridesTheStoredSettingsAtEveryCycle) {
   EXPECT_TRUE(exists("COSTS.KVX"));
 }
 
-TEST_F(ProgramDriverTest, MissingLogEndsWithItsMessage) {
+TEST_F(ProgramDriverTest, MissingLogEndsWithItsMessageAndWritesNothing) {
+  // Unattended, standard error says it too, with the path looked for, and the status is 66;
+  // interactively the screen says it and the end is an ordinary one.
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* keys;
+    int status;
+    std::string shown;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"missing, /A", {"/A"}, "", LogUnusableStatus, "The FD LOG file FD.LOG has not been found!!",
+       "kavix: the mailer log was not found: there is no file " + dir.path().string() + "/FD.LOG"},
+      {"/L given no name, /A", {"/A", "/L"}, "", LogUnusableStatus, "The FD LOG file  has not been found!!",
+       "kavix: the mailer log was not found: /L was given no file name"},
+      {"missing, Results, Write on File", {}, "RW", 0, "The FD LOG file FD.LOG has not been found!!", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drivertest::resetProgramState();
+    dir.setFdHere();
+    writeNode();
+    std::filesystem::remove(dir.file("FD.LOG"));
+    setProgramArguments(c.arguments);
+    scriptKeys(keys(c.keys));
+    ProgramExit end{-1, {}};
+    try {
+      runProgram();
+    } catch (const ProgramExit& e) {
+      end = e;
+    }
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(end.message, c.message);
+    EXPECT_TRUE(screenShows(c.shown));
+    EXPECT_TRUE(screenShows("Program aborted!"));
+    // Nothing was written: not the log by the status lines, no report, no history file.
+    EXPECT_EQ(dir.entryCount(), 2u);
+  }
+}
+
+TEST_F(ProgramDriverTest, AScanWaitsForTheNodesLockThenGivesUp) {
+  // Another scan holds the node's directory: the automatic run ends with 75 and its message, the
+  // menus' scan says it on the screen and goes back to the menu; neither writes anything.
   writeNode();
-  std::filesystem::remove(dir.file("FD.LOG"));
+  NodeLock other;
+  ASSERT_EQ(other.take(dir.path().string(), 0), NodeLock::Result::Taken);
+  testsupport::EnvOverride shortWait(NodeLockWaitVariable, "0");
+  setProgramArguments({"/A"});
+  ProgramExit end{-1, {}};
+  try {
+    runProgram();
+  } catch (const ProgramExit& e) {
+    end = e;
+  }
+  EXPECT_EQ(end.status, NodeBusyStatus);
+  EXPECT_EQ(end.message, "kavix: another kavix scan of this node is running: the directory " + dir.path().string() +
+                             " stayed locked for 0 seconds; try again later");
+  EXPECT_EQ(dir.entryCount(), 3u);
+  EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
+
+  drivertest::resetProgramState();
+  dir.setFdHere();
+  // Results, Write on File; the input ends at the key the message waits for.
+  EXPECT_EQ(runWith({}, keys("RW")), InputEndedStatus);
+  EXPECT_EQ(rowText(24), "         Another Kavix scan of this node is running: try again later.");
+  EXPECT_EQ(rowText(25), "                           Press any key to continue");
+  EXPECT_EQ(dir.entryCount(), 3u);
+  // A key takes it back to the main menu, where the input ends.
+  drivertest::resetProgramState();
+  dir.setFdHere();
+  EXPECT_EQ(runWith({}, keys("RW ")), InputEndedStatus);
+  EXPECT_TRUE(screenShows("Results"));
+  EXPECT_EQ(dir.entryCount(), 3u);
+
+  // Let go, the menus' scan runs.
+  other.release();
+  drivertest::resetProgramState();
+  dir.setFdHere();
   EXPECT_EQ(runWith({"/A"}), 0);
-  EXPECT_TRUE(screenShows("The FD LOG file FD.LOG has not been found!!"));
-  EXPECT_TRUE(screenShows("Program aborted!"));
-  // The log is not created by the status lines.
-  EXPECT_FALSE(exists("FD.LOG"));
+  EXPECT_TRUE(exists("COSTS.KVX"));
 }
 
 TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {

@@ -44,27 +44,47 @@ expect_untouched() {
   [ ! -e "$work/node/FD.LOG" ] || cmp -s "$fixture/FD.LOG" "$work/node/FD.LOG" || fail "FD.LOG was changed"
 }
 
+# Unattended, the message is said on standard error too, with the path looked for, and the
+# status is 66; in a terminal the screen says it and the end is an ordinary one. Nothing is
+# written either way: no report, no history file.
 label="missing log"
 new_node
 rm "$work/node/FD.LOG"
 printf 'the report of the last good run\r\n' > "$work/node/Costs.KVX"
 run "" /A
-expect_status 0
+expect_status 66
 expect_screen "The FD LOG file FD.LOG has not been found!!"
 expect_screen "Program aborted!"
+expect_stderr "kavix: the mailer log was not found: there is no file $work/node/FD.LOG"
 [ -e "$work/node/FD.LOG" ] && fail "the status lines created the log"
-# The scan ended before its report was complete: the last report stays whole, and no
-# half-written one is left beside it.
 [ "$(cat "$work/node/Costs.KVX")" = $'the report of the last good run\r' ] || fail "the last report was replaced"
-ls "$work/node" | grep -q '^Costs.KVX.' && fail "a half-written report was left behind"
+expect_untouched "Costs.KVX KAVIX.CFG KAVIX.INF KAVIX.SYS "
+
+label="missing log, interactive"
+new_node
+rm "$work/node/FD.LOG"
+run "RW"
+expect_status 0
+expect_screen "The FD LOG file FD.LOG has not been found!!"
+[ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
+expect_untouched "KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
 label="missing log given with /L, Spanish"
 new_node
 run "" /A /E /L nolog.log
-expect_status 0
+expect_status 66
 expect_screen "El fichero de LOG del FD NOLOG.LOG no ha sido encontrado"
 expect_screen "Programa abortado."
+expect_stderr "kavix: the mailer log was not found: there is no file $work/node/NOLOG.LOG"
 [ -e "$work/node/NOLOG.LOG" ] && fail "the status lines created the log"
+
+label="/L given no name"
+new_node
+run "" /A /L
+expect_status 66
+expect_screen "has not been found!!"
+expect_stderr "kavix: the mailer log was not found: /L was given no file name"
+expect_untouched "FD.LOG KAVIX.CFG KAVIX.INF KAVIX.SYS "
 
 label="missing KAVIX.SYS, keyboard input ends"
 new_node

@@ -63,13 +63,14 @@ ended_with() {
 new_node
 rm "$node/FD.LOG"
 start "missing log" "FD='$node' '$binary' /A"
-if ended_with 0; then
+if ended_with 66; then
   shows "The FD LOG file FD.LOG has not been found!!"
   shows "Program aborted!"
   shows_coloured "Program aborted!"
-  # The prompt comes below the message, on the row after the program's cursor.
-  [ "$(grep -A2 -F 'Program aborted!' "$work/all" | tail -1)" = "status=0" ] ||
-    fail "the shell's output does not follow on the row after the program's cursor"
+  # Standard error (unattended, the message is said there too) comes below the message, on the
+  # row after the program's cursor.
+  grep -A2 -F 'Program aborted!' "$work/all" | tail -1 | grep -qF "kavix: the mailer log was not found:" ||
+    fail "standard error does not follow on the row after the program's cursor"
 fi
 
 new_node

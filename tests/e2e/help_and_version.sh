@@ -125,7 +125,7 @@ done
 
 label="a request word as the log's name"
 dos_run logname /A /L -h
-[ $? -eq 0 ] || fail "status"
+[ $? -eq 66 ] || fail "status (a missing log ends an automatic run with 66)"
 grep -q 'Usage: kavix' "$work/dos/logname.screen" && fail "the usage was shown"
 grep -qF 'The FD LOG file -H has not been found!!' "$work/dos/logname.screen" || fail "the log -H was not looked for"
 label=""

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SIGTERM or SIGHUP while `kavix /A` scans a large log leaves no temporary file behind (the
-# costs report is written under a temporary name beside Costs.KVX until it is complete), and the
-# last complete report stays as it was. Each signal is sent a few times, at different points of
-# the scan: as soon as the temporary report stands beside the old one, and once it holds 64 KiB,
-# 1 MiB and 8 MiB (of the some 13 MB it reaches). The points are the report's progress, not
-# times, so a slow machine sends the signals at the same points as a fast one.
+# costs report is written to a temporary file, unnamed where the file system allows, until it is
+# complete), and the last complete report stays as it was. Each signal is sent a few times, at
+# different points of the scan: as soon as the temporary report is there, and once it holds
+# 64 KiB, 1 MiB and 8 MiB (of the some 13 MB it reaches). The points are the report's progress,
+# not times, so a slow machine sends the signals at the same points as a fast one.
 . "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
@@ -12,21 +12,8 @@ source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 
 # A log of some 40 MB: a block of days of calls to a listed system, repeated.
-block="$work/block"
-awk 'BEGIN {
-  for (day = 1; day <= 28; day++) {
-    printf "----------  Mon %02d Jan 95, FrontDoor 2.12\r\n", day
-    for (h = 10; h < 20; h++) {
-      printf "+ %02d:00:05  Calling 2:341/14, The Big BBS\r\n", h
-      printf "  %02d:00:31  Connect 14400/ARQ/V32b\r\n", h
-      printf "+ %02d:00:34  2:341/14, The Big BBS\r\n", h
-      printf "* %02d:00:41  Sent C:\\FD\\OUT\\00010002.MO0; 12345b, 1234 CPS\r\n", h
-      printf "$ %02d:01:20  Summary To 2:341/14, 01:15, 2 files\r\n", h
-      printf "  %02d:01:21  Hangup\r\n", h
-    }
-  }
-}' > "$block"
-for _ in $(seq 1 600); do cat "$block"; done > "$work/FD.LOG"
+. "$(dirname "$0")/support/calls_log.sh"
+write_calls_log "$work/FD.LOG" 600
 
 node="$work/node"
 new_node() {
@@ -43,12 +30,16 @@ new_node
 complete_files=$(cd "$node" && ls | paste -sd'|')
 complete_tail=$(tail -c 400 "$node/COSTS.KVX" | od -An -c)
 
-# True once the temporary report holds at least `bytes` bytes, or once the program `pid` has ended
-# (a fast scan may finish its report first).
+# True once a temporary file of the reports holds at least `bytes` bytes, or once the program
+# `pid` has ended (a fast scan may finish its report first). An unnamed one is found among the
+# program's open files ("/node/#123 (deleted)"), a named one beside the report.
 report_holds() {  # bytes, pid
   local file size
-  for file in "$node"/COSTS.KVX.??????; do
-    size=$(stat -c %s "$file" 2>/dev/null) && [ "$size" -ge "$1" ] && return 0
+  for file in /proc/"$2"/fd/* "$node"/COSTS.KVX.kavix-??????; do
+    case $(readlink "$file" 2>/dev/null || echo "$file") in
+      "$node/#"* | "$node"/COSTS.KVX.kavix-*)
+        size=$(stat -L -c %s "$file" 2>/dev/null) && [ "$size" -ge "$1" ] && return 0 ;;
+    esac
   done
   ! kill -0 "$2" 2>/dev/null
 }

@@ -200,6 +200,27 @@ TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
   }
 }
 
+TEST_F(CostsNetmailMessageTest, TextsFromFilesHaveTheirControlBytesAsQuestionMarks) {
+  // The system name (KAVIX.SYS), the sysop (KAVIX.INF), the names (KAVIX.CFG) and the log's name
+  // reach the message as the reports show them; the message's own kludge mark stays.
+  NodeAddress a;
+  ASSERT_TRUE(parseNodeAddress("2:343/41", a));
+  settings().systemName = "Node\x1B[31m\x07Z\x1AX\rY";
+  destinationList().names[1] = "Hub\x1B[2JBarcelona";
+  runOptions().mailerLogName = "FD\x07.LOG";
+  const NetmailMessage m = costsNetmailMessage(a, "Marta\x1B[5mSoler\x7F", now, Total);
+  EXPECT_EQ(m.toUser, "Marta?[5mSoler?");
+  EXPECT_EQ(m.subject, "Costs of calls: Node?[31m?Z?X?Y");
+  EXPECT_EQ(m.lines[1], "Kavix v1.14 - costs summary of Node?[31m?Z?X?Y");
+  EXPECT_EQ(m.lines[2], "Log file: FD?.LOG");
+  EXPECT_EQ(m.lines[6], "Hub?[2JBarcelona                    2       26.20");
+  for (int i = 1; i < m.lineCount; ++i) {
+    for (char c : m.lines[static_cast<std::size_t>(i)])
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << "line " << i << ": " << m.lines[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(m.lines[0].substr(0, 7), "\x01MSGID:");
+}
+
 TEST_F(CostsNetmailMessageTest, AFullListStillFitsTheMessage) {
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41", a));

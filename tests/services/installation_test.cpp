@@ -159,3 +159,48 @@ TEST_F(InstallationTest, StartupScreenSaysWhatAndWhere) {
 
 }  // namespace
 }  // namespace kavix
+
+namespace kavix {
+namespace {
+
+// The address is checked when KAVIX.INF is read or the address is typed: one with a number
+// beyond 16 bits gets a fault that names the file and the line it stands on; a free text or no
+// address is no fault.
+TEST_F(InstallationTest, AnAddressBeyondSixteenBitsIsAFaultNamingItsLine) {
+  const std::string path = dir.path().string() + "/KAVIX.INF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {"usable", "SysOp=Ana\r\nAddress=2:343/41\r\n", ""},
+      {"node too large, line 3", "; node\r\nSysOp=Ana\r\nAddress=2:343/65536\r\n",
+       path + ":3: node 65536 is outside 0..65535 (Address=2:343/65536)"},
+      {"the last address line counts", "Address=1:1/1\nSysOp=Ana\naddress=2:99999/1\n",
+       path + ":3: net 99999 is outside 0..65535 (Address=2:99999/1)"},
+      {"control bytes of the domain as ?", "Address=2:343/41.70000@fido\x1bnet\r\n",
+       path + ":1: point 70000 is outside 0..65535 (Address=2:343/41.70000@fido?net)"},
+      {"a free text is no address", "Address=Barcelona\r\n", ""},
+      {"no address", "SysOp=Ana\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("KAVIX.INF", c.bytes);
+    std::string sysop, address, fault = "not set";
+    EXPECT_TRUE(loadInstallationInfo(sysop, address, &fault));
+    EXPECT_EQ(fault, c.fault);
+  }
+
+  // Typed in the set-up: the fault of the address as stored (its second line).
+  std::string sysop = "Ana", address = "1:1/1", extra, fault;
+  scriptKeys(keys("\r2:343/65536\r"));
+  setupInstallation(true, "1.14", sysop, address, extra, false, &fault);
+  EXPECT_EQ(fault, path + ":2: node 65536 is outside 0..65535 (Address=2:343/65536)");
+  scriptKeys(keys("\r2:343/41\r"));
+  setupInstallation(true, "1.14", sysop, address, extra, false, &fault);
+  EXPECT_EQ(fault, "");
+}
+
+}  // namespace
+}  // namespace kavix
