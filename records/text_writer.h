@@ -43,7 +43,7 @@ void writeDecimal(TextWriter& out, std::int64_t value);
 void writeDecimalRight(TextWriter& out, std::int64_t value, std::size_t width);
 // formatMoney(value, width).
 void writeMoney(TextWriter& out, double value, std::uint8_t width);
-// The text with every byte below 32, and 127, as "?" (the form in which a report takes a text).
+// reportSafeText(text): every byte below 32, and 127, as "?".
 void writeReportSafe(TextWriter& out, std::string_view text);
 
 }  // namespace kavix

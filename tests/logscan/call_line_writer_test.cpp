@@ -11,7 +11,7 @@
 
 #include "logscan/call_line_writer.h"
 #include "logscan/report_body.h"
-#include "reports/report_outputs.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 namespace {

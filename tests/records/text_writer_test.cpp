@@ -1,7 +1,7 @@
 // Fields written into a caller's buffer against the text helpers that make the same texts as
-// strings (padRight, alignRight, decimalText, formatMoney's plain form), on tables and random
-// values; and the cut at the buffer's end, which is how a transfer record keeps to its 45
-// characters.
+// strings (padRight, alignRight, decimalText, formatMoney's plain form, reportSafeText), on tables
+// and random values; and the cut at the buffer's end, which is how a transfer record keeps to its
+// 45 characters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +109,12 @@ TEST(TextWriter, CutsAtTheEndOfItsBufferAsATransferRecordIs) {
   EXPECT_EQ(written([](TextWriter& o) { writeMoney(o, 1234.5, 10); }, 6), "   123");
   EXPECT_EQ(written([](TextWriter& o) { writeReportSafe(o, "a\x01" "bc"); }, 3), "a?b");
   EXPECT_EQ(written([](TextWriter& o) { writeRepeated(o, '-', 9); }, 0), "");
+}
+
+TEST(TextWriter, WritesEveryByteAsReportSafeTextDoes) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(written([&](TextWriter& o) { writeReportSafe(o, all); }), reportSafeText(all));
 }
 
 }  // namespace

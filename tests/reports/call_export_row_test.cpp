@@ -1,5 +1,5 @@
-// Rows of the export and the report's safe text written into a buffer, against the forms that
-// build them as strings (buildCallExportRow, reportSafeText), on tables and random calls.
+// Rows of the export written into a buffer, against buildCallExportRow, which builds them as a
+// string, on tables and random calls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "records/text_writer.h"
 #include "reports/call_export.h"
 #include "reports/call_export_row.h"
-#include "reports/report_outputs.h"
 
 namespace kavix {
 namespace {
@@ -67,15 +66,6 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuildsForRandomCalls) {
     c.charge = i % 5 == 0 ? std::round(money(rng) * 1000) / 1000 : money(rng);
     expectSameRow(c);
   }
-}
-
-TEST(ReportSafeWriter, WritesEveryByteAsReportSafeTextDoes) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  char buffer[256];
-  TextWriter out(buffer, sizeof buffer);
-  writeReportSafe(out, all);
-  EXPECT_EQ(std::string(out.text()), reportSafeText(all));
 }
 
 }  // namespace
