@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, the packages Kavix needs to build (cmake, g++, ncursesw,
 # GoogleTest); with --tests also those the tests and the benchmark use (the table test_needs
-# below); with --fuzz also clang and its sanitizer and libFuzzer runtime (for fuzz/run.sh).
+# below, and headless Chromium); with --fuzz also clang and its sanitizer and libFuzzer runtime
+# (for fuzz/run.sh).
 # Installs nothing that is already there, and fails when something is still missing after the
 # installation (a test that lacks its tool is skipped, so a machine where the installation failed
 # would otherwise pass its tests by skipping them).
@@ -34,6 +35,8 @@ test_needs=(
   "command setpriv           util-linux"
   # The benchmark (bench/run.sh, and its smoke test) reads peak memory from GNU time.
   "file    /usr/bin/time     time"
+  # The monthly page's browser test draws text: a font (headless Chromium itself: see below).
+  "package fonts-dejavu-core fonts-dejavu-core"
 )
 
 build_needs=(
@@ -72,6 +75,24 @@ done
 needs=("${build_needs[@]}")
 [ "$mode" = tests ] && needs+=("${test_needs[@]}")
 [ "$mode" = fuzz ] && needs+=("${fuzz_needs[@]}")
+
+# The browser of the monthly page's test: Debian's headless Chromium, else the whole browser. A
+# test tool like the others wherever Debian has one for this machine; where it has neither (an
+# architecture without it), the test is skipped and says so. Which one Debian has is known from
+# the package lists, which are fetched first when they do not name either.
+offered() { apt-cache policy "$1" 2>/dev/null | grep -Eq '^ *Candidate: [^(]'; }
+if [ "$mode" = tests ] && ! present command chromium-headless-shell && ! present command chromium; then
+  if [ "$check" = no ] && ! offered chromium-headless-shell && ! offered chromium; then
+    if [ "$(id -u)" = 0 ]; then apt-get update -qq || true; else sudo apt-get update -qq || true; fi
+  fi
+  if offered chromium-headless-shell; then
+    needs+=("command chromium-headless-shell chromium-headless-shell")
+  elif offered chromium; then
+    needs+=("command chromium chromium")
+  else
+    echo "install-deps.sh: Debian has no Chromium for this machine: the browser test of MONTHLY.HTM will be skipped" >&2
+  fi
+fi
 
 # The packages of the lines whose thing is missing (each package once), and the lines themselves.
 missing_packages() {

@@ -35,6 +35,9 @@ add_dependencies(kavix kavix_manual)
 install(FILES ${KAVIX_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/manual.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual's pictures of the monthly page, beside it so that its links work where it is installed.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/monthly-page-en.png ${CMAKE_SOURCE_DIR}/doc/monthly-page-es.png
+              ${CMAKE_SOURCE_DIR}/doc/monthly-page-phone.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/FD.LOG ${CMAKE_SOURCE_DIR}/examples/KAVIX.SYS
               ${CMAKE_SOURCE_DIR}/examples/KAVIX.CFG ${CMAKE_SOURCE_DIR}/examples/KAVIX.INF
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

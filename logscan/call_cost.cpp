@@ -1,6 +1,5 @@
 #include "logscan/call_cost.h"
 
-#include <cmath>
 
 #include "logscan/call_exports.h"
 #include "logscan/log_line.h"
@@ -36,15 +35,6 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double callCharge(std::int32_t seconds, double initialCharge, double frequency, double stepPrice,
-                  double secondsToConnect) {
-  const double steps = std::fabs(frequency) == 0 ? 0 : (seconds + secondsToConnect) / frequency;
-  const double wholeSteps = std::trunc(steps);
-  double charge = initialCharge + wholeSteps * stepPrice;
-  if (steps - wholeSteps != 0) charge += stepPrice;
-  return charge < 0 ? 0 : charge;
-}
-
 double costCall() {
   CallRecord& call = callRecord();
   SessionState& session = sessionState();
@@ -72,9 +62,8 @@ double costCall() {
   if (destination != 0) {
     // With no tariff for the weekday and hour there is no charge frequency: the initial call
     // charge alone, as for a frequency of 0.
-    const double frequency = tariff == NoTariff ? 0 : chargeFrequency(destination, tariff);
-    charge = callCharge(minutes * 60 + seconds, initialCharge(destination), frequency, s.stepPrice,
-                        s.secondsToConnect);
+    charge = destinationCallCharge(destinationList(), destination, tariff, minutes * 60 + seconds,
+                                   StepPrices{s.stepPrice, s.secondsToConnect});
     totals.grandTotal += charge;
     DestinationTotals& slot = destinationSlot(destination);
     countOne(slot.costedCalls);

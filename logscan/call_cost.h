@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "records/call_charge.h"
 #include "records/hour_grid.h"
 
 namespace kavix {
@@ -21,18 +22,12 @@ double taxOf(double total);
 // as "0", 0 when they do not form a number, and 0 taken as 24.
 int callHour(std::string_view dateTime);
 
-// The charge of a call to a known destination: steps = (seconds + secondsToConnect) / frequency
-// (0 when the frequency is 0); charge = initial + whole steps x stepPrice, plus one stepPrice
-// more when the steps have a fraction (a started step is charged in full); never below 0.
-double callCharge(std::int32_t seconds, double initialCharge, double frequency, double stepPrice,
-                  double secondsToConnect);
-
 // Closes the call being assembled (the scan's CallRecord and SessionState): clears
 // chargePending; adds the duration to the running totals; asks the unknown-destination handler
 // when the system is not in the destination list; finds the tariff from the last date header's
 // weekday (kept from the previous call when the header's text is not a weekday) and the call's
-// hour; for a known destination charges it (the initial call charge alone when no tariff covers
-// the hour) and adds to the grand total and the destination's figures; applies the 1992 rule to
+// hour; for a known destination charges it by the one cost rule of records/call_charge.h (the
+// initial call charge alone when no tariff covers the hour) and adds to the grand total and the destination's figures; applies the 1992 rule to
 // the byte counts and adds them to the totals; writes the call's line and hands the call to the
 // monthly bill and the export (when they are being written); then clears the byte
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).

@@ -10,6 +10,7 @@
 #include "reports/call_export.h"
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"
+#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "reports/scan_files.h"
 #include "services/mailer_log_services.h"
@@ -45,13 +46,19 @@ void openCallExports() {
   for (const BesideFile& file : filesBesideCostsReport(costs.name)) {
     switch (file.id) {
       case BesideId::MonthlyBill: openMonthlyBill(file.dosPath); break;
+      case BesideId::MonthlyPage: {
+        const SystemSettings& s = settings();
+        openMonthlyPage(file.dosPath, pageRates(destinationList(), StepPrices{s.stepPrice, s.secondsToConnect},
+                                                s.tariffs, s.tariffCount));
+        break;
+      }
       case BesideId::CallExport: openCallExport(file.dosPath, settings().english); break;
     }
   }
 }
 
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {
-  if (!monthlyBillOpen() && !callExportOpen()) return;
+  if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
   // "dd Mon HH:MM:SS" as the costs report prints it; day and month read as a stamp reads them.
   CallTimeWork when;
   parseCallTime1(call.dateTime, when);
@@ -78,8 +85,10 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
+  c.weekday = sessionState().weekday;
   addToMonthlyBill(c);
   addToCallExport(c);
+  addToMonthlyPage(c);
 }
 
 void closeCallExports() {
@@ -91,11 +100,20 @@ void closeCallExports() {
   heading.taxPercent = s.taxPercent;
   heading.withTax = s.taxPercent > 0 && s.taxApplies;
   closeMonthlyBill(heading);
+  PageHeading page;
+  page.english = s.english;
+  page.systemName = s.systemName;
+  page.logName = runOptions().mailerLogName;
+  page.listName = destinationList().fileName;
+  page.taxPercent = s.taxPercent;
+  page.withTax = heading.withTax;
+  closeMonthlyPage(page);
   closeCallExport();
 }
 
 void resetCallExports() {
   resetMonthlyBill();
+  resetMonthlyPage();
   resetCallExport();
 }
 

@@ -1,6 +1,7 @@
-// The scan's hand-over to the monthly bill and the spreadsheet export (reports/monthly_bill.h,
-// reports/call_export.h): both are written when the costs report goes to a file, beside it, while
-// the scan runs, and take their names only when the scan has ended.
+// The scan's hand-over to the monthly bill, the monthly page and the spreadsheet export
+// (reports/monthly_bill.h, reports/monthly_page.h, reports/call_export.h): all three are written
+// when the costs report goes to a file, beside it, while the scan runs, and take their names only
+// when the scan has ended.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +12,23 @@ namespace kavix {
 
 // At the start of a scan whose costs report is open: when it is being written to a regular file,
 // opens the files beside it that reports/scan_files.h lists (the monthly bill, MONTHLY.KVX in its
-// directory, and the export, its name with the extension .CSV). Either is left out when its name
-// is that of one of the three reports (the costs report, the outbound or the inbound calls
-// report), so that no report is overwritten. Nothing is opened for the printer, the console or a
-// device.
+// directory, the monthly page, MONTHLY.HTM there, and the export, its name with the extension
+// .CSV). Each is left out when its name is that of one of the three reports (the costs report,
+// the outbound or the inbound calls report), so that no report is overwritten. Nothing is opened
+// for the printer, the console or a device.
 void openCallExports();
 
 // Hands the call just costed (its line already written, its date/time with the day's leading
-// zero) to whichever of the two is open. The year is the call's stamp's when the stamp is that
+// zero, the weekday it was priced for in the session state) to whichever of the three is open. The year is the call's stamp's when the stamp is that
 // of the call's day and month; otherwise (a session whose date/time was not stamped) it is
 // worked out from the day, month and the date header's weekday as a stamp would be.
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge);
 
-// At the end of the scan, after the totals: writes the monthly bill and closes both, which then
-// replace the files of the previous scan.
+// At the end of the scan, after the totals: writes the monthly bill and the page and closes all
+// three, which then replace the files of the previous scan.
 void closeCallExports();
 
-// Both closed without taking their names (tests).
+// All three closed without taking their names (tests).
 void resetCallExports();
 
 }  // namespace kavix

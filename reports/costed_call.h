@@ -17,6 +17,9 @@ struct CostedCall {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // The weekday the call was priced for: 1 (Monday) .. 7, from the last date header before it;
+  // 0 before the log's first date header.
+  int weekday = 0;
   // Net/node text and system name from the log (CP437); views valid during the hand-over only.
   std::string_view node;
   std::string_view name;
@@ -34,9 +37,11 @@ struct CostedCall {
   double charge = 0;
 };
 
-// The cents of a money amount as every report prints it: the fraction's hundredths rounded
-// halves away from zero, carried into the whole part only when they round to 100 (12.96 stays
-// 12.96, 0.995 gives 1.00); 0 for an amount not above 0 or not finite.
+// The cents of a money amount as every report prints it (formatMoney's whole part and
+// hundredths): the fraction's hundredths rounded halves away from zero, a half cent as written
+// in decimal rounding up (12.995 gives 13.00 though the double is a hair below it), carried into
+// the whole part only when they round to 100 (12.96 stays 12.96, 0.995 gives 1.00); 0 for an
+// amount not above 0 or not finite.
 std::int64_t moneyCents(double amount);
 
 }  // namespace kavix

@@ -11,9 +11,9 @@ namespace kavix {
 
 namespace {
 
-constexpr int FirstYear = 1980;
-constexpr int LastYear = 2107;  // the last year a DOS stamp holds
-constexpr int MonthCount = (LastYear - FirstYear + 1) * 12;
+constexpr int FirstYear = BillFirstYear;
+constexpr int LastYear = BillLastYear;
+constexpr int MonthCount = BillMonthCount;
 
 constexpr int BarCells = 50;
 constexpr char FullCell = static_cast<char>(219);  // █
@@ -42,22 +42,8 @@ struct Bill {
 
 Bill theBill;
 
-int monthIndex(int year, int month) {
-  return (std::clamp(year, FirstYear, LastYear) - FirstYear) * 12 + std::clamp(month, 1, 12) - 1;
-}
-
-const char* monthName(int month, bool english) {
-  static const char* const englishNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static const char* const spanishNames[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
-                                             "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
-  return (english ? englishNames : spanishNames)[month];
-}
-
 // "Jan 1995" for table index i.
-std::string monthText(int index, bool english) {
-  return std::string(monthName(index % 12, english)) + " " + std::to_string(FirstYear + index / 12);
-}
+std::string monthText(int index, bool english) { return billMonthText(index, english); }
 
 double taxOn(double charge, const MonthlyBillHeading& heading) {
   return heading.withTax ? charge * heading.taxPercent / 100 : 0;
@@ -116,11 +102,31 @@ void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h)
 
 }  // namespace
 
-std::string monthlyBillName(std::string_view costsReportName) {
+int billMonthIndex(int year, int month) {
+  return (std::clamp(year, FirstYear, LastYear) - FirstYear) * 12 + std::clamp(month, 1, 12) - 1;
+}
+
+std::string billMonthText(int index, bool english) {
+  static const char* const englishNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const spanishNames[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
+                                             "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+  index = std::clamp(index, 0, MonthCount - 1);
+  // The table chosen first, then indexed: built with GCC 12's -fsanitize=undefined,
+  // (c ? a : b)[index % 12] of two arrays gave element 0 of the second whatever the index.
+  const char* const* names = english ? englishNames : spanishNames;
+  return std::string(names[index % 12]) + " " + std::to_string(FirstYear + index / 12);
+}
+
+std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName) {
   const std::size_t cut = costsReportName.find_last_of("\\/:");
   const std::string_view directory =
       cut == std::string_view::npos ? std::string_view() : costsReportName.substr(0, cut + 1);
-  return std::string(directory) + MonthlyBillFileName;
+  return std::string(directory) + std::string(fileName);
+}
+
+std::string monthlyBillName(std::string_view costsReportName) {
+  return besideCostsReport(costsReportName, MonthlyBillFileName);
 }
 
 void openMonthlyBill(std::string_view dosPath) {
@@ -134,7 +140,7 @@ bool monthlyBillOpen() { return theBill.open; }
 
 void addToMonthlyBill(const CostedCall& call) {
   if (!theBill.open) return;
-  MonthSums& m = theBill.months[monthIndex(call.year, call.month)];
+  MonthSums& m = theBill.months[billMonthIndex(call.year, call.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   m.calls += 1;
   m.seconds += seconds;

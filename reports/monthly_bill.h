@@ -43,8 +43,23 @@ namespace kavix {
 // The file name of the bill.
 inline constexpr char MonthlyBillFileName[] = "MONTHLY.KVX";
 
-// The DOS path of the bill beside the costs report: the costs report's directory (everything up
-// to its last "\", "/" or drive colon) followed by MONTHLY.KVX.
+// The months the bill (and the monthly page) keep sums for: those of the years a DOS stamp holds.
+inline constexpr int BillFirstYear = 1980;
+inline constexpr int BillLastYear = 2107;
+inline constexpr int BillMonthCount = (BillLastYear - BillFirstYear + 1) * 12;
+
+// The index 0..BillMonthCount-1 of a month (a year outside the range is taken as its nearest
+// end, a month outside 1..12 likewise).
+int billMonthIndex(int year, int month);
+
+// The month of index i as the bill names it: "Jan 1995" (Spanish "Ene 1995").
+std::string billMonthText(int index, bool english);
+
+// The DOS path of a file beside the costs report: the costs report's directory (everything up
+// to its last "\", "/" or drive colon) followed by the file's name.
+std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName);
+
+// The DOS path of the bill beside the costs report (MONTHLY.KVX there).
 std::string monthlyBillName(std::string_view costsReportName);
 
 // What the bill's heading and tax need, known when the scan ends.

@@ -7,6 +7,7 @@
 #include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/monthly_bill.h"
+#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 
 namespace kavix {
@@ -22,6 +23,7 @@ struct BesideRow {
 
 constexpr BesideRow besideRows[] = {
     {BesideId::MonthlyBill, "the monthly bill", monthlyBillName},
+    {BesideId::MonthlyPage, "the monthly page", monthlyPageName},
     {BesideId::CallExport, "the spreadsheet export", callExportName},
 };
 

@@ -1,14 +1,14 @@
 // The files of a scan, and the one check that no file the scan writes is another of its files.
 //
-// A scan writes its outputs (the costs report, the two call lists, and the files beside the
-// costs report: the monthly bill and the spreadsheet export), appends its status lines to the
-// mailer log and its records to the history files; it reads or keeps the settings, the
+// A scan writes its outputs (the costs report, the two call lists, and the files beside the costs
+// report: the monthly bill, the monthly page and the spreadsheet export), appends its status lines
+// to the mailer log and its records to the history files; it reads or keeps the settings, the
 // destination list (which its dialog extends) and the installation record. Before anything is
-// written, every one of these files is checked against every other: two of them that lead to
-// one file (the same file on the disk after links, hard links included, or, for a name that
-// does not exist yet, the same name in the same directory without regard to case) end the run
-// with FileClashStatus and a message naming both, and nothing is written. A device, FIFO or
-// socket is not compared (two reports may go to /dev/null), nor the printer, nor the console.
+// written, every one of these files is checked against every other: two of them that lead to one
+// file (the same file on the disk after links, hard links included, or, for a name that does not
+// exist yet, the same name in the same directory without regard to case) end the run with
+// FileClashStatus and a message naming both, and nothing is written. A device, FIFO or socket is
+// not compared (two reports may go to /dev/null), nor the printer, nor the console.
 //
 // Netmail messages and pending files (platform/temp_files.h) need no row: each is made only
 // where nothing stands yet (an exclusive create, or a link that fails on an existing name), so
@@ -44,7 +44,7 @@ struct ScanFile {
 };
 
 // The files written beside the costs report, in the order they are opened.
-enum class BesideId { MonthlyBill, CallExport };
+enum class BesideId { MonthlyBill, MonthlyPage, CallExport };
 
 struct BesideFile {
   BesideId id;

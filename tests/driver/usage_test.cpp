@@ -105,7 +105,7 @@ TEST(Usage, ShouldListTheOptionsTheEnvironmentAndTheFiles) {
                             "\"-\" works as well as \"/\"", "\n  FD ", "\n  KAVIX_NETMAIL ",
                             "\n  TERM ", "KAVIX.SYS", "KAVIX.CFG", "KAVIX.INF", "FD.LOG",
                             "KAVIXi.HIS", "KAVIXo.HIS", "Costs.KVX", "FileO.KVX", "FileI.KVX",
-                            "MONTHLY.KVX", "Costs.CSV"};
+                            "MONTHLY.KVX", "MONTHLY.HTM", "Costs.CSV"};
   for (const char* piece : expected) {
     SCOPED_TRACE(piece);
     EXPECT_NE(text.find(piece), std::string::npos);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # No file the scan writes may be another of its files, whatever name leads to it: a link at the
-# monthly bill or the export to the mailer log or a history file (symbolic or hard), `/L` naming
-# the export, the bill or KAVIX.SYS, and two reports under one name. Each is refused before
-# anything is written: status 73, a message naming both files, and every file of the node byte
-# for byte as it was (the node has been scanned once before, so the history files hold records).
+# monthly bill, the page or the export to the mailer log or a history file (symbolic or hard), `/L`
+# naming the export, the bill or KAVIX.SYS, and two reports under one name. Each is refused before
+# anything is written: status 73, a message naming both files, and every file of the node byte for
+# byte as it was (the node has been scanned once before, so the history files hold records).
 . "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
@@ -25,7 +25,7 @@ scanned_node() {
   cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
   run /A
   [ "$status" -eq 0 ] || fail "the first scan ended with $status: $(cat "$work/err")"
-  for f in KAVIXo.HIS KAVIXi.HIS MONTHLY.KVX COSTS.CSV; do
+  for f in KAVIXo.HIS KAVIXi.HIS MONTHLY.KVX MONTHLY.HTM COSTS.CSV; do
     [ -s "$node/$f" ] || fail "the first scan left no $f"
   done
 }
@@ -56,7 +56,7 @@ expect_refused() {
   diff "$work/before" "$work/after" > "$work/diff" || fail "the node changed: $(cat "$work/diff")"
 }
 
-# ---- Links at the bill and the export ----
+# ---- Links at the bill, the page and the export ----
 # A symbolic link, then a hard link: either way both names lead to one file.
 for kind in symbolic hard; do
   flag=-s
@@ -72,6 +72,12 @@ for kind in symbolic hard; do
   rm "$node/COSTS.CSV"
   ln $flag "$node/KAVIXo.HIS" "$node/COSTS.CSV"
   expect_refused "kavix: the spreadsheet export $node/COSTS.CSV would be written over the outbound history file $node/KAVIXo.HIS: both names lead to one file; nothing was written" /A
+
+  label="MONTHLY.HTM a $kind link to KAVIXi.HIS"
+  scanned_node
+  rm "$node/MONTHLY.HTM"
+  ln $flag "$node/KAVIXi.HIS" "$node/MONTHLY.HTM"
+  expect_refused "kavix: the monthly page $node/MONTHLY.HTM would be written over the inbound history file $node/KAVIXi.HIS: both names lead to one file; nothing was written" /A
 done
 
 label="COSTS.CSV a link to KAVIX.SYS"

@@ -1,4 +1,4 @@
-// Call cost: the charge of a duration, the hour of a call, and costCall on the scan's records
+// Call cost: the hour of a call, and costCall on the scan's records
 // (totals, destination figures, the unknown destination hook, the 1992 rule, the printed line).
 #include <gtest/gtest.h>
 
@@ -20,28 +20,6 @@ TariffDayEntry entry(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
   e.hourMask[2] = c;
   e.marker = (a || b || c) ? MarkerUsed : MarkerEmpty;
   return e;
-}
-
-TEST(CallCharge, WholeStepsPlusOneForAStartedStep) {
-  struct Case {
-    const char* name;
-    int seconds;
-    double initial, frequency, stepPrice, toConnect, charge;
-  };
-  const std::vector<Case> cases = {
-      {"47 / 30 = 1.57 steps", 40, 10, 30, 5, 7, 20},
-      {"60 / 30 = 2 steps exactly", 40, 10, 30, 5, 20, 20},
-      {"61 / 30", 54, 10, 30, 5, 7, 25},
-      {"frequency 0: initial only", 3600, 225, 0, 5, 7, 225},
-      {"no steps, no initial", 0, 0, 0, 5, 7, 0},
-      {"fractional step price", 75, 2.61, 10, 1.15, 7.5, 2.61 + 9 * 1.15},
-      {"negative frequency: never below 0", 60, 1, -30, 5, 7, 0},
-      {"negative initial charge", 0, -50, 30, 5, 7, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_DOUBLE_EQ(callCharge(c.seconds, c.initial, c.frequency, c.stepPrice, c.toConnect), c.charge);
-  }
 }
 
 TEST(CallHour, HourOfTheDateTimeWithMidnightAsTwentyFour) {

@@ -1,13 +1,15 @@
-// The monthly bill (MONTHLY.KVX) and the spreadsheet export (.CSV) that a scan writes beside a
-// costs report file: a hand-worked log across a month end and a year end in both languages, byte
-// for byte; generated logs whose bill and export must agree with the costs report to the cent;
-// the files replaced only by a complete scan; nothing written beside a device or over a report.
+// The monthly bill (MONTHLY.KVX), the monthly page (MONTHLY.HTM) and the spreadsheet export
+// (.CSV) that a scan writes beside a costs report file: a hand-worked log across a month end and
+// a year end in both languages, byte for byte; generated logs whose bill, page and export must
+// agree with the costs report to the cent; the files replaced only by a complete scan; nothing
+// written beside a device or over a report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,7 +313,7 @@ BillRow billRow(const std::string& line) {
 
 class GeneratedLogTest : public CallExportsTest {};
 
-TEST_F(GeneratedLogTest, BillAndExportAgreeWithTheCostsReportToTheCent) {
+TEST_F(GeneratedLogTest, BillPageAndExportAgreeWithTheCostsReportToTheCent) {
   // Money shows its cents only when no amount carries into the whole part from 95 cents; the
   // check of the printed monthly charges against the printed total needs that rule.
   const bool moneyShowsItsCents = formatMoney(12.96, 0) == "12.96";
@@ -419,6 +421,45 @@ TEST_F(GeneratedLogTest, BillAndExportAgreeWithTheCostsReportToTheCent) {
     if (moneyShowsItsCents) {
       EXPECT_EQ(printedCents, centsOfText(costs.totalCharge));
     }
+
+    // The page: its totals the costs report's, its table of the months the bill's rows, and one
+    // bar for every month with a charge.
+    const std::string page = readFile(dir_ / "MONTHLY.HTM");
+    auto pageTotal = [&](const std::string& id) {
+      std::smatch m;
+      const std::regex tile("<dd id=\"" + id + "\">([^<]*)</dd>");
+      return std::regex_search(page, m, tile) ? m[1].str() : "(no " + id + ")";
+    };
+    EXPECT_EQ(pageTotal("total-calls"), std::to_string(costs.callLines.size()));
+    EXPECT_EQ(secondsOfText(pageTotal("total-time")), secondsOfText(costs.totalTime));
+    EXPECT_EQ(pageTotal("total-charge"), costs.totalCharge);
+    EXPECT_EQ(pageTotal("total-tax"), costs.tax);
+    EXPECT_EQ(pageTotal("total-with-tax"), costs.totalWithTax);
+    const std::size_t tableStart = page.find("<table id=\"months-table\">");
+    ASSERT_NE(tableStart, std::string::npos);
+    const std::string table = page.substr(tableStart, page.find("</table>", tableStart) - tableStart);
+    const std::regex cells("<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>");
+    std::size_t m = 0;
+    std::size_t charged = 0;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), cells); it != std::sregex_iterator(); ++it, ++m) {
+      ASSERT_LT(m, months.size());
+      const BillRow row = billRow(bill[at + 1 + m]);
+      EXPECT_EQ((*it)[1].str(), row.month);
+      EXPECT_EQ((*it)[2].str(), row.calls);
+      EXPECT_EQ((*it)[3].str(), row.time);
+      EXPECT_EQ((*it)[4].str(), row.charge);
+      EXPECT_EQ((*it)[5].str(), row.tax);
+      EXPECT_EQ((*it)[6].str(), row.total);
+      if (monthSums[months[m]].cents > 0) ++charged;
+    }
+    EXPECT_EQ(m, months.size());
+    const std::size_t chartStart = page.find("<svg id=\"months-chart\"");
+    ASSERT_NE(chartStart, std::string::npos);
+    const std::string chart = page.substr(chartStart, page.find("</svg>", chartStart) - chartStart);
+    std::size_t bars = 0;
+    for (std::size_t p = chart.find("<rect class=\"bar\""); p != std::string::npos; p = chart.find("<rect class=\"bar\"", p + 1))
+      ++bars;
+    EXPECT_EQ(bars, charged);
   }
 }
 
@@ -473,6 +514,7 @@ class CallExportsFilesTest : public CallExportsTest {
 
 TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) {
   writeFile(dir_ / "MONTHLY.KVX", "last month's bill\r\n");
+  writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "COSTS.CSV", "last export\r\n");
   // The program ends while the second call is being costed (a fatal error, Ctrl-Break).
   setUnknownDestinationHandler([](std::string_view, int, std::string_view) -> int { endProgram(3); });
@@ -488,13 +530,16 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   resetCallExports();
   resetReportOutputs();
   EXPECT_EQ(readFile(dir_ / "MONTHLY.KVX"), "last month's bill\r\n");
+  EXPECT_EQ(readFile(dir_ / "MONTHLY.HTM"), "last month's page\r\n");
   EXPECT_EQ(readFile(dir_ / "COSTS.CSV"), "last export\r\n");
   for (const std::string& name : files()) EXPECT_EQ(name.find(".KVX."), std::string::npos) << name << " was left behind";
+  for (const std::string& name : files()) EXPECT_EQ(name.find(".HTM."), std::string::npos) << name << " was left behind";
   for (const std::string& name : files()) EXPECT_EQ(name.find(".CSV."), std::string::npos) << name << " was left behind";
 }
 
-TEST_F(CallExportsFilesTest, ACompleteScanReplacesBoth) {
+TEST_F(CallExportsFilesTest, ACompleteScanReplacesAllThree) {
   writeFile(dir_ / "MONTHLY.KVX", "last month's bill\r\n");
+  writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "Costs.CSV", "last export\r\n");
   scanWithReports("Costs.KVX");
   EXPECT_NE(readFile(dir_ / "MONTHLY.KVX").find("Jan 1995         2      1:55"), std::string::npos)
@@ -503,6 +548,12 @@ TEST_F(CallExportsFilesTest, ACompleteScanReplacesBoth) {
             "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge\r\n"
             "1995-01-02T10:00:05,\"2:341/14\",\"The Big BBS\",1,0,0,75,1,25.00\r\n"
             "1995-01-02T11:00:05,\"2:341/99\",\"Unknown BBS\",0,0,0,40,0,0.00\r\n");
+  // The page: the costs report's totals (two calls, 1:55, 25.00), The Big BBS in the systems.
+  const std::string page = readFile(dir_ / "MONTHLY.HTM");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">", 0), 0u) << page.substr(0, 80);
+  for (const char* figure : {"<dd id=\"total-calls\">2</dd>", "<dd id=\"total-time\">1:55</dd>",
+                             "<dd id=\"total-charge\">25.00</dd>", "<td class=\"name\">The Big BBS</td>"})
+    EXPECT_NE(page.find(figure), std::string::npos) << figure;
 }
 
 TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevice) {
@@ -513,14 +564,17 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     std::vector<std::string> written;  // the files of the directory after the scan, sorted
   };
   const Case cases[] = {
-      // The costs report under the bill's name keeps it; the export is still written.
-      {"monthly.kvx", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX", "monthly.CSV", "monthly.kvx"}},
+      // The costs report under the bill's name keeps it; the export and the page are still written.
+      {"monthly.kvx", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX", "MONTHLY.HTM", "monthly.CSV", "monthly.kvx"}},
       // A costs report with the extension .CSV: no export over it.
-      {"REPORT.CSV", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX", "MONTHLY.KVX", "REPORT.CSV"}},
+      {"REPORT.CSV", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX", "MONTHLY.HTM", "MONTHLY.KVX", "REPORT.CSV"}},
       // A calls report under either name.
-      {"COSTS.KVX", "Monthly.Kvx", "COSTS.csv", {"COSTS.KVX", "COSTS.csv", "Monthly.Kvx"}},
+      {"COSTS.KVX", "Monthly.Kvx", "COSTS.csv", {"COSTS.KVX", "COSTS.csv", "MONTHLY.HTM", "Monthly.Kvx"}},
+      // A report under the page's name, in any case: no page over it.
+      {"Monthly.htm", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX", "MONTHLY.KVX", "Monthly.CSV", "Monthly.htm"}},
+      {"COSTS.KVX", "FILEO.KVX", "monthly.HTM", {"COSTS.CSV", "COSTS.KVX", "FILEO.KVX", "MONTHLY.KVX", "monthly.HTM"}},
       // A costs report without an extension gets one for the export.
-      {"COSTS", "FILEO.KVX", "FILEI.KVX", {"COSTS", "COSTS.CSV", "FILEI.KVX", "FILEO.KVX", "MONTHLY.KVX"}},
+      {"COSTS", "FILEO.KVX", "FILEI.KVX", {"COSTS", "COSTS.CSV", "FILEI.KVX", "FILEO.KVX", "MONTHLY.HTM", "MONTHLY.KVX"}},
       // A device: nothing beside it.
       {"/dev/null", "FILEO.KVX", "FILEI.KVX", {"FILEI.KVX", "FILEO.KVX"}},
   };
@@ -544,6 +598,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     EXPECT_NE(readFile(dir_ / c.inbound).find("Inbound calls"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists("/dev/MONTHLY.KVX"));
+  EXPECT_FALSE(fs::exists("/dev/MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists("/dev/null.CSV"));
 }
 
@@ -556,6 +611,7 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   openScanHistory();
   scanMailerLog();
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
+  EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));
 }
 

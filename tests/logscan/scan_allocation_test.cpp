@@ -42,7 +42,7 @@ class ScanAllocationTest : public ScanTest {
   // Allocations made by scanMailerLog over `copies` copies of a stretch of log that holds every
   // kind of line: costed calls, failures, inbound sessions, transfers, junk. The costs report goes
   // to the file the settings name (Costs.KVX), or with `reportFile` to COSTS.TXT; the monthly
-  // bill and the export go beside it.
+  // bill, the page and the export go beside it.
   long allocationsFor(int copies, bool reportFile = false) {
     restart();
     settings().english = true;
@@ -124,14 +124,15 @@ TEST_F(ScanAllocationTest, AllocationsDoNotGrowWithTheNumberOfLines) {
   EXPECT_EQ(scanTotals().totalMinutes, 400u * 215 / 60);
 }
 
-TEST_F(ScanAllocationTest, TheMonthlyBillAndTheExportKeepNothingPerCall) {
+TEST_F(ScanAllocationTest, TheMonthlyBillThePageAndTheExportKeepNothingPerCall) {
   allocationsFor(4, true);
   const long small = allocationsFor(40, true);
   const long large = allocationsFor(400, true);
   // Ten times the calls; a few texts of the totals may differ by a string or two, since longer
   // figures no longer fit a short string, but nothing is allocated per call.
-  EXPECT_LT(std::labs(large - small), 5) << "the costs report, the bill or the export allocates per line or per call";
+  EXPECT_LT(std::labs(large - small), 5) << "the costs report, the bill, the page or the export allocates per line or per call";
   EXPECT_TRUE(scantest::fs::exists(dir_ / "MONTHLY.KVX"));
+  EXPECT_TRUE(scantest::fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_GT(scantest::fs::file_size(dir_ / "COSTS.CSV"), 400u * 3 * 60);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: the program in bin/, the manual page (compressed) in
-# share/man/man1/, the README and the example node in share/doc/kavix/; the installed program
-# answers --version and the installed manual page is the one in doc/.
+# share/man/man1/, the README, the manual with its pictures and the example node in
+# share/doc/kavix/; the installed program answers --version and the installed manual page is the
+# one in doc/.
 . "$(dirname "$0")/../e2e/support/prologue.sh"
 
 build="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}"
@@ -21,6 +22,9 @@ cat > "$work/expected" <<'LIST'
 ./share/doc/kavix/examples/KAVIX.SYS 644
 ./share/doc/kavix/examples/run-example.sh 755
 ./share/doc/kavix/manual.md 644
+./share/doc/kavix/monthly-page-en.png 644
+./share/doc/kavix/monthly-page-es.png 644
+./share/doc/kavix/monthly-page-phone.png 644
 ./share/man/man1/kavix.1.gz 644
 LIST
 diff "$work/expected" "$work/files" > "$work/diff" || { fail "installed files differ from the layout:"; cat "$work/diff"; }

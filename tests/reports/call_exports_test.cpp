@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"
@@ -44,10 +45,21 @@ TEST(MoneyCents, RoundHalvesAwayFromZeroAndCarryOnlyAtAHundred) {
       {12.96, 1296}, {12.95, 1295}, {12.94, 1294}, {12.999, 1300}, {0.995, 100}, {0.949, 95},
       {0.005, 1},    {0.004, 0},    {0.25 + 0.35 * 2, 95},         {1234.5, 123450},
       {0, 0},        {-3, 0},       {1e300, 9000000000000000000LL},
+      // Half cents written in decimal but stored a hair below: the costs report prints them
+      // rounded up, and so must the export.
+      {12.995, 1300}, {8.395 + 4.60, 1300}, {1.005, 101}, {2.675, 268},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     EXPECT_EQ(moneyCents(c.amount), c.cents);
+  }
+  // Every amount in cents is the amount the money text prints.
+  for (long cents = 0; cents < 200000; cents += 7) {
+    for (double amount : {cents / 100.0, cents / 100.0 + 0.005, cents / 100.0 + 0.0049, cents / 1000.0}) {
+      const std::int64_t got = moneyCents(amount);
+      const std::string text = std::to_string(got / 100) + "." + (got % 100 < 10 ? "0" : "") + std::to_string(got % 100);
+      ASSERT_EQ(text, formatMoney(amount, 0)) << amount;
+    }
   }
   EXPECT_EQ(moneyCents(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(moneyCents(std::numeric_limits<double>::infinity()), 0);

@@ -64,6 +64,7 @@ TEST_F(ScanFilesTest, OneRowPerOutputTheScanWrites) {
                     {"the outbound calls report", "FILEO.KVX"},
                     {"the inbound calls report", "FILEI.KVX"},
                     {"the monthly bill", "MONTHLY.KVX"},
+                    {"the monthly page", "MONTHLY.HTM"},
                     {"the spreadsheet export", "COSTS.CSV"}};
   EXPECT_EQ(rows(scanOutputFiles(true, true)), all);
   // Results to the screen: nothing is written.
@@ -73,6 +74,7 @@ TEST_F(ScanFilesTest, OneRowPerOutputTheScanWrites) {
   nameReports("OUT\\C.KVX", "OUT\\MONTHLY.KVX", "");
   EXPECT_EQ(rows(scanOutputFiles(true, true)), (Rows{{"the costs report", "OUT\\C.KVX"},
                                                    {"the outbound calls report", "OUT\\MONTHLY.KVX"},
+                                                   {"the monthly page", "OUT\\MONTHLY.HTM"},
                                                    {"the spreadsheet export", "OUT\\C.CSV"}}));
 
   // A report to a device or the printer has nothing beside it; the printer and the console are

@@ -24,6 +24,7 @@
 #include "records/system_settings.h"
 #include "reports/call_export.h"
 #include "reports/monthly_bill.h"
+#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -57,6 +58,7 @@ inline void resetWholeProgram() {
   resetReportOutputs();
   resetCallExport();
   resetMonthlyBill();
+  resetMonthlyPage();
   // logscan/
   resetScanTotals();
   resetScanHistory();
