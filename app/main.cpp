@@ -1,4 +1,5 @@
-// Kavix: a help or version request is answered at once; otherwise the arguments are stored, the
+// Kavix: a help, version or check request is answered at once; otherwise the arguments are
+// stored, the arguments it ignores named on standard error, the
 // host is set up (terminal or not), the program runs, and every way out comes back here with an
 // exit status.
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/configuration_check.h"
 #include "driver/program_driver.h"
 #include "driver/usage.h"
 #include "platform/dos_files.h"
@@ -26,6 +28,22 @@ int answer(const std::string& text) {
   return 0;
 }
 
+// Writes `text` to standard error, before the terminal is set up (nothing to do when it fails).
+void warn(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// `kavix --check`: the doubtful places on standard output as they are found, a file that cannot
+// be read on standard error; the check's status (or that of a failed write of standard output).
+int check() {
+  const kavix::CheckOutcome outcome =
+      kavix::checkConfiguration([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); });
+  const int written = answer("");
+  if (!outcome.error.empty()) warn(outcome.error + "\n");
+  return written != 0 ? written : outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +51,10 @@ int main(int argc, char** argv) {
   switch (kavix::informationRequest(kavix::programArguments())) {
     case kavix::InformationRequest::Help: return answer(kavix::usageText());
     case kavix::InformationRequest::Version: return answer(kavix::versionText());
+    case kavix::InformationRequest::Check: return check();
     case kavix::InformationRequest::None: break;
   }
+  // A typo in a crontab is seen: the arguments the program ignores are named, once.
+  warn(kavix::unknownArgumentsNotice());
   return kavix::runHosted(kavix::runProgram);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "records/system_settings.h"
@@ -107,21 +106,22 @@ int appendNextDestination(int tariffCount) {
   return d;
 }
 
-void readDestinationList() {
+void readDestinationList(const ListDoubtSink* doubts) {
   const std::string path = destinationListPath();
   if (!dosFileExists(path)) createDestinationList(path, settings().english);
   DosFile file;
   file.open(path, DosFile::Mode::Read);
   ListTokenSource source = listTokenSource(nextPiece, &file);
-  const bool overflow = readDestinationListFrom(source, settings().tariffCount);
+  readDestinationListFrom(source, settings().tariffCount, doubts);
   file.close();
-  if (overflow && !destinationList().overflowReported) {
-    destinationList().overflowReported = true;
-    const std::string count = std::to_string(MaxDestinations);
-    consoleWriteLine(settings().english
-                         ? "Only the first " + count + " destinations of " + destinationList().fileName + " are used."
-                         : cp437("Sólo se usan los ") + count + " primeros destinos de " + destinationList().fileName + ".");
-  }
+}
+
+std::string listLimitWarning() {
+  const DestinationList& list = destinationList();
+  if (!list.entriesPastLimit) return {};
+  const std::string count = std::to_string(MaxDestinations);
+  return settings().english ? "Only the first " + count + " destinations of " + list.fileName + " are used."
+                            : cp437("Sólo se usan los ") + count + " primeros destinos de " + list.fileName + ".";
 }
 
 void rereadDestinationListIfTariffsChanged() {

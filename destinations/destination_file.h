@@ -14,10 +14,15 @@ std::string destinationListPath();
 
 // Reads the list file (path above, tariffCount and the language of the settings) into the list.
 // A missing file is first created by createDestinationList. Entries past the 140th are ignored
-// and a line on the screen says so, once per run. The file is read through a fixed buffer, in
-// constant memory whatever its size. A file that cannot be opened or read, or something other
-// than a regular file at the name, is the fatal I/O error.
-void readDestinationList();
+// (entriesPastLimit); the doubtful places are counted (doubtfulPlaces) and told to `doubts` when
+// one is given. The file is read through a fixed buffer, in constant memory whatever its size. A
+// file that cannot be opened or read, or something other than a regular file at the name, is
+// the fatal I/O error.
+void readDestinationList(const ListDoubtSink* doubts = nullptr);
+
+// The line that says the last read found entries past the 140th, in the settings' language
+// ("Only the first 140 destinations of KAVIX.CFG are used."); empty when it found none.
+std::string listLimitWarning();
 
 // Reads the list again when the number of tariffs in the settings is not the one the list was
 // read with (the tariffs were changed from the menus and stored), so that every entry's charge

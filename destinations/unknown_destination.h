@@ -14,11 +14,14 @@ namespace kavix {
 inline constexpr int DefineDestinationTimeout = 10;
 
 // Asks about the system `remoteName` (its net/node text `remoteNode` is only shown); `listCount`
-// is the number of destinations in the list, so the new entry goes to slot listCount + 1.
-// Returns that slot once the entry is defined, appended to the list file and the list read
-// again; 0 when no entry was defined (No, no answer in time, automatic mode). When the list is
-// full it answers 0 at once, without drawing or asking: no slot may lie outside the tables.
-// The scan passes the list's count as listCount; the slot filled is always the list's count + 1.
+// is the number of destinations in the list, so the new entry is typed into slot listCount + 1.
+// Once the entry is defined, appended to the list file and the list read again, returns the
+// number of the entry of that name in the list as read back (the file may have gained entries
+// by hand since it was last read, which moves the new one further down); 0 when no entry was
+// defined (No, no answer in time, automatic mode) or the list read back does not hold it. When
+// the list is full it answers 0 at once, without drawing or asking: no slot may lie outside the
+// tables. The scan passes the list's count as listCount; the slot filled is always the list's
+// count + 1.
 // Puts back the window and the cursor position it found, leaves the text colours at the report
 // text colour on the report background, and leaves the cursor shown.
 // Pre: called while a scan runs; remoteName and remoteNode of at most 25 characters.

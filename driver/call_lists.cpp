@@ -93,29 +93,29 @@ class HistoryStream {
   std::size_t filled_ = 0;
 };
 
-long averageCps(double bytesTimesCps, double bytes) {
-  return bytes > 0 ? std::lround(bytesTimesCps / bytes) : 0;
-}
-
-std::string wholeNumber(double value) {
-  return decimalText(static_cast<std::int32_t>(std::llround(std::min(value, 2147483647.0))));
+long averageCps(double bytesTimesCps, std::int64_t bytes) {
+  return bytes > 0 ? std::lround(bytesTimesCps / static_cast<double>(bytes)) : 0;
 }
 
 // What the records of one list add up to, per destination (slot 0: unknown systems together).
+// Bytes are summed in 64 bits. The average speed weighs each record's CPS by its bytes; a record
+// without a CPS figure (CPS 0) has no speed to add and is left out of it.
 struct RecordSums {
-  double sent[DestinationSlotCount] = {};
-  double received[DestinationSlotCount] = {};
+  std::int64_t sent[DestinationSlotCount] = {};
+  std::int64_t received[DestinationSlotCount] = {};
   double bytesTimesCps[DestinationSlotCount] = {};
-  double cpsBytes[DestinationSlotCount] = {};
+  std::int64_t cpsBytes[DestinationSlotCount] = {};
   long records[DestinationSlotCount] = {};
 
   void add(const TransferListEntry& entry) {
     const int d = tableSlot(entry.destination);
-    const double bytes = parseDecimal(trimmed(entry.bytes));
-    const double cps = parseDecimal(trimmed(entry.cps));
+    const std::int64_t bytes = parseDecimal(trimmed(entry.bytes));
+    const std::int32_t cps = parseDecimal(trimmed(entry.cps));
     (entry.sent ? sent : received)[d] += bytes;
-    bytesTimesCps[d] += bytes * cps;
-    cpsBytes[d] += bytes;
+    if (cps != 0) {
+      bytesTimesCps[d] += static_cast<double>(bytes) * cps;
+      cpsBytes[d] += bytes;
+    }
     ++records[d];
   }
 
@@ -188,7 +188,8 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   writeReportLine(out, rule);
 
   long calls = 0;
-  double charge = 0, sent = 0, received = 0, bytesTimesCps = 0, cpsBytes = 0;
+  double charge = 0, bytesTimesCps = 0;
+  std::int64_t sent = 0, received = 0, cpsBytes = 0;
   auto row = [&](int d) {
     const DestinationTotals& t = destinationSlot(d);
     const long count = outbound ? t.costedCalls : t.inboundSessions;
@@ -200,7 +201,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
       line += "  " + formatMoney(t.chargeTotal, 9);
       line += "  " + formatMoney(t.chargeTotal + t.chargeTotal * taxPercent / 100, 9);
     }
-    line += "  " + alignRight(wholeNumber(sums.sent[d]), 10) + "  " + alignRight(wholeNumber(sums.received[d]), 10);
+    line += "  " + alignRight(std::to_string(sums.sent[d]), 10) + "  " + alignRight(std::to_string(sums.received[d]), 10);
     line += "  " + alignRight(std::to_string(averageCps(sums.bytesTimesCps[d], sums.cpsBytes[d])), 7);
     writeReportLine(out, line);
     calls += count;
@@ -216,7 +217,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   writeReportLine(out, rule);
   std::string total = padRight(english ? "Total" : "Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
   if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + charge * taxPercent / 100, 9);
-  total += "  " + alignRight(wholeNumber(sent), 10) + "  " + alignRight(wholeNumber(received), 10) + "  " +
+  total += "  " + alignRight(std::to_string(sent), 10) + "  " + alignRight(std::to_string(received), 10) + "  " +
            alignRight(std::to_string(averageCps(bytesTimesCps, cpsBytes)), 7);
   writeReportLine(out, total);
 }

@@ -84,6 +84,25 @@ const std::vector<std::string>& programArguments() { return theArguments; }
 
 void resetCommandLine() { theArguments.clear(); }
 
+std::string unknownArgumentsNotice() {
+  std::string notice;
+  bool logName = false;  // the argument follows /L: the log's name
+  for (const std::string& original : theArguments) {
+    const std::string argument = upperAscii(original);
+    bool known = logName;
+    for (const OptionText& entry : optionTable) known = known || argument == entry.text;
+    logName = argument == "/L" || argument == "-L";
+    if (known) continue;
+    notice += "kavix: ignoring unknown argument ";
+    for (const char c : original) {
+      const auto b = static_cast<unsigned char>(c);
+      notice += b < 32 || b == 127 ? '?' : c;
+    }
+    notice += '\n';
+  }
+  return notice;
+}
+
 bool mailerLogNamed() {
   for (const std::string& argument : theArguments) {
     for (const OptionText& entry : optionTable)

@@ -12,7 +12,9 @@
 //
 // The driver applies the command line twice at start-up (before and after KAVIX.SYS is read) and
 // again at the start of every cycle of its main loop, so options always win over the stored
-// settings. Options only ever set values; an argument that is no option is ignored silently.
+// settings. Options only ever set values; an argument that is no option is ignored, and named
+// once on standard error when the program starts (unknownArgumentsNotice), so that a typo in a
+// crontab is seen.
 #pragma once
 
 #include <string>
@@ -27,6 +29,11 @@ const std::vector<std::string>& programArguments();
 
 // No arguments (tests).
 void resetCommandLine();
+
+// One line "kavix: ignoring unknown argument ARG" for each argument that is no option and not
+// the log's name after /L, in their order (control bytes of an argument as "?"); empty when
+// every argument is known.
+std::string unknownArgumentsNotice();
 
 // The mailer log is named on the command line (/L or -L, in any case, is among the arguments).
 bool mailerLogNamed();

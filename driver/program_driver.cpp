@@ -13,10 +13,12 @@
 #include "logscan/log_scan.h"
 #include "records/scan_state.h"
 #include "records/version.h"
+#include "menus/configuration_menu.h"
 #include "menus/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/host.h"
 #include "platform/node_lock.h"
 #include "platform/program_exit.h"
 #include "reports/report_header.h"
@@ -38,17 +40,25 @@ constexpr std::uint8_t ShadeChar = 177;  // ▒
 constexpr std::uint8_t ColourDesktop = 0x32;
 constexpr std::uint8_t MonoDesktop = 0x07;
 
+// The files a scan appends to and the files it reads or keeps: the program's own files.
+std::vector<ScanFile> keptFiles() {
+  const RunOptions& r = runOptions();
+  return {
+      {"the mailer log", r.mailerLogName, mailerLogNamed() ? NamedBy::CommandLine : NamedBy::Program},
+      {"the inbound history file", InboundHistoryName, NamedBy::Program},
+      {"the outbound history file", OutboundHistoryName, NamedBy::Program},
+      {"the settings file", settingsPath(), NamedBy::Program},
+      {"the destination list", destinationListPath(), NamedBy::Program},
+      {"the installation record", installationInfoPath(), NamedBy::Program},
+  };
+}
+
 // Every file of the coming scan, for the one check: its outputs (reports/scan_files.h), then the
 // files it appends to and the files it reads or keeps.
 std::vector<ScanFile> scanFiles() {
   const RunOptions& r = runOptions();
   std::vector<ScanFile> files = scanOutputFiles(r.costsReportEnabled, r.callListsEnabled);
-  files.push_back({"the mailer log", r.mailerLogName, mailerLogNamed() ? NamedBy::CommandLine : NamedBy::Program});
-  files.push_back({"the inbound history file", InboundHistoryName, NamedBy::Program});
-  files.push_back({"the outbound history file", OutboundHistoryName, NamedBy::Program});
-  files.push_back({"the settings file", settingsPath(), NamedBy::Program});
-  files.push_back({"the destination list", destinationListPath(), NamedBy::Program});
-  files.push_back({"the installation record", installationInfoPath(), NamedBy::Program});
+  for (ScanFile& kept : keptFiles()) files.push_back(std::move(kept));
   return files;
 }
 
@@ -95,6 +105,24 @@ bool lockNode(NodeLock& lock) {
   return false;
 }
 
+// What the scan leaves said about the destination list: entries past the 140th on the scan's
+// screen, last, so that the final screen keeps it; unattended, the number of doubtful places on
+// standard error, with the command that lists them.
+void tellListDoubts() {
+  const DestinationList& list = destinationList();
+  const std::string limit = listLimitWarning();
+  if (!limit.empty()) {
+    textColor(runOptions().reportHighlightColour);
+    writeLine(limit);
+  }
+  if (!runOptions().automaticMode || list.doubtfulPlaces == 0) return;
+  const int n = list.doubtfulPlaces;
+  std::string line = "kavix: " + shownPath(hostPath(destinationListPath())) + ": " + std::to_string(n) +
+                     (n == 1 ? " doubtful place" : " doubtful places");
+  if (list.entriesPastLimit) line += " (entries past the " + std::to_string(MaxDestinations) + "th are not used)";
+  noteAtEnd(line + "; run kavix --check");
+}
+
 void appendScanStartLines() {
   const RunOptions& r = runOptions();
   // The leading line break leaves an empty line before the date header line.
@@ -105,6 +133,12 @@ void appendScanStartLines() {
 
 }  // namespace
 
+bool namesOwnFile(std::string_view name) {
+  for (const ScanFile& own : keptFiles())
+    if (!own.dosPath.empty() && sameDosFile(name, own.dosPath)) return true;
+  return false;
+}
+
 DriverState& driverState() { return theDriver; }
 
 void resetProgramDriver() { theDriver = DriverState{}; }
@@ -114,6 +148,8 @@ void startUp() {
   initScreen();
   // A system missing from the list is offered for definition while the log is scanned.
   installUnknownDestinationDialog();
+  // System Files refuses a name of the program's own files when it is typed.
+  setOwnFileQuestion(namesOwnFile);
   if (detectMultitasker()) {
     writeLine("DESQview detected!");
     beep();
@@ -203,12 +239,19 @@ void performScan() {
   NodeLock lock;
   if (!lockNode(lock)) return;
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
+  // The destination list as its file stands now: an entry added by hand while the menus were
+  // open is listed in Step #1 and prices this scan's calls.
+  readDestinationList();
   showStepOneSummary();
   appendScanStartLines();
   openScanHistory();
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
+  // The list was read with the number of tariffs in memory, which the menus may have changed
+  // without storing it; the scan prices with the stored one, so the list is read again when the
+  // two differ.
+  rereadDestinationListIfTariffsChanged();
   scanMailerLog();
   NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
@@ -216,6 +259,7 @@ void performScan() {
                              r.listBackground, r.mailerLogName);
   }
   console().checkBreak = false;
+  tellListDoubts();
   lock.release();
   finishScanScreen();
   // The screen and the log have said it; unattended, the run fails so that cron shows it too.
@@ -228,9 +272,6 @@ void runCycle() {
   clearTariffTable(settings().tariffs);
   loadSettings();
   applyCommandLine();
-  // A number of tariffs stored from the configuration menus changes how the destination list
-  // is read; without a new read the next scan would charge with the old one.
-  rereadDestinationListIfTariffsChanged();
   r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
   textBackground(r.reportBackground);
   setWindow(1, 1, 80, 25);

@@ -9,10 +9,12 @@
 //
 // A scan: choose the outputs, check its files (none may be another: reports/scan_files.h; the
 // log must be readable), take the node's lock (one scan at a time per directory), create the
-// costs report, the Step #1 screen and report header,
-// the mailer-log status lines, the history files, the tariffs read again from the settings file,
-// the scan of the log, the call lists (when enabled), and the end of the screen (a key wait and
-// the desktop put back interactively, the banner line in automatic mode).
+// costs report, the destination list read again from its file, the Step #1 screen and report
+// header, the mailer-log status lines, the history files, the tariffs read again from the
+// settings file, the scan of the log, the call lists (when enabled), what the list's read found
+// (entries past the 140th on the screen; in automatic mode its doubtful places counted on
+// standard error at the end), and the end of the screen (a key wait and the desktop put back
+// interactively, the banner line in automatic mode).
 //
 // Ctrl-C ends the program while break checking is on: at start-up, and from the return of the
 // main menu to the end of the call lists.
@@ -21,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavix {
@@ -28,6 +31,11 @@ namespace kavix {
 // Exit status of an automatic run that found another scan of the node running for the whole
 // wait (platform/node_lock.h): nothing is written; try again later.
 constexpr int NodeBusyStatus = 75;
+
+// Whether `name` (a report, call list or printer name, as a DOS path) names one of the program's
+// own files: the mailer log, the history files, the settings, the destination list, the
+// installation record. System Files asks it when a name is typed.
+bool namesOwnFile(std::string_view name);
 
 struct DriverState {
   // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).

@@ -1,6 +1,7 @@
 #include "driver/settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -76,16 +77,84 @@ std::string shellWord(const std::string& text) {
   refuseUnattendedRun("KAVIX.SYS cannot be read: " + file, true);
 }
 
-// Ends the program the way a corrupt settings file is refused. Unattended, nobody sees the
-// screen: the refusal is also a message on standard error and a failing status.
-[[noreturn]] void refuseCorruptFile() {
+// Where a damaged settings file is kept aside: "KAVIX.SYS.BAD" beside it, or, when that name is
+// taken already, "KAVIX.SYS.BAD2" and so on, so that no earlier one is lost. Empty when every
+// name up to BAD99 is taken.
+std::string asideName(const std::string& path) {
+  constexpr int MostAside = 99;
+  for (int n = 1; n <= MostAside; ++n) {
+    const std::string name = path + ".BAD" + (n == 1 ? std::string() : std::to_string(n));
+    if (lookAtHostPath(hostPath(name)).kind == HostPathState::Missing) return name;
+  }
+  return {};
+}
+
+// The file name of a DOS path (what follows its last "\" or "/").
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The way out of a damaged settings file: asks whether to keep it aside and start from the
+// defaults. Yes: the file takes its aside name (never over another file), and the defaults are
+// stored in its place; true. No (or no free aside name): false, and nothing is changed.
+bool offerFreshSettings() {
+  const std::string path = settingsPath();
+  const std::string aside = asideName(path);
+  if (aside.empty()) return false;
+  const bool english = settings().english;
+  std::vector<std::uint8_t> saved;
+  saveRect(9, 4, 71, 11, saved);
+  ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
+  console().textAttr = 15;
+  setWindow(1, 1, 80, 25);
+  drawBox(Block, 9, 4, 71, 11);
+  setWindow(10, 5, 70, 10);
+  clearWindow();
+  writeLine();
+  writeCenteredLine(english ? "KAVIX.SYS is damaged and cannot be used."_cp
+                            : "KAVIX.SYS está dañado y no se puede usar."_cp);
+  writeLine();
+  const std::string keep = english ? "Keep it as " + baseName(aside) + " and start from the defaults? [y/n]"
+                                   : cp437("¿Guardarlo como ") + baseName(aside) + " y empezar de cero? [s/n]";
+  writeCenteredLine(keep);
+  showCursor();
+  bool yes = false;
+  for (;;) {
+    const int key = readKey();
+    if (key == 'Y' || key == 'y' || key == 'S' || key == 's') {
+      yes = true;
+      break;
+    }
+    if (key == 'N' || key == 'n' || key == KeyEsc) break;
+  }
+  restoreRect(9, 4, 71, 11, saved);
+  guard.restore();
+  if (!yes) return false;
+  if (!renameWithoutReplacing(path, aside)) fatalIoError(IoAccessDenied, "renaming", hostPath(path), errno);
+  // The defaults of a new file, but the history is not started afresh: nothing of it is lost.
+  RunOptions& r = runOptions();
+  const bool rescan = r.rescanLog;
+  applyDefaults();
+  r.rescanLog = rescan;
+  saveSettings();
+  return true;
+}
+
+// A corrupt settings file (too short, or a wrong signature): "¡KAVIX.SYS corrupto!". Unattended,
+// nobody sees the screen: the refusal is also a message on standard error, saying how to get out
+// of it, and a failing status. Interactively the way out is offered; returns only when the
+// damaged file was kept aside and the defaults stored in its place, and otherwise ends the
+// program with exit status 0.
+void refuseCorruptFile() {
   consoleWriteLine("¡KAVIX.SYS corrupto!"_cp);
   showCursor();
   if (runOptions().automaticMode)
     endProgram(SettingsUnusableStatus,
                "kavix: KAVIX.SYS is corrupt (too short, or not a settings file): " + hostPath(settingsPath()) +
-                   "\nkavix: store the configuration again from the menus (run kavix without /A), or restore the file");
-  endProgram(0);
+                   "\nkavix: run kavix once in a terminal, without /A: it offers to keep the damaged file aside as "
+                   "KAVIX.SYS.BAD and to start from the defaults (or restore the file from a backup)");
+  if (!offerFreshSettings()) endProgram(0);
 }
 
 // The whole file, or the refusal when it is shorter than the settings.
@@ -146,7 +215,7 @@ void loadSettings() {
     runSettingsCreationDialog();
   }
 
-  const std::string bytes = readSettingsFile(path);
+  std::string bytes = readSettingsFile(path);
   // The version is looked at before the signature: an old file with a bad signature shows the
   // warning and is then refused.
   if (bytes.size() > 5 && static_cast<std::uint8_t>(bytes[5]) < CurrentSettingsVersion) {
@@ -154,6 +223,7 @@ void loadSettings() {
   }
   if (bytes.size() < SettingsFileSize || bytes.compare(0, 5, SettingsSignature) != 0) {
     refuseCorruptFile();
+    bytes = readSettingsFile(path);  // the defaults stored in its place
   }
 
   SystemSettings& s = settings();
@@ -182,8 +252,11 @@ void reloadTariffs() {
     writeLine();
     endProgram(0);
   }
-  const std::string bytes = readSettingsFile(path);
-  if (bytes.size() < SettingsFileSize) refuseCorruptFile();
+  std::string bytes = readSettingsFile(path);
+  if (bytes.size() < SettingsFileSize) {
+    refuseCorruptFile();
+    bytes = readSettingsFile(path);  // the defaults stored in its place
+  }
   decodeTariffSection(std::string_view(bytes).substr(TariffSectionOffset, TariffSectionSize),
                       settings().tariffCount, settings().tariffs);
 }

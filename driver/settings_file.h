@@ -29,9 +29,13 @@ constexpr int SettingsUnusableStatus = 78;
 // dialog; in automatic mode, where nothing is asked, it ends the program with
 // SettingsUnusableStatus and a message naming the file and the directory looked in and how to
 // create the file. An old version (below 4) shows the old-version warning and loading goes on. A
-// bad signature, or a file shorter than 424 bytes, writes "¡KAVIX.SYS corrupto!" and ends the
-// program with exit status 0, or SettingsUnusableStatus and a message in automatic mode (the
-// version is looked at first). Also sets the screen toolkit's path switch from directVideo.
+// bad signature, or a file shorter than 424 bytes, writes "¡KAVIX.SYS corrupto!" (the version is
+// looked at first); in automatic mode it then ends the program with SettingsUnusableStatus and a
+// message that tells the way out. Interactively it offers the way out: the damaged file kept
+// aside as KAVIX.SYS.BAD (or BAD2, BAD3... when that name is taken: no earlier one is
+// overwritten) and the defaults stored in its place, which are then loaded (the history is not
+// started afresh); refused, the program ends with exit status 0 and nothing changed. Also sets
+// the screen toolkit's path switch from directVideo.
 void loadSettings();
 
 // Writes the whole file from the settings, replacing any existing one atomically.
@@ -39,7 +43,8 @@ void saveSettings();
 
 // Re-reads only tariffCount and the tariff table from the file. A missing file shows
 // "KAVIX.SYS not found!" / "¡KAVIX.SYS no encontrado!" in a box and ends the program with exit
-// status 0; a file too short to hold the table is refused like a corrupt one.
+// status 0; a file too short to hold the table is refused like a corrupt one (with the same way
+// out).
 void reloadTariffs();
 
 // The creation dialog of a missing file: asks the language (I/S), then whether to create the file

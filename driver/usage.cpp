@@ -18,7 +18,7 @@ struct RequestText {
 constexpr RequestText requestTable[] = {
     {"--HELP", InformationRequest::Help},       {"-H", InformationRequest::Help},
     {"/?", InformationRequest::Help},           {"-?", InformationRequest::Help},
-    {"--VERSION", InformationRequest::Version},
+    {"--VERSION", InformationRequest::Version}, {"--CHECK", InformationRequest::Check},
 };
 
 constexpr std::string_view usageBody =
@@ -40,7 +40,9 @@ constexpr std::string_view usageBody =
     "  -h, --help, /?, -?\n"
     "              this text\n"
     "  --version   the version and the edition\n"
-    "Any other argument is ignored.\n"
+    "  --check     looks KAVIX.SYS and KAVIX.CFG over: one line per doubtful place\n"
+    "              (PATH:LINE: message) on standard output; changes no file\n"
+    "Any other argument is ignored, and named on standard error.\n"
     "\n"
     "Environment:\n"
     "  FD              directory of KAVIX.SYS, KAVIX.CFG and KAVIX.INF (unset: the\n"
@@ -65,16 +67,24 @@ constexpr std::string_view usageBody =
     "              .CSV) one row per costed call for a spreadsheet, UTF-8, RFC 4180\n"
     "\n"
     "Exit status:\n"
-    "  0           ordinary end, also after a message on screen (no log, no\n"
-    "              KAVIX.SYS, a report device that takes no output at all)\n"
+    "  0           ordinary end, also after a message on screen (no log in a\n"
+    "              terminal, no KAVIX.SYS, a report device that takes no output\n"
+    "              at all); --check: nothing doubtful\n"
+    "  1           --check: doubtful places found\n"
     "  2, 3, 5     a file not found, a path not found, access denied\n"
     "  100, 101    a read or a write failed; 103 a file not open\n"
     "  160         the printer failed in the middle of a report\n"
     "  4           quit at the \"terminal too small\" message\n"
-    "  66          keyboard input ended while a key was awaited\n"
+    "  66          /A: the mailer log missing or unreadable (or /L without a\n"
+    "              name); or keyboard input ended while a key was awaited\n"
     "  70          an unexpected internal error\n"
+    "  73          a report, call list or printer name names one of the\n"
+    "              program's own files or another report's: nothing written\n"
+    "  75          another scan of the same node directory held its lock for\n"
+    "              the whole 60-second wait: try again later\n"
     "  78          /A without a usable KAVIX.SYS (missing, corrupt, FD not a\n"
-    "              directory): standard error says where it was looked for\n"
+    "              directory): standard error says where it was looked for; or\n"
+    "              /A with a netmail address out of range in KAVIX.INF\n"
     "  255         ended by Ctrl-C\n"
     "\n"
     "Example, from cron:  15 3 * * * cd /fido && FD=/fido kavix /A >/dev/null\n"

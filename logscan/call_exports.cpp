@@ -13,7 +13,6 @@
 #include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "reports/scan_files.h"
-#include "services/mailer_log_services.h"
 
 namespace kavix {
 
@@ -59,24 +58,17 @@ void openCallExports() {
 
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {
   if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
-  // "dd Mon HH:MM:SS" as the costs report prints it; day and month read as a stamp reads them.
-  CallTimeWork when;
-  parseCallTime1(call.dateTime, when);
-  parseCallTime2(call.dateTime, when);
+  // The date of the header the call belongs to; the time as the costs report prints it, the
+  // clock that ends the date/time text (also under a header whose date could not be read).
+  const std::string_view text = call.dateTime;
+  const int at = static_cast<int>(text.size()) - 7;
   CostedCall c;
-  c.month = when.month;
-  c.day = when.day;
-  c.hour = twoDigits(call.dateTime, 8, 0, 23, 0);
-  c.minute = twoDigits(call.dateTime, 11, 0, 59, 0);
-  c.second = twoDigits(call.dateTime, 14, 0, 59, 0);
-  const auto stamp = static_cast<std::uint32_t>(call.callStamp);
-  const int stampMonth = static_cast<int>(stamp >> 21 & 15);
-  const int stampDay = static_cast<int>(stamp >> 16 & 31);
-  if (stampMonth == c.month && stampDay == c.day) {
-    c.year = static_cast<int>(stamp >> 25) + 1980;
-  } else {
-    c.year = callYear(c.day, c.month, weekdayNumber(sessionState().weekdayText, 0), currentMoment());
-  }
+  c.year = call.year;
+  c.month = call.month;
+  c.day = call.day;
+  c.hour = twoDigits(text, at, 0, 23, 0);
+  c.minute = twoDigits(text, at + 3, 0, 59, 0);
+  c.second = twoDigits(text, at + 6, 0, 59, 0);
   c.node = call.remoteNode;
   c.name = call.remoteName;
   c.destination = destination;

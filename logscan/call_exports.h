@@ -19,9 +19,9 @@ namespace kavix {
 void openCallExports();
 
 // Hands the call just costed (its line already written, its date/time with the day's leading
-// zero, the weekday it was priced for in the session state) to whichever of the three is open. The year is the call's stamp's when the stamp is that
-// of the call's day and month; otherwise (a session whose date/time was not stamped) it is
-// worked out from the day, month and the date header's weekday as a stamp would be.
+// zero, the weekday it was priced for in the session state) to whichever of the three is open.
+// Its day, month and year are the call's date (those of the one date header it belongs to, see
+// the scan); its time is that of its date/time text.
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge);
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all

@@ -144,6 +144,7 @@ std::string_view lineClock(std::string_view line) { return characters(line, 3, 1
 std::string_view lineMinuteSecond(std::string_view line) { return characters(line, 6, 10); }
 std::string_view headerWeekday(std::string_view line) { return characters(line, 13, 15); }
 std::string_view headerDate(std::string_view line) { return characters(line, 17, 22); }
+std::string_view headerDateAndYear(std::string_view line) { return characters(line, 17, length(line)); }
 
 int weekdayNumber(std::string_view text, int previous) {
   static constexpr std::string_view names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

@@ -9,7 +9,7 @@
 // case-sensitive. In the mailer's layout a line is: status character, space, HH:MM:SS in
 // positions 3..10, two spaces, and the event text from position 13:
 //
-//   ----------  Mon 02 Jan 95, FrontDoor 2.12            date header
+//   ----------  Mon 02 Jan 95, FrontDoor 2.12            date header (the year in two digits)
 //   + 10:00:05  Calling 2:341/14, The Big BBS            call start
 //   + 10:00:34  2:341/14, The Big BBS                    remote identification
 //   ~ 10:00:34  SysOp: Juan Perez                        detail block
@@ -97,6 +97,9 @@ std::string_view lineMinuteSecond(std::string_view line);  // characters 6..10: 
 std::string_view headerWeekday(std::string_view line);
 // Date header: characters 17..22, the day and month as they stand ("02 Jan").
 std::string_view headerDate(std::string_view line);
+// Date header: characters 17 to the end, the date with the year and what follows it
+// ("02 Jan 95, FrontDoor 2.12"), which readHeaderDate (services) reads.
+std::string_view headerDateAndYear(std::string_view line);
 // Weekday number of a weekday text: "Mon" 1 .. "Sun" 7; any other text gives `previous`.
 int weekdayNumber(std::string_view text, int previous);
 

@@ -96,61 +96,151 @@ void setDateTime(std::string_view separator, std::string_view time) {
 
 // The stamps of the calls.
 //
-// A stamp comes from the day, month and weekday of the date header above the call (either form
-// of the day: "05 Mar" or "5 Mar") and the time of the line that opened the call or the session:
-// a "Calling" line, a failure line, or the remote identification line that begins an inbound
-// session (so that the sessions after the newest outbound call have stamps of their own).
+// A call takes its date, day, month and year together, from the one date header it belongs to:
+// the last header that counted above the line that opened the call or session (a "Calling" line,
+// a failure line, or the remote identification line that begins an inbound session, so that the
+// sessions after the newest outbound call have stamps of their own). Its stamp is that date with
+// the time of that line; a call costed after the next header keeps its own date.
 //
-// The rule for malformed date headers: a header counts for the stamps only when its weekday is
-// one of Mon..Sun and its day and month read as a real day of that month. The calls under any
-// other header are stamped with the date of the last header that counted (the header's own text
-// still goes into the call's date/time, as the mailer wrote it). And no stamp is lower than the
-// stamp before it in the log: a call that would get a lower one (a header whose weekday does not
-// fit the true year, so that another year is chosen; the clock put back) shares the stamp before
-// it. So the stamps never go down in the order of the log, and the history files, which tell
-// calls with the same stamp apart by their order, record every call after the last recorded one,
-// whatever the headers hold.
-struct StampDate {
+// A header counts when its weekday is one of Mon..Sun and its day and month read as a real day of
+// that month (either form of the day: "05 Mar" or "5 Mar"), and then:
+// - a header that holds its year in two digits ("Thu 05 Jan 95": 80..99 are 19xx, 00..79 20xx)
+//   counts only when its weekday is that of the date in that year, and gives that year;
+// - a header without a year gets the year by the rule of today (callYear: the latest year, up to
+//   tomorrow, whose date falls on the weekday).
+// The calls under any other header keep the date of the last header that counted (the header's
+// own text still goes into the call's date/time, as the mailer wrote it). The calls before the
+// first header that counts (a log whose first lines were cut off) belong to no header: the bill
+// and the export show them with the date of the first header of the log that counts (today's
+// when it holds none), and their stamps have the earliest date a stamp holds, 1 January 1980,
+// which no later line of a growing log can change and which keeps them before every call under
+// a header. And no stamp is lower than the stamp before it in the log: a call that would get a
+// lower one (the clock put back, a header whose date lies before the one above it) shares the
+// stamp before it. So the stamps never go down in the order of the log, and the history files,
+// which tell calls with the same stamp apart by their order, record every call after the last
+// recorded one, whatever the headers hold.
+struct HeaderDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  bool known = false;
+};
+HeaderDate stampDate;  // of the last header that counted
+HeaderDate firstDate;  // of the first header of the log that counts (or today)
+std::int32_t lastStamp = 0;
+bool anyStamp = false;
+
+// The date of a date header line, when the header counts.
+bool countedHeaderDate(std::string_view line, HeaderDate& date) {
+  const int weekday = weekdayNumber(headerWeekday(line), 0);
+  int day = 0;
+  int month = 0;
+  int year = 0;
+  if (weekday == 0 || !readHeaderDate(headerDateAndYear(line), day, month, year)) return false;
+  if (year != 0) {
+    if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return false;
+  } else {
+    year = callYear(day, month, weekday, currentMoment());
+  }
+  date = HeaderDate{year, month, day, true};
+  return true;
+}
+
+// The log's first header that counts, read ahead through a reader of its own (at most up to it):
+// the date of the calls before it.
+LogReader lookahead;
+
+HeaderDate firstHeaderDate(std::string_view logName) {
+  HeaderDate date;
+  openLogReader(lookahead, logName);
+  while (!logAtEnd(lookahead)) {
+    const std::string_view line = readLogLine(lookahead);
+    if (isDateHeader(line) && countedHeaderDate(line, date)) break;
+  }
+  closeLogReader(lookahead);
+  if (!date.known) {
+    const LocalMoment today = currentMoment();
+    date = HeaderDate{today.year, today.month, today.day, true};
+  }
+  return date;
+}
+
+// The stamps of older versions, whose years came from the header's weekday and the day of the
+// scan alone, worked out beside the scan's own while a history file is compared by them (see
+// logscan/scan_history.h). The rule exactly as those versions applied it: a header counts when
+// its weekday is one of Mon..Sun and its day and month are a real day of that month (its year
+// unread); the day and month of the header's text and the year of the rule of today; never lower
+// than the stamp before.
+struct OldRuleStamps {
+  bool active = false;
   char text[DateTextLength] = {};
   std::size_t length = 0;
   int weekday = 0;
   bool fromGoodHeader = false;
-};
-StampDate stampDate;
-std::int32_t lastStamp = 0;
-bool anyStamp = false;
+  CallTimeWork times;
+  std::int32_t last = 0;
+  bool any = false;
+  std::int32_t stamp = 0;  // of the call or session opened last
 
-void dateHeaderForStamps(std::string_view weekdayText, std::string_view dateText) {
-  const int weekday = weekdayNumber(weekdayText, 0);
-  int day = 0;
-  int month = 0;
-  const bool good = weekday != 0 && readDayMonth(dateText, day, month);
-  if (!good && stampDate.fromGoodHeader) return;
-  stampDate.length = std::min(dateText.size(), DateTextLength);
-  std::memcpy(stampDate.text, dateText.data(), stampDate.length);
-  stampDate.weekday = weekday;
-  stampDate.fromGoodHeader = good;
+  void header(std::string_view weekdayText, std::string_view dateText) {
+    const int number = weekdayNumber(weekdayText, 0);
+    int day = 0;
+    int month = 0;
+    const bool good = number != 0 && readDayMonth(dateText, day, month);
+    if (!good && fromGoodHeader) return;
+    length = std::min(dateText.size(), DateTextLength);
+    std::memcpy(text, dateText.data(), length);
+    weekday = number;
+    fromGoodHeader = good;
+  }
+
+  void stampCall(std::string_view clock) {
+    char dateTime[DateTimeLength];
+    std::size_t n = 0;
+    for (; n < DateTextLength; ++n) dateTime[n] = n < length ? text[n] : ' ';
+    dateTime[n++] = ' ';
+    for (std::size_t i = 0; i < clock.size() && n < DateTimeLength; ++i) dateTime[n++] = clock[i];
+    const std::string_view whole(dateTime, n);
+    times.weekday = weekday;
+    parseCallTime1(whole, times);
+    parseCallTime2(whole, times);
+    parseCallTime3(whole, times);
+    parseCallTime4(whole, times);
+    parseCallTime5(whole, times);
+    stamp = packDosDateTime(times);
+    if (any && stamp < last) stamp = last;
+    last = stamp;
+    any = true;
+  }
+};
+OldRuleStamps oldRule;
+
+void dateHeaderForStamps(std::string_view line) {
+  HeaderDate date;
+  if (countedHeaderDate(line, date)) stampDate = date;
+  if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
 
-// callStamp of the call or session just opened, from the stamp date and `clock` (HH:MM:SS).
+// callStamp and the date of the call or session just opened, from the date of its header and
+// `clock` (HH:MM:SS).
 void stampCall(std::string_view clock) {
-  char text[DateTimeLength];
-  std::size_t length = 0;
-  for (; length < DateTextLength; ++length) text[length] = length < stampDate.length ? stampDate.text[length] : ' ';
-  text[length++] = ' ';
-  for (std::size_t i = 0; i < clock.size() && length < DateTimeLength; ++i) text[length++] = clock[i];
-  const std::string_view dateTime(text, length);
-  callTimes.weekday = stampDate.weekday;
-  parseCallTime1(dateTime, callTimes);
-  parseCallTime2(dateTime, callTimes);
-  parseCallTime3(dateTime, callTimes);
-  parseCallTime4(dateTime, callTimes);
-  parseCallTime5(dateTime, callTimes);
+  const HeaderDate& date = stampDate.known ? stampDate : firstDate;
+  CallRecord& call = callRecord();
+  callTimes.year = stampDate.known ? date.year : 1980;
+  callTimes.month = stampDate.known ? date.month : 1;
+  callTimes.day = stampDate.known ? date.day : 1;
+  parseCallClock(clock, callTimes);
   std::int32_t stamp = packDosDateTime(callTimes);
-  if (anyStamp && stamp < lastStamp) stamp = lastStamp;
+  // In the order of the dates: the stamps of 2044 on have the sign bit set.
+  if (anyStamp && static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(lastStamp)) stamp = lastStamp;
   lastStamp = stamp;
   anyStamp = true;
-  callRecord().callStamp = stamp;
+  call.callStamp = stamp;
+  call.year = date.year;
+  call.month = date.month;
+  call.day = date.day;
+  if (oldRule.active) oldRule.stampCall(clock);
+  beginHistoryCall();
 }
 
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
@@ -159,6 +249,24 @@ void appendToRecord(std::string& record, std::string_view text, std::size_t widt
   for (std::size_t i = text.size(); i < width && record.size() < TransferRecordLength; ++i) record.push_back(' ');
   const std::size_t room = TransferRecordLength - record.size();
   record.append(text.substr(0, room));
+}
+
+// Appends `text` left-aligned in `width` (padded with spaces after it) to a transfer record, which
+// never grows past 45 characters.
+void appendPaddedToRecord(std::string& record, std::string_view text, std::size_t width) {
+  const std::size_t start = record.size();
+  appendToRecord(record, text, 0);
+  while (record.size() - start < width && record.size() < TransferRecordLength) record.push_back(' ');
+}
+
+// Where a transfer record stands once the byte figure is in: destination, direction, file name
+// (12), date/time (15), bytes (8).
+constexpr std::size_t RecordUpToBytes = 2 + 12 + DateTimeLength + 8;
+
+// A transfer whose byte figure has been read but whose CPS figure cannot be: its record takes
+// CPS 0, so that the file is recorded all the same.
+void appendMissingCps(std::string& record) {
+  if (record.size() == RecordUpToBytes) appendToRecord(record, "0", 8);
 }
 
 bool isComplete(const std::string& record) { return record.size() == TransferRecordLength; }
@@ -204,8 +312,10 @@ void transferLine(std::string_view line) {
   std::string& record = currentRecord();
   record.push_back(static_cast<char>(call.destination));
   record.push_back(s.lastSent ? '>' : '<');
-  appendToRecord(record, transferFileName(line, s.lastSent, s.cpsForm), 0);
-  appendToRecord(record, call.dateTime, 0);
+  // The name and the date/time padded to their fields (a name without an extension, or with a
+  // short one; a call before any date header), so that every transfer gets its 45 characters.
+  appendPaddedToRecord(record, transferFileName(line, s.lastSent, s.cpsForm), 12);
+  appendPaddedToRecord(record, call.dateTime, DateTimeLength);
   if (!s.cpsForm) return;
 
   const std::string_view bytesText = transferBytes(line);
@@ -216,6 +326,8 @@ void transferLine(std::string_view line) {
   if (cpsText != MissingFigure) {
     addSpeed(s.lastBytes, parseDecimal(cpsText));
     appendToRecord(record, cpsText, 8);
+  } else if (bytesText != MissingFigure) {
+    appendMissingCps(record);
   }
 }
 
@@ -239,6 +351,8 @@ void efficiencyLine(std::string_view line) {
   if (cpsText != MissingFigure) {
     addSpeed(s.lastBytes, parseDecimal(cpsText));
     appendToRecord(currentRecord(), cpsText, 8);
+  } else if (bytesText != MissingFigure) {
+    appendMissingCps(currentRecord());
   }
 }
 
@@ -248,9 +362,9 @@ void historyStep() {
   SessionState& s = sessionState();
   if (runOptions().callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
-      appendTransferRecord(true, s.inboundRecord, callRecord().callStamp);
+      appendTransferRecord(true, s.inboundRecord, callRecord().callStamp, oldRule.stamp);
     if (!s.inbound && isComplete(s.outboundRecord))
-      appendTransferRecord(false, s.outboundRecord, callRecord().callStamp);
+      appendTransferRecord(false, s.outboundRecord, callRecord().callStamp, oldRule.stamp);
   }
   if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
     s.inboundRecord.clear();
@@ -353,7 +467,7 @@ bool topLevelLine() {
     if (!isOwnHeader(line)) s.active = false;
     assignText(s.weekdayText, headerWeekday(line), WeekdayTextLength);
     assignText(s.dateText, headerDate(line), DateTextLength);
-    dateHeaderForStamps(s.weekdayText, s.dateText);
+    dateHeaderForStamps(line);
   }
 
   if (isPlusLine(line) && !isCallStart(line)) {
@@ -482,8 +596,11 @@ void resetLogScan() {
   reader.exhausted = false;
   currentLength = 0;
   hasPending = false;
+  lookahead.file = DosFile{};
   callTimes = CallTimeWork{};
-  stampDate = StampDate{};
+  stampDate = HeaderDate{};
+  firstDate = HeaderDate{};
+  oldRule = OldRuleStamps{};
   lastStamp = 0;
   anyStamp = false;
   resetCallExports();
@@ -505,11 +622,20 @@ void requireReadableLog() {
 void scanMailerLog() {
   const RunOptions& options = runOptions();
   beginCallTimes(16, callTimes);
-  stampDate = StampDate{};
+  stampDate = HeaderDate{};
   anyStamp = false;
+  oldRule = OldRuleStamps{};
+  beginCallTimes(16, oldRule.times);
+  // A history file written before the years came from the log is compared by the old rule.
+  oldRule.active = historyWantsOldRuleStamps();
   startScanRecords();
 
   requireReadableLog();
+  firstDate = firstHeaderDate(options.mailerLogName);
+  // A call costed before any line opened one (a summary at the top of the log) has that date too.
+  callRecord().year = firstDate.year;
+  callRecord().month = firstDate.month;
+  callRecord().day = firstDate.day;
   openLogReader(reader, options.mailerLogName);
   hasPending = false;
   resetScanTotals();

@@ -1,5 +1,6 @@
 #include "logscan/report_body.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "records/run_options.h"
@@ -27,21 +28,65 @@ void appendLeft(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
+// The decimal text of a 64-bit figure, written into `buffer` (no allocation).
+std::string_view figureText(std::int64_t value, char (&buffer)[24]) {
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
 // The call's line into `out` (cleared first); the report's variant has one more space between
 // the two byte columns.
 void buildCallLine(std::string& out, const CallRecord& call, double charge, bool report) {
+  char digits[24];
   out.clear();
   out.append(call.dateTime);
   out.append("  ");
   appendLeft(out, call.remoteNode, 25);
   out.push_back(' ');
-  appendRight(out, decimalText(call.bytesSent), 8);
+  appendFigure(out, figureText(call.bytesSent, digits), 8);
   if (report) out.push_back(' ');
-  appendRight(out, decimalText(call.bytesReceived), 8);
+  appendFigure(out, figureText(call.bytesReceived, digits), 8);
   out.push_back(' ');
-  appendRight(out, call.duration, 7);
+  appendFigure(out, call.duration, 7);
   out.push_back(' ');
-  out.append(formatMoney(charge, 8));
+  appendFigure(out, formatMoney(charge, 0), 8);
+}
+
+// The totals line after its label: bytes sent and received in 9, the time in `timeWidth`, the
+// charge in 9.
+std::string totalsLine(const char* label, const ScanTotals& t, const std::string& time, std::size_t timeWidth) {
+  char digits[24];
+  std::string line = label;
+  appendFigure(line, figureText(t.totalBytesSent, digits), 9);
+  appendFigure(line, figureText(t.totalBytesReceived, digits), 9);
+  appendFigure(line, time, timeWidth);
+  appendFigure(line, formatMoney(t.grandTotal, 0), 9);
+  return line;
+}
+
+// The screen's lines are at most 76 characters (the scan's window wraps a longer one, cutting a
+// figure in two): a line that has grown past them with wide figures gives up spaces from its
+// widest gaps, one at a time, each gap keeping at least one. A line of 76 or fewer is as it is.
+constexpr std::size_t ScreenLineWidth = 76;
+
+void fitToScreen(std::string& line) {
+  while (line.size() > ScreenLineWidth) {
+    std::size_t bestAt = 0, bestLength = 0;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] != ' ') {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < line.size() && line[j] == ' ') ++j;
+      // Leading spaces are a gap too (the totals' label begins with them); of gaps as wide, the
+      // last gives up the space, so that the line keeps its left margin.
+      if (j - i >= bestLength) bestAt = i, bestLength = j - i;
+      i = j;
+    }
+    if (bestLength < 2) return;
+    line.erase(bestAt, 1);
+  }
 }
 
 bool reportEnabled() { return runOptions().costsReportEnabled; }
@@ -67,12 +112,18 @@ const char* reportHeading(bool english) {
 }
 
 std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds) {
-  return std::to_string(minutes) + ":" + std::to_string(seconds);
+  return std::to_string(minutes) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
+}
+
+void appendFigure(std::string& line, std::string_view figure, std::size_t width) {
+  if (figure.size() >= width && !line.empty() && line.back() != ' ') line.push_back(' ');
+  appendRight(line, figure, width);
 }
 
 std::string callLineText(const CallRecord& call, double charge, bool report) {
   std::string line;
   buildCallLine(line, call, charge, report);
+  if (!report) fitToScreen(line);
   return line;
 }
 
@@ -95,6 +146,7 @@ void writeCallLine(const CallRecord& call, double charge) {
   static std::string line;
   line.reserve(128);
   buildCallLine(line, call, charge, false);
+  fitToScreen(line);
   writeLine(line);
   if (reportEnabled()) {
     buildCallLine(line, call, charge, true);
@@ -120,12 +172,7 @@ void writeTotals() {
   if (reportEnabled()) {
     ReportOutput& out = costsReportOutput();
     writeReportLine(out, std::string(77, '-'));
-    std::string line = label;
-    appendRight(line, decimalText(t.totalBytesSent), 9);
-    appendRight(line, decimalText(t.totalBytesReceived), 9);
-    appendRight(line, time, 8);
-    line += formatMoney(t.grandTotal, 9);
-    writeReportLine(out, line);
+    writeReportLine(out, totalsLine(label, t, time, 8));
     if (withTax) {
       writeReportLine(out, "                 +" + formatMoney(s.taxPercent, 5) + (s.english ? "% TAX  " : "% IVA  ") +
                                formatMoney(taxAmount, 47));
@@ -139,12 +186,9 @@ void writeTotals() {
 
   textColor(options.reportHighlightColour);
   writeLine(std::string(76, '-'));
-  std::string line = label;
-  appendRight(line, decimalText(t.totalBytesSent), 9);
-  appendRight(line, decimalText(t.totalBytesReceived), 9);
-  appendRight(line, time, 7);
-  line += formatMoney(t.grandTotal, 9);
-  writeLine(line);
+  std::string screenTotals = totalsLine(label, t, time, 7);
+  fitToScreen(screenTotals);
+  writeLine(screenTotals);
   if (withTax) {
     writeLine("                 +" + formatMoney(s.taxPercent, 5) + (s.english ? "% TAX " : "% IVA ") +
               formatMoney(taxAmount, 47));

@@ -22,9 +22,9 @@ struct ScanTotals {
   // is shown whole however many calls there are.
   std::uint64_t totalMinutes = 0;
   std::uint64_t totalSeconds = 0;
-  // Bytes of every costed call (after the 1992 rule of costCall); they stop at the 32-bit limits.
-  std::int32_t totalBytesSent = 0;
-  std::int32_t totalBytesReceived = 0;
+  // Bytes of every costed call (after the 1992 rule of costCall), summed in 64 bits.
+  std::int64_t totalBytesSent = 0;
+  std::int64_t totalBytesReceived = 0;
   // Charges of the costed calls to known destinations, unrounded.
   double grandTotal = 0;
 };
@@ -42,6 +42,12 @@ void writeColumnHeading();
 // The call's line: date/time, system (padded to 25), bytes sent and received (right-aligned in
 // 8), duration (right-aligned in 7) and the charge (money, width 8), on the screen and, when
 // enabled, in the report.
+//
+// Every figure of a call line and of the totals line is right-aligned in its column; a figure
+// that is wider than its column, or fills it up to the figure before, is still separated from
+// the figure before by one space (the line grows by it). A line whose figures leave a space
+// before them is as it always was. On the screen, a line grown past its 76 characters gives up
+// spaces from its widest gaps (each keeping one), so that the window does not wrap it.
 void writeCallLine(const CallRecord& call, double charge);
 
 // The totals section: minutes and seconds brought together (seconds below 60), the totals line,
@@ -50,8 +56,14 @@ void writeCallLine(const CallRecord& call, double charge);
 // reportHighlightColour, then the report's page end "\r\n\f" and a line end.
 void writeTotals();
 
-// The total time text: decimal minutes, ":" and decimal seconds without a leading zero ("12:5").
+// The total time text: decimal minutes, ":" and the seconds in two digits ("12:05", "3:07";
+// "0:00" for no calls).
 std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds);
+
+// Appends `figure` right-aligned in `width` to a line of figures; when it would touch the
+// character before it (a figure wider than its column, or one that fills it after a figure), one
+// space goes before it.
+void appendFigure(std::string& line, std::string_view figure, std::size_t width);
 
 // The pieces of the lines, for tests and the screen tests of other modules.
 const char* screenHeading(bool english);

@@ -8,15 +8,29 @@
 // 45 bytes of 32 followed by a zero byte: a text of 32 spaces, whose value is 0. Slots 2 onward
 // hold transfer records, each the length byte 45 and the record's 45 characters.
 //
-// Stamps are DOS packed date-times compared as signed 32-bit integers.
+// Stamps are DOS packed date-times, kept and written as signed 32-bit integers and compared in
+// the order of their dates (as unsigned 32-bit numbers: the stamps of the years 2044 to 2107 have
+// the sign bit set and come after those of 1980 to 2043). 0 is before every stamp.
 //
 // Resume record. The program writes it in a counted form, 45 characters:
-//   1..10  the stamp of the newest record the file holds (right-aligned decimal digits)
+//   1..10  the stamp of the newest record the file holds (right-aligned decimal digits: the
+//          stamp's 32 bits unsigned, see stampText)
 //  11..20  how many of the file's records carry that stamp
 //  21..30  how many records the file holds
+//  31..40  "1" (right-aligned): the stamps take their years from the log's date headers
 // A reader that knows only characters 1..10 sees the stamp as before. A record in any other form
 // (the blank one of a file started by an older version, or a bare stamp) is read the old way:
 // calls stamped after its value are new.
+//
+// The years of the stamps. Versions before this one worked the year of every stamp out from the
+// header's weekday and the day of the scan, and wrote the counted form without characters
+// 31..40 (or an older form). A file whose resume record is in such a form, with a stamp, is
+// compared once by the stamps of that old rule (which the scan works out beside its own): the
+// records of the calls up to the resume point are known by it, the others are new. At the end of
+// that scan, when a record of the log was offered at or after the resume point, the resume record
+// is written again in the form above, with the stamp of the newest offered record under the
+// years of the log, and the mailer log says that the history was brought up to date. Until then
+// (a log that holds no call up to the resume point), the file keeps its old record.
 //
 // Every call is recorded once, however often the log is scanned and wherever a scan stops:
 // - The scan gives calls stamps that never go down in the order of the log (see the scan), so
@@ -60,6 +74,19 @@ struct HistoryFile {
   std::int32_t newestStamp = 0;    // stamp of the newest record the file holds
   std::int32_t atNewest = 0;       // records with newestStamp the file holds
   bool appended = false;           // a record was appended in this scan
+  bool logYears = false;           // its resume record is in the form of the log's years
+  // Its resume record is in a form of older versions and holds a stamp: compared by the stamps
+  // of the old year rule in this scan (see above).
+  bool oldRule = false;
+  // Old rule: the newest stamp (years of the log) of the records offered in this scan, and how
+  // many offered records carry it.
+  std::int32_t offeredStamp = 0;
+  std::int32_t atOffered = 0;
+  bool offered = false;            // a record was offered in this scan
+  bool reached = false;            // a record offered at or after the resume point
+  long olderCalls = 0;             // calls whose records were older than the resume point
+  std::uint64_t lastOlderCall = 0; // the call counted last among them
+  bool broughtUpToDate = false;    // old rule: its resume record was written in the new form
 };
 
 struct ScanHistory {
@@ -67,6 +94,7 @@ struct ScanHistory {
   std::int32_t scanStartStamp = 0;
   HistoryFile inbound;   // KAVIXi.HIS while open
   HistoryFile outbound;  // KAVIXo.HIS while open
+  std::uint64_t callNumber = 0;  // the call whose records are offered (beginHistoryCall)
 };
 
 // The one history state.
@@ -79,9 +107,17 @@ void resetScanHistory();
 std::int32_t scanStartStamp();
 
 // The value of a resume record's text: characters 1..10 (fewer when the text is shorter), with
-// spaces and zero bytes removed, through parseDecimal; 0 when nothing is left or it is not a
-// number.
+// spaces and zero bytes removed, read as a stamp (readStampText); 0 when nothing is left or it
+// is not a number.
 std::int32_t resumeValue(std::string_view text);
+
+// A stamp as the resume record holds it: its 32 bits as an unsigned decimal number, at most 10
+// digits (the same text as the signed value for the stamps of 1980 to 2043).
+std::string stampText(std::int32_t stamp);
+
+// A stamp read back: decimal digits up to 4294967295 (the 32 bits, unsigned), or "-" and digits
+// down to -2147483648 (a signed value); false for anything else.
+bool readStampText(std::string_view text, std::int32_t& stamp);
 
 // One 46-byte slot holding `text` (cut to 45): length byte, text, then the rest of the 45 bytes
 // as spaces.
@@ -90,14 +126,18 @@ std::string historySlot(std::string_view text);
 // The slot of the blank resume record of older versions: 45 bytes of 32 and a zero byte.
 std::string blankResumeSlot();
 
-// The slot of a resume record in the counted form (see above).
-std::string countedResumeSlot(std::int32_t stamp, std::int32_t atStamp, long records);
+// The slot of a resume record in the counted form (see above); without logYears, the counted
+// form of older versions (characters 31..45 blank), whose stamps have the years of the old rule.
+std::string countedResumeSlot(std::int32_t stamp, std::int32_t atStamp, long records, bool logYears = true);
 
 // The resume slot of a file started afresh: counted, stamp 0, no records.
 std::string freshResumeSlot();
 
-// The counted form read back from a slot's text; false when the text is in another form.
+// The counted form read back from a slot's text (either counted form; logYears tells which);
+// false when the text is in another form.
 bool readCountedResume(std::string_view text, std::int32_t& stamp, std::int32_t& atStamp, long& records);
+bool readCountedResume(std::string_view text, std::int32_t& stamp, std::int32_t& atStamp, long& records,
+                       bool& logYears);
 
 // The text a slot holds (its length byte capped at 45). Pre: slot has 46 bytes.
 std::string historySlotText(std::string_view slot);
@@ -117,22 +157,47 @@ std::string historySlotText(std::string_view slot);
 // error, before anything is written.
 void openScanHistory();
 
+// Either file is compared by the stamps of the old year rule in this scan (see above): the scan
+// then offers each record with its stamp under that rule as well.
+bool historyWantsOldRuleStamps();
+
+// The records offered from now on belong to one new call or session (the count of calls older
+// than the history counts calls, not records).
+void beginHistoryCall();
+
 // Offers one complete transfer record of the call stamped callStamp to KAVIXi.HIS (inbound) or
 // KAVIXo.HIS (outbound). It is appended, as the length byte 45 and its 45 characters, when it is
 // new: its stamp is after the file's resume point, or equal to it (counted form) and more records
-// with that stamp have been offered in this scan than the file held. Returns whether it was
-// appended; a record that is not exactly 45 characters long is never written.
+// with that stamp have been offered in this scan than the file held. A file compared by the old
+// year rule takes oldRuleStamp, the call's stamp under that rule, for this comparison (the form
+// without it offers callStamp for both). Returns whether it was appended; a record that is not
+// exactly 45 characters long is never written. A record older than the resume point counts its
+// call among the calls older than the history.
 // Pre: openScanHistory has run; the caller has checked that call lists are on; the stamps offered
-// in one scan never go down.
+// in one scan never go down (under either rule).
 bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp);
+bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp, std::int32_t oldRuleStamp);
 
 // At the scan's end: for each file that had records appended, the records go out and then the
-// resume record (counted form) is written; both files are closed (checked). Closing closed files
-// does nothing.
+// resume record (counted form) is written (an old-rule file whose resume point was reached, and a
+// file whose record in a form of older versions holds no stamp, get theirs in the form of the
+// log's years whether or not records were appended); both files are closed
+// (checked). Then, when the files were open, the mailer log gets a status line for each of:
+// - a file brought up to date: "- HH:MM:SS  ... history brought up to date: the years of the
+//   calls come from the log.";
+// - calls of the log older than the history's newest record, when no record of that file reached
+//   its resume point (an old log, not the part of a growing log already recorded):
+//   "- HH:MM:SS  ... 7 calls older than the history, not recorded." ("1 call" for one).
+// Closing closed files does nothing.
 void closeScanHistory();
 
+// How many calls of the scan were older than the history and not recorded (both files; as the
+// status line counts them). Valid after closeScanHistory until the next openScanHistory.
+long callsOlderThanHistory();
+
 // Writes `stamp` alone into characters 1..10 of slot 1 of both history files (right-aligned
-// decimal digits, the rest of the record blank): the next scan records the calls after it.
+// decimal digits, the rest of the record blank): the next scan records the calls after it. A bare
+// stamp is a form of older versions: the next scan compares by the old year rule.
 // A stamp whose decimal text does not fit in 10 characters is not written (returns false).
 // Pre: the files are closed and exist.
 bool writeResumeStamp(std::int32_t stamp);

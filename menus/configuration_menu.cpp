@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/run_options.h"
@@ -10,12 +11,14 @@
 #include "menus/tariff_editor.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
 #include "menus/program_menu.h"
+#include "reports/report_outputs.h"
 
 namespace kavix {
 
@@ -93,11 +96,94 @@ bool askSaveChanges(bool english) {
   return yes;
 }
 
+// The box that refuses a name typed in System Files.
+constexpr int RefusalLeft = 10, RefusalTop = 17, RefusalRight = 70, RefusalBottom = 22;
+
+enum class ReportKind { Costs, Outbound, Inbound, Printer };
+
+// "is the file of the outbound calls report:", for the report `kind`.
+std::string fileOfReport(bool english, ReportKind kind) {
+  switch (kind) {
+    case ReportKind::Costs: return text(english, "es el fichero del informe de costes:", "is the file of the costs report:");
+    case ReportKind::Outbound:
+      return text(english, "es el fichero del informe de llamadas realizadas:",
+                  "is the file of the outbound calls report:");
+    case ReportKind::Inbound:
+      return text(english, "es el fichero del informe de llamadas recibidas:",
+                  "is the file of the inbound calls report:");
+    case ReportKind::Printer: break;
+  }
+  return {};
+}
+
+// The names of the reports other than `kind` (the printer has none to clash with).
+std::vector<std::pair<ReportKind, const std::string*>> otherReports(const SystemSettings& s, ReportKind kind) {
+  std::vector<std::pair<ReportKind, const std::string*>> others;
+  if (kind == ReportKind::Printer) return others;
+  if (kind != ReportKind::Costs) others.emplace_back(ReportKind::Costs, &s.costsReportName);
+  if (kind != ReportKind::Outbound) others.emplace_back(ReportKind::Outbound, &s.outboundReportName);
+  if (kind != ReportKind::Inbound) others.emplace_back(ReportKind::Inbound, &s.inboundReportName);
+  return others;
+}
+
+// Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
+// when it can. The empty name and a printer's are no file of their own.
+std::string refusalOf(std::string_view name, ReportKind kind, bool english) {
+  if (name.empty() || isPrinterName(name)) return {};
+  if (theState.namesOwnFile && theState.namesOwnFile(name))
+    return text(english, "es uno de los ficheros propios del programa:", "is one of the program's own files:");
+  for (const auto& [other, otherName] : otherReports(settings(), kind)) {
+    if (otherName->empty() || isPrinterName(*otherName) || !sameDosFile(name, *otherName)) continue;
+    return fileOfReport(english, other);
+  }
+  return {};
+}
+
+// The refusal in its box: the name, why, what to do; beeps, waits for a key, puts back the
+// screen.
+void showRefusal(std::string_view name, const std::string& why, bool english) {
+  std::vector<std::uint8_t> under;
+  saveRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+  ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
+  ConsoleState& con = console();
+  con.textAttr = 0x4F;
+  setWindow(1, 1, ScreenColumns, ScreenRows);
+  drawBox(DoubleSide, RefusalLeft, RefusalTop, RefusalRight, RefusalBottom);
+  setWindow(RefusalLeft + 1, RefusalTop + 1, RefusalRight - 1, RefusalBottom - 1);
+  clearWindow();
+  writeCenteredLine(name.substr(0, RefusalRight - RefusalLeft - 1));
+  writeCenteredLine(why);
+  writeCenteredLine(text(english, "dé otro nombre, el que había se queda.",
+                         "give another name; the one it had is kept."));
+  writeCenteredLine(text(english, "Pulse una tecla", "Press any key"));
+  beep();
+  hideCursor();
+  while (readKey() == 0) {
+  }
+  guard.restore();
+  restoreRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+}
+
+// One name of System Files: edited in its field, then taken, or refused and kept as it was.
+void editReportName(std::string_view title, std::string& name, int width, ReportKind kind, bool& changed) {
+  std::string typed = name;
+  editTextField(title, typed, width, desktop(), changed);
+  const bool english = settings().english;
+  const std::string why = refusalOf(typed, kind, english);
+  if (why.empty()) {
+    name = typed;
+    return;
+  }
+  showRefusal(typed, why, english);
+}
+
 }  // namespace
 
 ConfigurationMenuState& configurationMenuState() { return theState; }
 
 void resetConfigurationMenus() { theState = ConfigurationMenuState{}; }
+
+void setOwnFileQuestion(OwnFileQuestion question) { theState.namesOwnFile = question; }
 
 void configurationMenu() {
   RunOptions& run = runOptions();
@@ -218,20 +304,20 @@ void fileNamesMenu() {
     SystemSettings& s = settings();
     switch (choice) {
       case EditCostsReport:
-        editTextField(text(now, "Informe de costes", "Costs report"), s.costsReportName, nameWidth,
-                      desktop(), changed);
+        editReportName(text(now, "Informe de costes", "Costs report"), s.costsReportName, nameWidth,
+                       ReportKind::Costs, changed);
         break;
       case EditOutboundReport:
-        editTextField(text(now, "Informe llamadas realizadas", "Outbound calls report"),
-                      s.outboundReportName, nameWidth, desktop(), changed);
+        editReportName(text(now, "Informe llamadas realizadas", "Outbound calls report"),
+                       s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
         break;
       case EditInboundReport:
-        editTextField(text(now, "Informe llamadas Recibidos", "Inbound calls report"),
-                      s.inboundReportName, nameWidth, desktop(), changed);
+        editReportName(text(now, "Informe llamadas Recibidos", "Inbound calls report"),
+                       s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
         break;
       case EditPrinter:
-        editTextField(text(now, "Impresora", "Printer"), s.printerDevice,
-                      static_cast<int>(PrinterDeviceWidth), desktop(), changed);
+        editReportName(text(now, "Impresora", "Printer"), s.printerDevice,
+                       static_cast<int>(PrinterDeviceWidth), ReportKind::Printer, changed);
         break;
       default:
         break;

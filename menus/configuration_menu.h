@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kavix {
 
@@ -26,11 +27,18 @@ inline constexpr int ConfigurationSubMenuRow = 10;
 // A larger number typed in the tariffs menu is taken as this.
 inline constexpr std::uint8_t MaxTariffCount = 9;
 
+// Whether a name typed in System Files names one of the program's own files (its settings,
+// destination list, installation record, history files, the mailer log), which no report may be
+// written over. The driver, which knows them, gives the answer.
+using OwnFileQuestion = bool (*)(std::string_view name);
+
 struct ConfigurationMenuState {
   // A data-entry dialog or the hour editor has run since the configuration menu was entered
   // (set even when it was left with Esc and nothing changed). Cleared on entry and by
   // "Main Menu".
   bool settingsChanged = false;
+  // The driver's answer to "is this one of the program's own files?"; none: no name is.
+  OwnFileQuestion namesOwnFile = nullptr;
 };
 
 // The one state of the configuration menus.
@@ -47,8 +55,15 @@ void configurationMenu();
 // Step price, seconds to connect, tax, number of tariffs (0..9), the tariff definition screen.
 void tariffsSetupMenu();
 
-// The costs, outbound and inbound report file names and the printer device.
+// The costs, outbound and inbound report file names and the printer device. A name is refused
+// when it is typed, with a message in the menu's language and the name kept as it was, when it
+// names one of the program's own files (namesOwnFile), or, for a report, when it names the file
+// of another of the three reports (the empty name, and a printer's, may stand for several).
 void fileNamesMenu();
+
+// Gives the configuration menus the driver's answer to "is this one of the program's own
+// files?" (nullptr: none is).
+void setOwnFileQuestion(OwnFileQuestion question);
 
 // System name, language, and the Video BIOS switch (directVideo, shown inverted).
 void miscellaneousMenu();

@@ -38,7 +38,8 @@ constexpr std::uint8_t Tick = 0xFB;  // √
 constexpr std::uint8_t TariffInUse = 7;
 constexpr std::uint8_t TariffUnused = 8;
 
-// The hour editor's cells: 1..24 the hour indexes, then the two buttons.
+// The hour editor's cells: 1..24 the hours in clock order (cell c is labelled c - 1, 00..23),
+// then the two buttons.
 constexpr int SaveCell = 25;
 constexpr int EscapeCell = 26;
 constexpr int CellCount = 26;
@@ -66,6 +67,10 @@ void drawOverview(int tariffs) {
 
 // ---- The hour editor ----
 
+// The hour index that an hour cell prices: the cell labelled HH is clock hour HH, which the
+// tariff masks number HH (01..23) and 24 for 00.
+int hourIndexOfCell(int cell) { return cell == 1 ? HoursPerDay : cell - 1; }
+
 struct CellPlace {
   int x, y;  // in the editor's window
 };
@@ -87,7 +92,7 @@ struct HourEditor {
   std::string cellText(int c) const {
     if (c == SaveCell) return saveText;
     if (c == EscapeCell) return "ESCAPE";
-    return hourGrid().at(c, weekday) ? "*" : " ";
+    return hourGrid().at(hourIndexOfCell(c), weekday) ? "*" : " ";
   }
   void draw(int c, std::uint8_t colour) const {
     const CellPlace at = cellPlace(c);
@@ -228,9 +233,9 @@ void hourGridEditor(int tariff, int weekday) {
   writeLine();
   con.textAttr = makeAttr(Yellow, editor.background);
   writeCenteredLine(editor.saveText + std::string(13, ' ') + "ESCAPE");
-  for (int hour = 1; hour <= HoursPerDay; ++hour) {
-    if (!hourGrid().at(hour, weekday)) continue;
-    const CellPlace at = cellPlace(hour);
+  for (int cell = 1; cell <= HoursPerDay; ++cell) {
+    if (!hourGrid().at(hourIndexOfCell(cell), weekday)) continue;
+    const CellPlace at = cellPlace(cell);
     writeAt(at.x, at.y, Yellow, editor.background, "*");
   }
 
@@ -248,7 +253,8 @@ void hourGridEditor(int tariff, int weekday) {
         save = true;
         break;
       }
-      hourGrid().set(editor.cell, weekday, !hourGrid().at(editor.cell, weekday));
+      const int hour = hourIndexOfCell(editor.cell);
+      hourGrid().set(hour, weekday, !hourGrid().at(hour, weekday));
       editor.draw(editor.cell, editor.currentColour);
       configurationMenuState().settingsChanged = true;
       editor.moveTo(nextCell(editor.cell));

@@ -7,9 +7,11 @@
 // The hour editor works on the shared HourGrid (logscan/call_cost.h): the weekday is expanded
 // into it, hours are flipped there, and only SAVE packs it back into the settings' tariff table
 // (mask and marker). Every flip sets settingsChanged of the configuration menus, also when the
-// editor is then left through ESCAPE or Esc. Cells are labelled 00..23: the cell labelled HH is
-// hour index HH + 1, so 00 is the top bit of the mask's first byte and 23 the bottom bit of its
-// third byte.
+// editor is then left through ESCAPE or Esc. The hour cells are labelled 00..23 in clock order,
+// and the cell labelled HH prices calls that start in clock hour HH: hour index HH of the mask
+// (01 the top bit of its first byte, 23 the bottom bit of its third), and index 24 for 00 (the
+// bottom bit of the third byte). So the label says which calls a star prices, and every stored
+// mask prices as it always did.
 //
 // Each screen saves the rectangle it covers and puts it back when it closes.
 #pragma once

@@ -1,6 +1,7 @@
 #include "platform/dos_files.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
@@ -531,6 +532,23 @@ void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {
   file.open(dosPath, DosFile::Mode::Replace);
   file.write(bytes);
   file.close();
+}
+
+bool renameWithoutReplacing(std::string_view fromDosPath, std::string_view toDosPath) {
+  const std::string from = hostPath(fromDosPath);
+  const std::string to = hostPath(toDosPath);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a second link, which fails where a name stands,
+  // then the old name taken away.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kavix

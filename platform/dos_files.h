@@ -183,4 +183,9 @@ std::string readWholeDosFile(std::string_view dosPath);
 // so is a name at which something other than a regular file stands (nothing is written).
 void replaceFileAtomically(std::string_view dosPath, std::string_view bytes);
 
+// Gives the file at `fromDosPath` the name `toDosPath` in one step, only when nothing stands at
+// the new name (an existing file there is never replaced, not even by a race). False, with errno
+// set, when it could not be done (EEXIST: something stands at the new name).
+[[nodiscard]] bool renameWithoutReplacing(std::string_view fromDosPath, std::string_view toDosPath);
+
 }  // namespace kavix

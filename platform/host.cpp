@@ -22,6 +22,8 @@ namespace kavix {
 namespace {
 
 HostState state;
+// The lines for standard error at the end (noteAtEnd): kept until the terminal is restored.
+std::vector<std::string> notesAtEnd;
 
 void wake() {
   drainWake();
@@ -111,11 +113,17 @@ int runHosted(int (*program)()) {
   stopHost();
   // Whatever still stands under a temporary name belongs to a write that never finished.
   removeTempFiles();
-  if (!message.empty()) {
-    std::fflush(stdout);
-    writeAll(STDERR_FILENO, message + "\n");
-  }
+  std::fflush(stdout);
+  for (const std::string& note : notesAtEnd) writeAll(STDERR_FILENO, note + "\n");
+  notesAtEnd.clear();
+  if (!message.empty()) writeAll(STDERR_FILENO, message + "\n");
   return status;
 }
+
+void noteAtEnd(std::string line) { notesAtEnd.push_back(std::move(line)); }
+
+const std::vector<std::string>& endNotes() { return notesAtEnd; }
+
+void resetEndNotes() { notesAtEnd.clear(); }
 
 }  // namespace kavix

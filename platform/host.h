@@ -11,6 +11,9 @@
 // (platform/host_signals.h).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace kavix {
 
 // Exit status when the program's code throws something other than ProgramExit.
@@ -40,5 +43,15 @@ void stopHost();
 // status; its message goes to standard error after the terminal is restored. Anything else
 // thrown is reported the same way with UnexpectedErrorStatus. Returns the exit status.
 int runHosted(int (*program)());
+
+// A line (UTF-8, without its line end) for standard error when the program ends: runHosted
+// writes the lines noted, in their order, once the terminal is restored and before the message
+// of the way out, so that a run from cron tells what it found doubtful. Nothing is written
+// while the screen is up.
+void noteAtEnd(std::string line);
+// The lines noted so far (tests).
+const std::vector<std::string>& endNotes();
+// No line noted (tests).
+void resetEndNotes();
 
 }  // namespace kavix

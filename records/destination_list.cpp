@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "records/scan_state.h"
 #include "records/text_helpers.h"
 
 namespace kavix {
@@ -15,6 +16,28 @@ constexpr char CtrlZ = 26;
 DestinationList theList;
 
 bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
+
+// The bytes that the list's reader takes as syntax, or that an editor does not show.
+bool unsafeInListName(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127 || c == ';';
+}
+
+// A character of a name as the lookup compares it.
+char keyChar(char c) {
+  if (c == '_') return ' ';
+  if (unsafeInListName(c)) return '?';
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+// Two names the lookup takes as one.
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (keyChar(a[i]) != keyChar(b[i])) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -110,6 +133,7 @@ std::string readListToken(ListTokenSource& source) {
       if (pending > 1) complete = true;
       else --pending;
     } else if (token.size() < MaxListTokenLength) {
+      if (token.empty() && !source.lastTokenCut) source.tokenLine = source.line;
       token += (c == '_') ? ' ' : c;
     } else {
       source.lastTokenCut = true;
@@ -119,89 +143,248 @@ std::string readListToken(ListTokenSource& source) {
   return token;
 }
 
-double listNumberValue(std::string_view token) {
+namespace {
+
+// The token's value when it is a number (see listNumberValue); false when it is none.
+bool parseListNumber(std::string_view token, double& value) {
   std::size_t i = 0;
   while (i < token.size() && token[i] == ' ') ++i;
   const std::size_t start = i;
   auto isDigit = [&](std::size_t k) { return k < token.size() && token[k] >= '0' && token[k] <= '9'; };
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-  if (!isDigit(i)) return 0;
+  if (!isDigit(i)) return false;
   while (isDigit(i)) ++i;
   if (i < token.size() && token[i] == '.') {
     ++i;
-    if (!isDigit(i)) return 0;
+    if (!isDigit(i)) return false;
     while (isDigit(i)) ++i;
   }
   if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
     ++i;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-    if (!isDigit(i)) return 0;
+    if (!isDigit(i)) return false;
     while (isDigit(i)) ++i;
   }
-  if (i != token.size()) return 0;
+  if (i != token.size()) return false;
   const std::string number(token.substr(start));
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
+  value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value);
 }
 
-bool readDestinationListFrom(std::string_view bytes, int tariffCount) {
+}  // namespace
+
+double listNumberValue(std::string_view token) {
+  double value = 0;
+  return parseListNumber(token, value) ? value : 0;
+}
+
+bool isListNumber(std::string_view token) {
+  double value = 0;
+  return parseListNumber(token, value);
+}
+
+namespace {
+
+// How a token is shown in a message: as the file has it ("_" for what the reader took as a
+// space: a token holds no real space), control bytes as "?", cut to a readable length.
+std::string shownToken(std::string_view token) {
+  constexpr std::size_t MaxShown = 40;
+  std::string shown;
+  for (std::size_t i = 0; i < token.size() && i < MaxShown; ++i) {
+    const auto b = static_cast<unsigned char>(token[i]);
+    shown += b == ' ' ? '_' : (b < 32 || b == 127) ? '?' : token[i];
+  }
+  if (token.size() > MaxShown) shown += "...";
+  return shown;
+}
+
+std::string quoted(std::string_view token) {
+  std::string text(1, '"');
+  text += shownToken(token);
+  text += '"';
+  return text;
+}
+
+std::string figures(int n) { return std::to_string(n) + (n == 1 ? " figure" : " figures"); }
+
+std::string tariffsInUse(int n) { return std::to_string(n) + (n == 1 ? " tariff" : " tariffs") + " in use"; }
+
+// The doubtful places of one read: counted, and told to the sink when there is one.
+class DoubtNotes {
+ public:
+  DoubtNotes(const ListDoubtSink* sink, int tariffCount)
+      : sink_(sink && sink->report ? sink : nullptr), tariffCount_(tariffCount) {}
+
+  int count() const { return count_; }
+
+  // An entry begins: its name token (with "%") on `line`, in slot d (the names before it are
+  // held in slots 1..d-1).
+  void entryBegins(int d, std::string_view nameToken, int line) {
+    flushStray();
+    lastEntry_.clear();
+    const std::string_view name = nameToken.substr(1);
+    lines_[d] = line;
+    if (name.size() > RemoteNameLength) {
+      note(line, [&] {
+        return "entry " + quoted(nameToken) + ": the name has " + std::to_string(name.size()) +
+               " characters, and a system's name in the log is read to " + std::to_string(RemoteNameLength) +
+               ", so it never matches";
+      });
+      return;
+    }
+    const std::string& held = theList.names[d];
+    for (int other = 1; other < d; ++other) {
+      if (sameKey(theList.names[other], held)) {
+        note(line, [&] {
+          return "entry " + quoted(nameToken) + ": the same name as the entry of line " +
+                 std::to_string(lines_[other]) + ", which is the one used; this one never is";
+        });
+        return;
+      }
+    }
+  }
+
+  // Figure `row` (0 the initial charge, t the charge frequency of tariff t) of the entry named
+  // `nameToken`.
+  void figure(std::string_view nameToken, int row, std::string_view token, bool cut, int line) {
+    if (!cut && isListNumber(token)) return;
+    note(line, [&] {
+      const std::string which = row == 0 ? "its initial charge " : "its figure for tariff " + std::to_string(row) + " ";
+      return "entry " + quoted(nameToken) + ": " + which + quoted(token) + " is not a number and counts as 0";
+    });
+  }
+
+  // The entry ended with `got` of its figures (fewer than wanted when it was cut short).
+  void entryEnds(std::string_view nameToken, int line, int got) {
+    const int wanted = tariffCount_ + 1;
+    if (got < wanted) {
+      note(line, [&] {
+        return "entry " + quoted(nameToken) + " has " + figures(got) + " of " + std::to_string(wanted) +
+               " (the initial charge and one per tariff, " + tariffsInUse(tariffCount_) +
+               "): the missing ones count as 0";
+      });
+      lastEntry_.clear();
+    } else {
+      lastEntry_ = nameToken;
+    }
+  }
+
+  // A token that belongs to no entry, on `line`. Those of one line make one place.
+  void stray(std::string_view token, int line) {
+    if (!strayText_.empty() && line != strayLine_) flushStray();
+    if (strayText_.empty()) {
+      strayLine_ = line;
+      // Right after an entry's last figure, a number is a figure too many.
+      strayAfter_ = isListNumber(token) ? lastEntry_ : std::string();
+    } else {
+      strayText_ += ' ';
+    }
+    lastEntry_.clear();
+    if (strayText_.size() < 60) strayText_ += shownToken(token);
+    else if (strayText_.compare(strayText_.size() - 3, 3, "...") != 0) strayText_ += "...";
+  }
+
+  // Entry d + 1 is past the tables.
+  void pastLimit(std::string_view nameToken, int line) {
+    flushStray();
+    note(line, [&] {
+      return "entry " + quoted(nameToken) + " is the " + std::to_string(MaxDestinations + 1) +
+             "st: the list holds " + std::to_string(MaxDestinations) +
+             " entries, so neither this one nor any after it is used";
+    });
+  }
+
+  // The end of the data.
+  void end() { flushStray(); }
+
+ private:
+  template <typename Message>
+  void note(int line, Message message) {
+    ++count_;
+    if (sink_) sink_->report(sink_->context, line, message());
+  }
+
+  void flushStray() {
+    if (strayText_.empty()) return;
+    note(strayLine_, [&] {
+      if (!strayAfter_.empty())
+        return "entry " + quoted(strayAfter_) + " has more figures than the " + std::to_string(tariffCount_ + 1) +
+               " it takes (the initial charge and one per tariff, " + tariffsInUse(tariffCount_) +
+               "): \"" + strayText_ + "\" is ignored";
+      return "text outside any entry is ignored: \"" + strayText_ + "\" (an entry begins with \"%\")";
+    });
+    strayText_.clear();
+    strayAfter_.clear();
+  }
+
+  const ListDoubtSink* sink_;
+  int tariffCount_;
+  int count_ = 0;
+  std::array<int, MaxDestinations + 1> lines_{};
+  std::string lastEntry_;   // the entry whose figures were all read just before (its token)
+  std::string strayText_;   // the stray tokens of strayLine_ so far
+  std::string strayAfter_;  // the entry those follow directly, when the first is a number
+  int strayLine_ = 0;
+};
+
+}  // namespace
+
+bool readDestinationListFrom(std::string_view bytes, int tariffCount, const ListDoubtSink* doubts) {
   ListTokenSource source = listTokenSource(bytes);
-  return readDestinationListFrom(source, tariffCount);
+  return readDestinationListFrom(source, tariffCount, doubts);
 }
 
-bool readDestinationListFrom(ListTokenSource& source, int tariffCount) {
+bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const ListDoubtSink* doubts) {
   tariffCount = clampedTariffCount(tariffCount);
   theList.tariffCountRead = tariffCount;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
   theList.count = 0;
+  DoubtNotes notes(doubts, tariffCount);
+  const auto finish = [&](bool pastLimit) {
+    notes.end();
+    theList.entriesPastLimit = pastLimit;
+    theList.doubtfulPlaces = notes.count();
+    return pastLimit;
+  };
 
   std::string token = readListToken(source);
   for (;;) {
-    if (token.empty()) return false;
+    if (token.empty()) return finish(false);
     if (token[0] != '%') {
+      notes.stray(token, source.tokenLine);
       token = readListToken(source);
       continue;
     }
-    if (theList.count == MaxDestinations) return true;  // no room: the rest is not held
+    if (theList.count == MaxDestinations) {
+      notes.pastLimit(token, source.tokenLine);
+      return finish(true);  // no room: the rest is not held
+    }
     const int d = ++theList.count;
-    theList.names[d] = token.substr(1, MaxDestinationNameLength);
+    const int entryLine = source.tokenLine;
+    const std::string nameToken = std::move(token);
+    theList.names[d] = nameToken.substr(1, MaxDestinationNameLength);
+    notes.entryBegins(d, nameToken, entryLine);
     token.clear();
+    int got = 0;
     for (int row = 0; row <= tariffCount; ++row) {
       std::string number = readListToken(source);
-      if (number.empty()) return false;
+      if (number.empty()) break;
       if (number[0] == '%') {
         // The entry was cut short (a line torn by a crash, a number forgotten): this token is
         // the next entry, not a number of this one.
         token = std::move(number);
         break;
       }
+      notes.figure(nameToken, row, number, source.lastTokenCut, source.tokenLine);
       theList.charges[row][d] = source.lastTokenCut ? 0 : listNumberValue(number);
+      ++got;
     }
+    notes.entryEnds(nameToken, entryLine, got);
+    if (got <= tariffCount && token.empty()) return finish(false);  // the data ended inside the entry
     if (token.empty()) token = readListToken(source);
   }
 }
-
-namespace {
-
-// The bytes that the list's reader takes as syntax, or that an editor does not show.
-bool unsafeInListName(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 32 || b == 127 || c == ';';
-}
-
-}  // namespace
-
-namespace {
-
-char keyChar(char c) {
-  if (c == '_') return ' ';
-  if (unsafeInListName(c)) return '?';
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return c;
-}
-
-}  // namespace
 
 std::string destinationNameKey(std::string_view name) {
   std::string key(name);
@@ -213,11 +396,7 @@ int findDestination(std::string_view name) {
   // The lookup forms compared character by character, without building them (a scan looks a
   // name up for every call).
   for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d) {
-    const std::string& entry = theList.names[d];
-    if (entry.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; same && i < name.size(); ++i) same = keyChar(entry[i]) == keyChar(name[i]);
-    if (same) return d;
+    if (sameKey(theList.names[d], name)) return d;
   }
   return 0;
 }

@@ -12,11 +12,17 @@
 //
 // Destination number d (1..count) is slot d of the tables; slot 0 stands for a system that is not
 // in the list and is always 0. The tables hold 140 entries; entries past the 140th are not held
-// (the reader says so once on the screen). Every accessor here checks its index, so a number
+// (the reader notes it, and the scan says so). Every accessor here checks its index, so a number
 // from anywhere never reaches outside the tables.
 //
 // A "%" token where an entry's number is expected starts the next entry (the entry it cuts short
 // keeps 0 for its missing numbers), so a line torn by a crash never swallows the entry after it.
+//
+// The reader also notes, without changing what it reads, the places the sysop may not have meant
+// as they read (its doubtful places): a figure that is no number and counts as 0, an entry with
+// fewer figures than the tariffs in use, text outside any entry, a name given twice (the second
+// entry is never used), a name longer than a system's name in the log (never matched), entries
+// past the 140th (not held). Each is counted with its line; `kavix --check` lists them.
 //
 // The file is read in constant memory whatever its size: a token source takes its bytes in
 // pieces from whoever reads the file, and a token is kept to its first MaxListTokenLength bytes
@@ -53,8 +59,10 @@ struct DestinationList {
   double charges[ChargeRows][MaxDestinations + 1] = {};
   // The file named in the list's own settings (applyDefaults sets "KAVIX.CFG").
   std::string fileName = DefaultDestinationListName;
-  // The message about entries past the 140th has been shown (once per run).
-  bool overflowReported = false;
+  // The last read found entries past the 140th, which are not held.
+  bool entriesPastLimit = false;
+  // How many doubtful places the last read found (see above), that one included.
+  int doubtfulPlaces = 0;
   // The number of tariffs the last read took from each entry (-1 before the first read): an
   // entry's numbers are read as that many charge frequencies.
   int tariffCountRead = -1;
@@ -105,11 +113,17 @@ struct ListTokenSource {
   void* context = nullptr;
   bool ended = false;         // a Ctrl-Z was met, or the file has no more bytes
   bool lastTokenCut = false;  // the last token read was longer than MaxListTokenLength
+  int line = 1;               // the line of the next byte (lines end in LF), from 1
+  int tokenLine = 0;          // the line the last token read stands on
 
   // No byte of the data is left (refills from the file).
   bool atEnd();
   // The next byte. Pre: !atEnd().
-  char take() { return data[pos++]; }
+  char take() {
+    const char c = data[pos++];
+    if (c == '\n') ++line;
+    return c;
+  }
   // The next byte without taking it, or -1 at the end.
   int peek() { return atEnd() ? -1 : static_cast<unsigned char>(data[pos]); }
 };
@@ -126,13 +140,25 @@ std::string readListToken(ListTokenSource& source);
 // and digits, optionally an exponent ("E" or "e", optional sign, digits). Anything else, anything
 // after the number, or a value too large for a real counts as 0.
 double listNumberValue(std::string_view token);
+// The same, saying whether the token is such a number (false: it counts as 0).
+[[nodiscard]] bool isListNumber(std::string_view token);
+
+// Where the reader tells each doubtful place it finds: its line (from 1) and a sentence in
+// English that names the entry and what the reader does with it (CP437, "_" for a space as in the
+// file). Counted whether or not anyone is told.
+struct ListDoubtSink {
+  void (*report)(void* context, int line, const std::string& message) = nullptr;
+  void* context = nullptr;
+};
 
 // Rebuilds the list in memory from the file's bytes with `tariffCount` frequencies per entry
 // (0..9; a larger count is taken as 9). Rows 0..9 of slots 1..140 are set to 0 first; names
 // of slots past the new count keep their old text. Reading stops at the 141st entry; returns
-// true when the file held entries past the 140th.
-bool readDestinationListFrom(std::string_view bytes, int tariffCount);
-bool readDestinationListFrom(ListTokenSource& source, int tariffCount);
+// true when the file held entries past the 140th (entriesPastLimit says the same). The doubtful
+// places are counted into doubtfulPlaces and told to `doubts` when one is given; the entries
+// read do not depend on it.
+bool readDestinationListFrom(std::string_view bytes, int tariffCount, const ListDoubtSink* doubts = nullptr);
+bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const ListDoubtSink* doubts = nullptr);
 
 // ---- Looking up ----
 

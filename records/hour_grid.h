@@ -3,7 +3,7 @@
 //
 // Hours are numbered 1..24 as the tariff masks number them: index h covers calls that start in
 // clock hour h, and index 24 calls in clock hour 00 (the tariff editor shows index h under the
-// clock label h - 1). Weekdays are 1 (Monday) .. 7 (Sunday).
+// label h, and index 24 under 00). Weekdays are 1 (Monday) .. 7 (Sunday).
 #pragma once
 
 #include "records/system_settings.h"

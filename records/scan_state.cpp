@@ -51,6 +51,12 @@ void addBytes(std::int32_t& total, std::int32_t amount) {
   else total = static_cast<std::int32_t>(sum);
 }
 
+void addBytes(std::int64_t& total, std::int64_t amount) {
+  if (amount > 0 && total > std::numeric_limits<std::int64_t>::max() - amount) total = std::numeric_limits<std::int64_t>::max();
+  else if (amount < 0 && total < std::numeric_limits<std::int64_t>::min() - amount) total = std::numeric_limits<std::int64_t>::min();
+  else total += amount;
+}
+
 void countOne(std::uint32_t& count) {
   if (count < UINT32_MAX) ++count;
 }

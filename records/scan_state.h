@@ -45,12 +45,19 @@ struct CallRecord {
   // Destination number 1..140 in the destination list; 0 when unknown.
   std::uint8_t destination = 0;
   std::string duration;    // minutes ":" seconds
-  std::int32_t bytesSent = 0;
-  std::int32_t bytesReceived = 0;
+  // Bytes of the call's transfers, summed in 64 bits.
+  std::int64_t bytesSent = 0;
+  std::int64_t bytesReceived = 0;
   // DOS packed date-time of the call or session: set by a "Calling" line, a failure line and the
   // remote identification line that begins an inbound session; never lower than the one before
   // it in the log (the scan's stamp rule). 1 at program start and at the start of every scan.
   std::int32_t callStamp = 1;
+  // The call's date: day, month and year together, from the one date header the call belongs to
+  // (set with callStamp, before the stamp rule may raise the stamp), as the monthly bill and the
+  // export show it. 0 when not known (program start).
+  int year = 0;
+  int month = 0;
+  int day = 0;
 };
 
 // What the current line of a detail block did; decides where the block ends.
@@ -117,6 +124,8 @@ void assignText(std::string& target, std::string_view value, std::size_t maxLeng
 
 // Adds to a 32-bit byte figure, stopping at the largest and smallest values instead of wrapping.
 void addBytes(std::int32_t& total, std::int32_t amount);
+// The same for a 64-bit sum of bytes.
+void addBytes(std::int64_t& total, std::int64_t amount);
 
 // Adds one to a count, which stops at its largest value.
 void countOne(std::uint32_t& count);

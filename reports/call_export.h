@@ -5,7 +5,8 @@
 //   Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge
 //   1995-01-02T10:00:05,"2:341/14","The Big BBS",1,12345,20480,75,1,25.00
 //
-// - the date and time in ISO 8601 form, the year from the call's stamp;
+// - the date and time in ISO 8601 form: the day, month and year of the date header the call
+//   belongs to (the year as the header holds it), the time of the call's line;
 // - the net/node text and the system name from the log, always between double quotes (a quote
 //   inside doubled), their CP437 characters as UTF-8 (each byte as the screen shows it, so no
 //   control character reaches the file, and 0xFF as the no-break space it is); a text that begins with "=", "+", "-", "@", a tab or a

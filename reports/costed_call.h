@@ -10,7 +10,8 @@ namespace kavix {
 
 struct CostedCall {
   // The call's moment: year 1980..2107, month 1..12, day 1..31, hour 0..23, minute and second
-  // 0..59 (the date/time text as the costs report prints it, the year from the call's stamp).
+  // 0..59 (the date of the date header the call belongs to, the time as the costs report prints
+  // it).
   int year = 1980;
   int month = 1;
   int day = 1;
@@ -26,8 +27,8 @@ struct CostedCall {
   // Destination number 1..140; 0 for a system not in the destination list.
   int destination = 0;
   // Bytes as the costs report prints them (after the 1992 rule).
-  std::int32_t bytesSent = 0;
-  std::int32_t bytesReceived = 0;
+  std::int64_t bytesSent = 0;
+  std::int64_t bytesReceived = 0;
   // The duration in seconds (minutes x 60 + seconds of the duration text).
   std::int64_t seconds = 0;
   // Tariff 1..9 the charge was worked out under; 0 when none applied (no tariff covers the hour,

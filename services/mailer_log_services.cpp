@@ -231,6 +231,23 @@ bool readDayMonth(std::string_view text, int& day, int& month) {
   return month != 0 && day >= 1 && day <= daysInMonth(2000, month);
 }
 
+int yearOfTwoDigits(int twoDigits) { return twoDigits >= 80 ? 1900 + twoDigits : 2000 + twoDigits; }
+
+bool readHeaderDate(std::string_view text, int& day, int& month, int& year) {
+  year = 0;
+  if (!readDayMonth(text, day, month)) return false;
+  // The month's three letters end the day and month: find them again (readDayMonth skipped the
+  // leading spaces and one or two digits, then one space).
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  at += 1 + 3;
+  auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  if (at < text.size() && text[at] == ' ' && digit(at + 1) && digit(at + 2) && !digit(at + 3))
+    year = yearOfTwoDigits((text[at + 1] - '0') * 10 + (text[at + 2] - '0'));
+  return true;
+}
+
 void parseCallTime1(std::string_view text, CallTimeWork& work) {
   int month = 0;
   readDayMonth(text.substr(0, std::min<std::size_t>(text.size(), 7)), work.day, month);
@@ -288,6 +305,12 @@ int callYear(int day, int month, int weekday, const LocalMoment& today) {
     if (fits(year)) return year;
   }
   return today.year;
+}
+
+void parseCallClock(std::string_view clock, CallTimeWork& work) {
+  work.hour = inRangeOr(numberAt(clock, 0, 2), 0, 23, 0);
+  work.minute = inRangeOr(numberAt(clock, 3, 2), 0, 59, 0);
+  work.second = inRangeOr(numberAt(clock, 6, 2), 0, 59, 0);
 }
 
 std::int32_t packDosDateTime(const CallTimeWork& work) {

@@ -84,6 +84,17 @@ struct CallTimeWork {
 // false, with day and month as far as they were read (0 for what was not).
 bool readDayMonth(std::string_view text, int& day, int& month);
 
+// The year of a date header's two digits: 80..99 are 1980..1999, 00..79 are 2000..2079.
+int yearOfTwoDigits(int twoDigits);
+
+// Reads a date header's date as the mailer writes it after the weekday: the day and month as
+// readDayMonth reads them ("05 Jan", "5 Jan", " 5 Jan"), then, when the text goes on with a space
+// and exactly two digits (followed by the end of the text or by anything but a digit), the year
+// they give by yearOfTwoDigits: "05 Jan 95, FrontDoor 2.12" gives 5, 1, 1995. `year` is 0 when the
+// text holds no such year (a header written without one). True when day and month were read (as
+// readDayMonth); the year is read only then.
+bool readHeaderDate(std::string_view text, int& day, int& month, int& year);
+
 // Starts a scan's call times: the work record back to its first state, `size` kept.
 void beginCallTimes(int size, CallTimeWork& work);
 
@@ -94,13 +105,15 @@ void beginCallTimes(int size, CallTimeWork& work);
 // Malformed parts never stop the scan: a missing or impossible day gives 1, an unknown month 1,
 // an hour, minute or second outside its range 0.
 //
-// The log carries no year. The year chosen is the latest year Y in which day/month/Y is a real
-// date that falls on `weekday` and is not later than tomorrow (so next year only for 1 January
-// on New Year's Eve, when the mailer's clock ran ahead of ours), searching up to 28 years back.
-// So a log that runs across New Year gives growing stamps, and the same call gets the same stamp
-// in every later scan of a growing log. With no weekday, or when no year
-// matches it, the year is the latest one in which day/month is a real date not later than
-// tomorrow (this year when there is none).
+// The rule of today for the year (callYear): the text carries no year. The year chosen is the
+// latest year Y in which day/month/Y is a real date that falls on `weekday` and is not later than
+// tomorrow (so next year only for 1 January on New Year's Eve, when the mailer's clock ran ahead
+// of ours), searching up to 28 years back. With no weekday, or when no year matches it, the year
+// is the latest one in which day/month is a real date not later than tomorrow (this year when
+// there is none). The scan uses this rule only for date headers written without a year (the year
+// of a header that holds one is that year, readHeaderDate), and for the stamps of the rule of
+// older versions, with which history files written before the years came from the log are
+// compared once.
 void parseCallTime1(std::string_view text, CallTimeWork& work);
 void parseCallTime2(std::string_view text, CallTimeWork& work);
 void parseCallTime3(std::string_view text, CallTimeWork& work);
@@ -109,6 +122,11 @@ void parseCallTime5(std::string_view text, CallTimeWork& work);
 
 // The year rule above for a given "today" (pure).
 int callYear(int day, int month, int weekday, const LocalMoment& today);
+
+// The clock of a call, "HH:MM:SS", into the work record's hour, minute and second, read as
+// parseCallTime3..5 read them from characters 8..15 of the date/time text (an hour, minute or
+// second outside its range gives 0); the date fields are left as they are.
+void parseCallClock(std::string_view clock, CallTimeWork& work);
 
 // DOS packed date-time of the work record: bits 31-25 year - 1980, 24-21 month, 20-16 day,
 // 15-11 hour, 10-5 minute, 4-0 seconds / 2. Each field is kept to its range first (years

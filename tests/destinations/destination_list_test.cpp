@@ -224,6 +224,105 @@ TEST(DestinationReader, HoldsAtMost140Entries) {
   }
 }
 
+struct Doubt {
+  int line;
+  std::string message;
+  bool operator==(const Doubt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Doubt& d) { return out << d.line << ": " << d.message; }
+
+void collectDoubt(void* context, int line, const std::string& message) {
+  static_cast<std::vector<Doubt>*>(context)->push_back({line, message});
+}
+
+// Everything the reader keeps of a list, to compare two reads.
+std::string listContents() {
+  const DestinationList& list = destinationList();
+  std::string out = std::to_string(list.count) + (list.entriesPastLimit ? " past" : "") + "\n";
+  for (int d = 1; d <= list.count; ++d) {
+    out += list.names[d];
+    for (int row = 0; row < ChargeRows; ++row) {
+      out += ' ';
+      out += std::to_string(list.charges[row][d]);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(DestinationDoubts, EachDoubtfulPlaceIsNamedWithItsLineAndTheReadIsUnchanged) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int tariffCount;
+    std::vector<Doubt> doubts;
+  };
+  const std::string twentySix(26, 'N');
+  const std::vector<Case> cases = {
+      {"a clean list", "; my list\r\n%A 1 2 3\r\n%B_B 1.5 30 60 ; a comment\r\n\r\n%C\r\n2\r\n3 4\r\n", 2, {}},
+      {"a comma in the initial charge", "; list\r\n%Sur_Point 1,50 30\r\n", 1,
+       {{2, "entry \"%Sur_Point\": its initial charge \"1,50\" is not a number and counts as 0"}}},
+      {"a letter O for a zero, on the entry's second line", "%A\r\n1\r\n3O 4\r\n", 2,
+       {{3, "entry \"%A\": its figure for tariff 1 \"3O\" is not a number and counts as 0"}}},
+      {"a number too long to keep", "%A " + std::string(MaxListTokenLength + 5, '1') + "\r\n", 0,
+       {{1, "entry \"%A\": its initial charge \"" + std::string(40, '1') + "...\" is not a number and counts as 0"}}},
+      {"an entry cut short by the next", "%A 1 2\r\n%B 1 2 3\r\n", 2,
+       {{1, "entry \"%A\" has 2 figures of 3 (the initial charge and one per tariff, 2 tariffs in use): "
+            "the missing ones count as 0"}}},
+      {"an entry cut short by the end of the file", "%A 1", 1,
+       {{1, "entry \"%A\" has 1 figure of 2 (the initial charge and one per tariff, 1 tariff in use): "
+            "the missing ones count as 0"}}},
+      {"a name without its %", "Valencia_Sur 8.40 30 60\r\n%A 1 2 3\r\n", 2,
+       {{1, "text outside any entry is ignored: \"Valencia_Sur 8.40 30 60\" (an entry begins with \"%\")"}}},
+      {"stray text on two lines is two places", "x\r\ny z\r\n%A 1\r\n", 0,
+       {{1, "text outside any entry is ignored: \"x\" (an entry begins with \"%\")"},
+        {2, "text outside any entry is ignored: \"y z\" (an entry begins with \"%\")"}}},
+      {"a figure too many", "%A 1 2 3 4\r\n%B 1 2 3\r\n", 2,
+       {{1, "entry \"%A\" has more figures than the 3 it takes (the initial charge and one per tariff, "
+            "2 tariffs in use): \"4\" is ignored"}}},
+      {"a space in a name ends it", "%Some_BBS 1\r\n%SOME bbs 3\r\n", 0,
+       {{2, "entry \"%SOME\": its initial charge \"bbs\" is not a number and counts as 0"},
+        {2, "entry \"%SOME\" has more figures than the 1 it takes (the initial charge and one per tariff, "
+            "0 tariffs in use): \"3\" is ignored"}}},
+      {"a name given twice", "%Some_BBS 1\r\n%B 2\r\n%SOME_bbs 3\r\n", 0,
+       {{3, "entry \"%SOME_bbs\": the same name as the entry of line 1, which is the one used; this one never is"}}},
+      {"a name of 26 characters; 25 is fine", "%" + std::string(25, 'M') + " 1\r\n%" + twentySix + " 2\r\n", 0,
+       {{2, "entry \"%" + twentySix + "\": the name has 26 characters, and a system's name in the log is read "
+            "to 25, so it never matches"}}},
+      {"lines that end in LF alone", "%A 1\n%B x\n", 0,
+       {{2, "entry \"%B\": its initial charge \"x\" is not a number and counts as 0"}}},
+      {"control bytes are shown as ?", "%A\x07" "B 1,5\r\n", 0,
+       {{1, "entry \"%A?B\": its initial charge \"1,5\" is not a number and counts as 0"}}},
+      {"entries past the 140th", manyEntries(143), 1,
+       {{142, "entry \"%Node141\" is the 141st: the list holds 140 entries, so neither this one nor any after "
+              "it is used"}}},
+      {"nothing after a Ctrl-Z", "%A 1\r\n\x1Ajunk 1,5\r\n", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDestinationList();
+    readDestinationListFrom(c.bytes, c.tariffCount);
+    const std::string unchecked = listContents();
+    EXPECT_EQ(destinationList().doubtfulPlaces, static_cast<int>(c.doubts.size())) << "counted without a sink";
+    resetDestinationList();
+    std::vector<Doubt> told;
+    const ListDoubtSink sink{collectDoubt, &told};
+    readDestinationListFrom(c.bytes, c.tariffCount, &sink);
+    EXPECT_EQ(told, c.doubts);
+    EXPECT_EQ(destinationList().doubtfulPlaces, static_cast<int>(told.size()));
+    EXPECT_EQ(listContents(), unchecked) << "the read does not depend on the check";
+  }
+}
+
+TEST(ListTokenizer, KnowsTheLineOfEveryToken) {
+  ListTokenSource source = listTokenSource("a b\r\n\r\n;c d\r\n e\nf;x\r\n  g");
+  std::vector<std::pair<std::string, int>> tokens;
+  for (std::string t = readListToken(source); !t.empty(); t = readListToken(source)) tokens.emplace_back(t, source.tokenLine);
+  const std::vector<std::pair<std::string, int>> want = {{"a", 1}, {"b", 1}, {"e", 4}, {"f", 5}, {"g", 6}};
+  EXPECT_EQ(tokens, want);
+}
+
 TEST(DestinationTables, AccessorsNeverReachOutsideTheTables) {
   readDestinationListFrom("%A 1.5 30 60\r\n", 2);
   EXPECT_DOUBLE_EQ(initialCharge(1), 1.5);
@@ -454,7 +553,7 @@ TEST_F(TempDirTest, UnreadableListIsTheFatalIoError) {
   }
 }
 
-TEST_F(TempDirTest, EntriesPast140AreReportedOnceOnTheScreen) {
+TEST_F(TempDirTest, EntriesPast140AreNamedByTheLimitWarningNotDrawnByTheRead) {
   struct Case {
     bool english;
     std::string message;
@@ -473,19 +572,16 @@ TEST_F(TempDirTest, EntriesPast140AreReportedOnceOnTheScreen) {
     writeFile("KAVIX.CFG", manyEntries(145));
     readDestinationList();
     EXPECT_EQ(destinationList().count, 140);
-    EXPECT_EQ(screenRowText(1).substr(0, c.message.size()), c.message);
-    EXPECT_EQ(screenRowText(2), std::string(80, ' '));
-    readDestinationList();  // the re-read after an appended entry says nothing more
-    EXPECT_EQ(screenRowText(2), std::string(80, ' '));
-    EXPECT_EQ(destinationList().count, 140);
+    EXPECT_TRUE(destinationList().entriesPastLimit);
+    EXPECT_EQ(listLimitWarning(), c.message);
+    // The scan draws the warning where it stays; the read itself draws nothing.
+    EXPECT_EQ(screenRowText(1), std::string(80, ' '));
   }
-  // A list within the limit says nothing.
-  resetDestinationList();
-  resetConsole();
-  resetVideoMemory();
+  // A list within the limit has no warning.
   writeFile("KAVIX.CFG", manyEntries(140));
   readDestinationList();
-  EXPECT_EQ(screenRowText(1), std::string(80, ' '));
+  EXPECT_FALSE(destinationList().entriesPastLimit);
+  EXPECT_EQ(listLimitWarning(), "");
 }
 
 TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {

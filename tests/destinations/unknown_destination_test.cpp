@@ -440,6 +440,37 @@ TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
   EXPECT_EQ(destinationList().count, MaxDestinations);
 }
 
+TEST_F(UnknownDestinationTest, TheNewEntryIsTheOneOfItsNameInTheListReadBack) {
+  // Entries added to the file by hand since the list was read (the list in memory holds one
+  // entry): the new entry lands after them, and the call must be priced with its own figures,
+  // not with those of whatever entry stands at the slot the dialog filled.
+  struct Case {
+    const char* name;
+    std::string byHand;
+    int slot;  // of the new entry in the list read back, 0 when it is not held
+  };
+  std::string fullByHand;
+  for (int i = 2; i <= MaxDestinations; ++i) fullByHand += "%Hand" + std::to_string(i) + " 9 9 9\r\n";
+  const std::vector<Case> cases = {
+      {"nothing added", "", 2},
+      {"one entry added", "%Hand_Added 7 70 700\r\n", 3},
+      {"three entries added", "%H1 7 70 700\r\n%H2 8 80 800\r\n%H3 9 90 900\r\n", 5},
+      {"the list filled by hand: the new entry is past the 140th", fullByHand, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    scratch_->write("KAVIX.CFG", OldList + c.byHand);
+    keys(Keys{ch('y')} + typed("1.5\r30\r60\r"));
+    EXPECT_EQ(ask("Some BBS"), c.slot);
+    EXPECT_EQ(findDestination("Some BBS"), c.slot);
+    if (c.slot == 0) continue;
+    EXPECT_DOUBLE_EQ(initialCharge(c.slot), 1.5);
+    EXPECT_DOUBLE_EQ(chargeFrequency(c.slot, 2), 60);
+    EXPECT_EQ(findDestination("Old Node"), 1);
+  }
+}
+
 TEST_F(UnknownDestinationTest, InstalledDialogAnswersTheScansQuestion) {
   EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 0);
   EXPECT_EQ(user.looks, 0) << "asked before it was installed";

@@ -94,6 +94,36 @@ TEST_F(CommandLineTest, OptionsInBothFormsAndAnyCase) {
   }
 }
 
+TEST_F(CommandLineTest, UnknownArgumentsAreNamedOnceEach) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{"/A", "-a", "/b", "-D", "/E", "/i", "/S", "/r", "/M", "/update", "-UPDATE"}, ""},
+      {{"/AUTO"}, "kavix: ignoring unknown argument /AUTO\n"},
+      {{"/A", "--chek", "/x"}, "kavix: ignoring unknown argument --chek\nkavix: ignoring unknown argument /x\n"},
+      // The argument after /L is the log's name; /L is still an option when it is that name.
+      {{"/L", "fd.log", "/A"}, ""},
+      {{"/L", "/nolog"}, ""},
+      {{"/L", "/L", "x.log"}, ""},
+      {{"/L"}, ""},
+      {{"/Lfd.log"}, "kavix: ignoring unknown argument /Lfd.log\n"},
+      {{"fd.log", "/A"}, "kavix: ignoring unknown argument fd.log\n"},
+      // Control bytes are not sent to the terminal.
+      {{"/A\x1b[2J\a"}, "kavix: ignoring unknown argument /A?[2J?\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    setProgramArguments(c.arguments);
+    EXPECT_EQ(unknownArgumentsNotice(), c.notice);
+    EXPECT_EQ(unknownArgumentsNotice(), c.notice) << "the same when asked again";
+  }
+}
+
 TEST_F(CommandLineTest, PassesOnlySetValuesExceptColourAllowed) {
   setProgramArguments({"/R"});
   runOptions().colourAllowed = false;
@@ -188,6 +218,7 @@ TEST_F(CommandLineTest, UpdateRefusesACorruptFileLikeTheLoad) {
   bytes[5] = 3;
   dir.write("KAVIX.SYS", bytes);
   setProgramArguments({"/UPDATE"});
+  scriptKeys({'n'});  // the way out (keep the file aside) refused
   EXPECT_EQ(exitStatusOf([] { applyCommandLine(); }), 0);
   EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
   EXPECT_EQ(file("KAVIX.SYS"), bytes);

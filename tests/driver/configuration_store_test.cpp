@@ -72,7 +72,8 @@ TEST_F(ConfigurationStoreTest, EveryMenuSettingReachesItsPlaceInTheFile) {
   writeNode();
   const std::string before = file("KAVIX.SYS");
   // Tariffication: step price 4.7, seconds to connect 9.25, tax 16, 2 tariffs, and in the tariff
-  // editor tariff 2 Saturday: 00 and 23 set, saved.
+  // editor tariff 2 Saturday: the cells labelled 00 and 23 set (hour indexes 24 and 23, which
+  // price 00:xx and 23:xx), saved.
   const Keys tariffs = Keys{ch('C'), Enter} + Keys{Enter, ch('4'), ch('.'), ch('7'), Enter} +
                        Keys{ch('s'), Enter, ch('9'), ch('.'), ch('2'), ch('5'), Enter} +
                        Keys{ch('a'), ch('1'), ch('6'), Enter} + Keys{ch('n'), ch('2'), Enter} +
@@ -96,7 +97,7 @@ TEST_F(ConfigurationStoreTest, EveryMenuSettingReachesItsPlaceInTheFile) {
   s.secondsToConnect = 9.25;
   s.taxPercent = 16;
   s.tariffCount = 2;
-  s.tariffs.at(2, 6) = TariffDayEntry{{0x80, 0x00, 0x01}, MarkerUsed};
+  s.tariffs.at(2, 6) = TariffDayEntry{{0x00, 0x00, 0x03}, MarkerUsed};
   s.costsReportName = "C.T";
   s.outboundReportName = "O.T";
   s.inboundReportName = "I.T";
@@ -107,8 +108,8 @@ TEST_F(ConfigurationStoreTest, EveryMenuSettingReachesItsPlaceInTheFile) {
   const std::string stored = file("KAVIX.SYS");
   EXPECT_EQ(stored, encodeSettings(s));
   EXPECT_EQ(static_cast<std::uint8_t>(stored[38]), 0) << "Spanish, through the video BIOS";
-  EXPECT_EQ(static_cast<std::uint8_t>(stored[172 + (1 * 7 + 5) * 4]), 0x80);
-  EXPECT_EQ(static_cast<std::uint8_t>(stored[172 + (1 * 7 + 5) * 4 + 2]), 0x01);
+  EXPECT_EQ(static_cast<std::uint8_t>(stored[172 + (1 * 7 + 5) * 4]), 0x00);
+  EXPECT_EQ(static_cast<std::uint8_t>(stored[172 + (1 * 7 + 5) * 4 + 2]), 0x03);
   EXPECT_EQ(static_cast<std::uint8_t>(stored[172 + (1 * 7 + 5) * 4 + 3]), 128);
 }
 

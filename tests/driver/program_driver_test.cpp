@@ -501,5 +501,50 @@ TEST_F(ProgramDriverTest, ANumberOfTariffsStoredFromTheMenusCostsTheNextScanOfTh
       << file("COSTS.KVX");
 }
 
+TEST_F(ProgramDriverTest, NamesOwnFileKnowsEveryFileTheProgramReadsOrKeeps) {
+  runOptions().mailerLogName = "MAIL.LOG";
+  const std::string fd = dir.path().string();
+  struct Case {
+    std::string name;
+    bool own;
+  };
+  const std::vector<Case> cases = {
+      {fd + "/KAVIX.SYS", true},  {fd + "/kavix.sys", true},      {fd + "\\KAVIX.CFG", true},
+      {fd + "/KAVIX.INF", true},  {"kavixo.his", true},           {"KAVIXi.HIS", true},
+      {"mail.log", true},         {"./MAIL.LOG", true},           {"FD.LOG", false},
+      {"KAVIX.SYS", true},  // FD is the current directory here
+      {"Costs.KVX", false},       {"FileO.KVX", false},           {fd + "/other/KAVIX.SYS", false},
+      {"KAVIX.SYS.BAD", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(namesOwnFile(c.name), c.own);
+  }
+}
+
+TEST_F(ProgramDriverTest, SystemFilesRefusesAnOwnFileAsItIsTyped) {
+  writeNode();
+  // Configure, System Files, Costs report: the settings file's name typed; the refusal waits for
+  // its key.
+  std::vector<std::uint16_t> typed = keys("C");
+  for (const std::uint16_t key : {bioskey::Down, bioskey::Enter}) typed.push_back(key);
+  for (const std::uint16_t key : keys("ckavix.sys\r")) typed.push_back(key);
+  EXPECT_EQ(runWith({}, typed), InputEndedStatus);
+  EXPECT_TRUE(screenShows("is one of the program's own files:"));
+  // Answered; the outbound calls report renamed; Return, Store Configuration, yes; Quit: the
+  // costs report's name stored is the old one, the other the new one.
+  SetUp();
+  writeNode();
+  for (const std::uint16_t key : keys("\roOUT.KVX\rr")) typed.push_back(key);
+  for (const std::uint16_t key : {bioskey::End, bioskey::Up, bioskey::Enter}) typed.push_back(key);
+  for (const std::uint16_t key : keys("yQ")) typed.push_back(key);
+  EXPECT_EQ(runWith({}, typed), 0);
+  EXPECT_EQ(scriptedKeysLeft(), 0u);
+  SystemSettings stored;
+  decodeSettings(file("KAVIX.SYS"), stored);
+  EXPECT_EQ(stored.costsReportName, "COSTS.KVX");
+  EXPECT_EQ(stored.outboundReportName, "OUT.KVX");
+}
+
 }  // namespace
 }  // namespace kavix

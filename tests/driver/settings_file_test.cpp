@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -503,17 +504,76 @@ TEST_F(SettingsFileTest, ACorruptOrShortFileIsRefusedWithStatusZero) {
     resetConsole();
     writeFile(c.bytes);
     settings().systemName = "untouched";
+    // The way out (keep the file aside) is offered and refused.
+    scriptKeys({'n'});
     EXPECT_EQ(exitStatusOf([] { loadSettings(); }), 0);
     EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
     EXPECT_EQ(screenShows(">>> KAVIX /Update <<<"), c.warning);
     EXPECT_EQ(settings().systemName, "untouched");
+    EXPECT_EQ(fileBytes(), c.bytes);
+    EXPECT_FALSE(dir.exists("KAVIX.SYS.BAD"));
   }
 }
 
 TEST_F(SettingsFileTest, ReloadTariffsRefusesAFileTooShortForTheTable) {
   writeFile(defaultFileBytes().substr(0, 300));
+  scriptKeys({bioskey::Esc});
   EXPECT_EQ(exitStatusOf([] { reloadTariffs(); }), 0);
   EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
+  EXPECT_EQ(fileBytes(), defaultFileBytes().substr(0, 300));
+}
+
+TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndTheDefaultsStoredWhenTheUserSaysSo) {
+  struct Case {
+    const char* name;
+    bool english;
+    std::vector<std::string> asideBefore;  // names taken before, each with its own bytes
+    std::string asideName;
+    std::string question;
+    std::uint16_t key;
+  };
+  const std::vector<Case> cases = {
+      {"English, y", true, {}, "KAVIX.SYS.BAD", "Keep it as KAVIX.SYS.BAD and start from the defaults? [y/n]", 'y'},
+      {"Spanish, s", false, {}, "KAVIX.SYS.BAD", "¿Guardarlo como KAVIX.SYS.BAD y empezar de cero? [s/n]", 's'},
+      {"an earlier one is never overwritten", true, {"KAVIX.SYS.BAD", "kavix.sys.bad2"}, "KAVIX.SYS.BAD3",
+       "Keep it as KAVIX.SYS.BAD3 and start from the defaults? [y/n]", 'Y'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : {"KAVIX.SYS.BAD", "kavix.sys.bad2", "KAVIX.SYS.BAD3"}) std::filesystem::remove(dir.file(name));
+    std::string damaged = defaultFileBytes();
+    damaged.replace(0, 5, "zarpo");
+    damaged[200] = '\x5A';
+    writeFile(damaged);
+    for (const std::string& name : c.asideBefore) dir.write(name, "earlier " + name);
+    settings().english = c.english;
+    runOptions().rescanLog = false;
+    // The question waits for its answer, and nothing is changed before it.
+    scriptKeys({});
+    EXPECT_EQ(exitStatusOf([] { loadSettings(); }), InputEndedStatus);
+    EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
+    EXPECT_TRUE(screenShows(cp437(c.question)));
+    EXPECT_EQ(fileBytes(), damaged);
+    EXPECT_FALSE(dir.exists(c.asideName));
+
+    resetVideoMemory();
+    resetConsole();
+    scriptKeys({c.key});
+    loadSettings();
+    EXPECT_EQ(scriptedKeysLeft(), 0u);
+    EXPECT_FALSE(screenShows(cp437(c.question))) << "the question's box is put back";
+    EXPECT_EQ(dir.read(c.asideName), damaged) << "the damaged file kept whole";
+    for (const std::string& name : c.asideBefore) EXPECT_EQ(dir.read(name), "earlier " + name);
+    // The defaults stored and loaded, in the language of the moment; the history is not reset.
+    SystemSettings defaults;
+    defaults.english = c.english;
+    defaults.directVideo = settings().directVideo;
+    EXPECT_EQ(fileBytes(), encodeSettings(defaults));
+    EXPECT_EQ(settings().tariffCount, 0);
+    EXPECT_EQ(settings().systemName, DefaultSystemName);
+    EXPECT_FALSE(runOptions().rescanLog);
+  }
 }
 
 TEST_F(SettingsFileTest, AnOldVersionIsWarnedAboutAndStillLoaded) {

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "driver/configuration_check.h"
+#include "driver/program_driver.h"
+#include "driver/settings_file.h"
 #include "platform/ctrl_break.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "records/version.h"
+#include "reports/scan_files.h"
 
 namespace kavix {
 namespace {
@@ -34,6 +38,12 @@ TEST(Usage, ShouldFindTheRequestOnlyWhereItIsNoDosOptionOrLogName) {
       {{"--HELP"}, R::Help},
       {{"--version"}, R::Version},
       {{"--Version"}, R::Version},
+      {{"--check"}, R::Check},
+      {{"--CHECK"}, R::Check},
+      {{"/A", "--check"}, R::Check},
+      {{"/L", "--check"}, R::None},
+      {{"--chek"}, R::None},
+      {{"/CHECK"}, R::None},
       // Anywhere on the line; the first request decides.
       {{"/A", "/M", "--help"}, R::Help},
       {{"--version", "--help"}, R::Version},
@@ -70,6 +80,10 @@ TEST(Usage, ShouldFindTheRequestOnlyWhereItIsNoDosOptionOrLogName) {
 TEST(Usage, ShouldNameEveryExitStatusTheProgramCanEndWith) {
   const std::string text = usageText();
   const int statuses[] = {0,
+                          CheckDoubtsStatus,
+                          FileClashStatus,
+                          NodeBusyStatus,
+                          SettingsUnusableStatus,
                           IoFileNotFound,
                           IoPathNotFound,
                           IoAccessDenied,
@@ -101,7 +115,7 @@ TEST(Usage, ShouldNameEveryExitStatusTheProgramCanEndWith) {
 TEST(Usage, ShouldListTheOptionsTheEnvironmentAndTheFiles) {
   const std::string text = usageText();
   const char* expected[] = {"/A ", "/L name", "/R ", "/I ", "/E ", "/M ", "/B ", "/D ", "/S ",
-                            "/UPDATE", "--help", "-h", "/?", "-?", "--version",
+                            "/UPDATE", "--help", "-h", "/?", "-?", "--version", "--check",
                             "\"-\" works as well as \"/\"", "\n  FD ", "\n  KAVIX_NETMAIL ",
                             "\n  TERM ", "KAVIX.SYS", "KAVIX.CFG", "KAVIX.INF", "FD.LOG",
                             "KAVIXi.HIS", "KAVIXo.HIS", "Costs.KVX", "FileO.KVX", "FileI.KVX",

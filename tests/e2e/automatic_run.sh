@@ -29,14 +29,14 @@ history_text() {
 }
 
 # The resume record: a length byte of 45, then right-aligned in 10 characters each the stamp of
-# the newest record, how many records carry it (at least one) and how many records the file
-# holds, then 15 spaces.
+# the newest record, how many records carry it (at least one), how many records the file holds
+# and the mark 1 (the stamps take their years from the log), then 5 spaces.
 check_resume_record() {
   local file=$1 text records
   [ "$(od -An -tu1 -N1 "$file" | tr -d ' ')" = 45 ] || fail "$file: resume record length byte is not 45"
   text=$(dd if="$file" bs=1 skip=1 count=45 2>/dev/null)
   records=$(($(wc -c < "$file") / 46 - 1))
-  [[ $text =~ ^\ *[0-9]+\ *[1-9][0-9]*\ *[0-9]+\ {15}$ ]] || fail "$file: resume record '$text' is not counted"
+  [[ $text =~ ^\ *[0-9]+\ *[1-9][0-9]*\ *[0-9]+\ {9}1\ {5}$ ]] || fail "$file: resume record '$text' is not counted"
   [ "${text:0:10}" != "         0" ] || fail "$file: no stamp in the resume record"
   [ "$((10#$(echo ${text:20:10})))" -eq "$records" ] || fail "$file: the resume record does not count $records records"
 }

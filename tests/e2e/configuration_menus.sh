@@ -6,9 +6,9 @@
 # stored KAVIX.SYS must hold exactly those settings and the costs report the charges worked out
 # below by hand. A second run stores nothing when the save question is answered no.
 #
-# The editor's cell labelled HH is hour index HH + 1, and the costing reads index h as the clock
-# hour h: the cells marked under 17, 18, 19 and 20 are indexes 18 to 21 and cover calls that start
-# from 18:00 to 21:59; those under 09 to 12 are indexes 10 to 13 (10:00 to 13:59).
+# The editor's cell labelled HH prices calls that start in clock hour HH (hour index HH of the
+# mask, 24 for 00): the cells marked under 18, 19, 20 and 21 are indexes 18 to 21 and cover calls
+# that start from 18:00 to 21:59; those under 10 to 13 are indexes 10 to 13 (10:00 to 13:59).
 #
 # Hand working (7 s to connect; The Big BBS 10.00 initial, steps of 30 s under tariff 1 and 60 s
 # under tariff 2; Sur Point 2.50 initial, 45 s and 90 s; an hour no tariff covers is charged the
@@ -52,14 +52,14 @@ crlf "SysOp=Marta Soler" "Address=2:343/41@fidonet" > "$node/KAVIX.INF"
 # never by a letter or digit, which would make it Alt+letter.
 right=$'\033[C' left=$'\033[D' down=$'\033[B' esc=$'\033.'
 times() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
-# Tariff 1, Monday to Friday: from ESCAPE back 8 cells to the one labelled 17, four flips (17 to
-# 20), on 3 cells to SAVE.
+# Tariff 1, Monday to Friday: from ESCAPE back 7 cells to the one labelled 18, four flips (18 to
+# 21), on 2 cells to SAVE.
 evening=""
-for day in 1 2 3 4 5; do evening+="$day$(times "$left" 8)$(times $'\r' 4)$(times "$right" 3)"$'\r'; done
-# Tariff 2, Saturday and Sunday: from ESCAPE on 10 cells to the one labelled 09, four flips (09
-# to 12), on 11 cells to SAVE.
+for day in 1 2 3 4 5; do evening+="$day$(times "$left" 7)$(times $'\r' 4)$(times "$right" 2)"$'\r'; done
+# Tariff 2, Saturday and Sunday: from ESCAPE on 11 cells to the one labelled 10, four flips (10
+# to 13), on 10 cells to SAVE.
 weekend=""
-for day in 6 7; do weekend+="$day$(times "$right" 10)$(times $'\r' 4)$(times "$right" 11)"$'\r'; done
+for day in 6 7; do weekend+="$day$(times "$right" 11)$(times $'\r' 4)$(times "$right" 10)"$'\r'; done
 
 # First start: the creation dialog (English, yes; the installation texts kept with Enter).
 keys="Iy"$'\r\r'

@@ -114,10 +114,11 @@ keys Q
 wait_for -x 'status=0' || fail "the program did not end with status 0"
 
 # KAVIX.SYS: the fixture's bytes with the tariff count 2 (offset 171) and tariff 2's Wednesday
-# entry (offset 172 + (7 + 2) x 4 = 208): 80h 00h 01h, marker 128.
+# entry (offset 172 + (7 + 2) x 4 = 208): the cells labelled 00 and 23 price hour indexes 24 and
+# 23, the third mask byte's two lowest bits: 00h 00h 03h, marker 128.
 cp "$fixture/KAVIX.SYS" "$work/expected.sys"
 printf '\x02' | dd of="$work/expected.sys" bs=1 seek=171 conv=notrunc status=none
-printf '\x80\x00\x01\x80' | dd of="$work/expected.sys" bs=1 seek=208 conv=notrunc status=none
+printf '\x00\x00\x03\x80' | dd of="$work/expected.sys" bs=1 seek=208 conv=notrunc status=none
 label="file"
 if ! cmp -s "$node/KAVIX.SYS" "$work/expected.sys"; then
   fail "KAVIX.SYS does not hold the edited tariff"

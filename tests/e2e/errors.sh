@@ -145,8 +145,9 @@ expect_screen "¡KAVIX.SYS no encontrado!"
 expect_screen "¿Crear un nuevo Kavix.SYS?   [s/n] :"
 expect_untouched "FD.LOG KAVIX.CFG "
 
-# Interactive, the screen says it and the end is an ordinary one; unattended, nobody sees the
-# screen, so standard error says it too and the status is 78.
+# Interactive, the screen says it and, the way out (the file kept aside) refused, the end is an
+# ordinary one; unattended, nobody sees the screen, so standard error says it too and the status
+# is 78. (The way out taken: corrupt_settings.sh.)
 for mode in interactive automatic; do
   label="corrupt KAVIX.SYS, $mode"
   new_node
@@ -157,7 +158,7 @@ for mode in interactive automatic; do
     expect_status 78
     expect_stderr "kavix: KAVIX.SYS is corrupt (too short, or not a settings file): $work/node/KAVIX.SYS"
   else
-    run ""
+    run "n"
     expect_status 0
   fi
   expect_screen "¡KAVIX.SYS corrupto!"

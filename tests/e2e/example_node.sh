@@ -14,7 +14,7 @@
 #   Sat 11:00 La Taberna,    tariff 2,  48 s:  (137+7)/48 = 3 exactly          8.40 + 14.10 = 22.50
 #   Sun 20:00 Valencia Sur,  tariff 2,  60 s:  (177+7)/60 = 3.07 -> 4 steps    8.40 + 18.80 = 27.20
 #   Total 116.20; tax 16 % = 18.592 -> 18.59; with tax 134.792 -> 134.79. Time 9 min + 186 s =
-#   12:6. The failed calls (No response, Carrier lost) and the two inbound sessions are not costed.
+#   12:06. The failed calls (No response, Carrier lost) and the two inbound sessions are not costed.
 . "$(dirname "$0")/support/prologue.sh"
 
 binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
@@ -59,7 +59,7 @@ else
          "07 Jan 11:00:00  2:341/27                         0   165888   02:17    22.50" \
          "08 Jan 20:00:00  2:346/5                        768    30720   02:57    27.20" \
          "-----------------------------------------------------------------------------" \
-         "                 Total                        41216   531200    12:6   116.20" \
+         "                 Total                        41216   531200   12:06   116.20" \
          "                 +16.00% TAX                                            18.59"
     printf '%s' "                 Total Charge                                          134.79"
     printf '\r\n\f\r\n'
@@ -103,7 +103,7 @@ cmp -s "$work/asked/KAVIX.CFG" "$work/expected-list" || fail "KAVIX.CFG did not 
 asked="$work/asked/Costs.KVX"
 grep -qF $'05 Jan 21:40:00  2:344/12                      3584     1280   00:23    17.80\r' "$asked" ||
   fail "the defined destination's call is not charged 17.80"
-grep -qF $'                 Total                        41216   531200    12:6   134.00\r' "$asked" ||
+grep -qF $'                 Total                        41216   531200   12:06   134.00\r' "$asked" ||
   fail "the total with the defined destination is not 134.00"
 grep -qF $'                 +16.00% TAX                                            21.44\r' "$asked" ||
   fail "the tax with the defined destination is not 21.44"

@@ -76,6 +76,8 @@ fi
 new_node
 printf 'zarpo' | dd of="$node/KAVIX.SYS" bs=1 conv=notrunc 2>/dev/null
 start "corrupt KAVIX.SYS" "FD='$node' '$binary'"
+# The way out is offered (keep the file aside, start from the defaults); refused, the message stays.
+wait_for -F "KAVIX.SYS.BAD" && tm send-keys -t final n
 ended_with 0 && shows "¡KAVIX.SYS corrupto!"
 
 new_node

@@ -37,11 +37,9 @@ using testsupport::firstDifferentLine;
 using testsupport::splitLines;
 namespace fs = std::filesystem;
 
-fs::path exportFixture(const char* name) {
-  if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source)
-    return fs::path(source) / "tests" / "logscan" / "export_fixtures" / name;
-  return fs::path(__FILE__).parent_path() / "export_fixtures" / name;
-}
+using scantest::sourceRoot;
+
+fs::path exportFixture(const char* name) { return sourceRoot() / "tests" / "logscan" / "export_fixtures" / name; }
 
 // The scan of a node as an automatic run does it, in the test's directory.
 class CallExportsTest : public ScanTest {
@@ -109,6 +107,83 @@ TEST_P(ExportFixtureTest, WritesTheHandWorkedBillAndExport) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ExportFixtureTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "English" : "Spanish"; });
+
+// ---- The year of a call comes from the log ----
+//
+// Logs scanned on 13 December 2026, far from the years their date headers hold, so that a year
+// worked out from the weekday and the day of the scan would be another (January 1995 became
+// January 2023 that way). Each call takes day, month and year from the header it belongs to.
+// The settings and list of month_and_year_end (above); tariff 1 weekdays 10:00-21:59, tariff 2
+// weekends all day, none on weekday nights.
+//
+// new_year_1995 (Sat 30 Dec 95 to "Tue 2 Jan 96", a one-digit day with its year):
+//   Sat 30 Dec 95 11:00:00 Hub   01:15 tariff 2: 82/30 -> 3 steps: 0.25 + 1.05 = 1.30
+//   Sun 31 Dec 95 23:58:00 Norte 01:50 tariff 2: 117/90 -> 2 steps: 0.10 + 0.70 = 0.80
+//   Mon 01 Jan 96 00:30:00 Hub   03:00 hour 00 (index 24) of a weekday: no tariff, 0.25
+//   Mon 01 Jan 96 10:30:00 Norte 04:10 tariff 1: 257/45 -> 6 steps: 0.10 + 2.10 = 2.20
+//   Tue  2 Jan 96 21:59:00 Hub   00:40 tariff 1: 47/60 -> 1 step: 0.25 + 0.35 = 0.60
+//   Dec 1995: 2 calls, 3:05, 2.10, tax 0.336 -> 0.34, 2.436 -> 2.44; Jan 1996: 3 calls, 7:50,
+//   3.05, tax 0.488 -> 0.49, 3.538 -> 3.54; totals 5 calls, 10:55, 5.15, 0.824 -> 0.82, 5.974 ->
+//   5.97. Bars against 3.538: 2.436/3.538 = 0.689 -> 69 half cells (34 and a half).
+// new_year_1999 (Thu 30 Dec 99 to "Mon 3 Jan 00"):
+//   Thu 30 Dec 99 12:00:00 Hub   01:00 tariff 1: 67/60 -> 2 steps: 0.95
+//   Fri 31 Dec 99 23:50:00 Norte 02:00 no tariff at 23 on a weekday: 0.10
+//   Sat 01 Jan 00 00:10:00 Hub   01:30 tariff 2 (index 24): 97/30 -> 4 steps: 0.25 + 1.40 = 1.65
+//   Sat 01 Jan 00 15:00:00 Norte 03:00 tariff 2: 187/90 -> 3 steps: 0.10 + 1.05 = 1.15
+//   Mon  3 Jan 00 10:00:00 Hub   00:20 tariff 1: 27/60 -> 1 step: 0.60
+//   Dec 1999: 2 calls, 3:00, 1.05, tax 0.168 -> 0.17, 1.218 -> 1.22; Jan 2000: 3 calls, 4:50,
+//   3.40, 0.544 -> 0.54, 3.944 -> 3.94; totals 5 calls, 7:50, 4.45, 0.712 -> 0.71, 5.162 -> 5.16.
+//   Bars against 3.944: 1.218/3.944 = 0.309 -> 31 half cells (15 and a half).
+// costed_after_next_header (Tue 05 Nov 96, Wed 06 Nov 96): the call to Norte BBS begins at
+// 23:58:00 under "Tue 05 Nov 96"; its block ends at the empty line before "Wed 06 Nov 96" and its
+// summary after that header costs it. It keeps 05 Nov 1996 (its time 23:58 on a weekday has no
+// tariff under either header's weekday: 0.10).
+//   Tue 05 Nov 96 21:00:00 Hub   01:00 tariff 1: 67/60 -> 2 steps: 0.95
+//   Tue 05 Nov 96 23:58:00 Norte 02:03 no tariff: 0.10
+//   Wed 06 Nov 96 10:15:00 Hub   00:30 tariff 1: 37/60 -> 1 step: 0.60
+//   Nov 1996: 3 calls, 3:33, 1.65, tax 0.264 -> 0.26, 1.914 -> 1.91.
+// example_node_1995: the example node of examples/ (its log, settings and list), January 1995:
+// the charges worked out by hand in tests/e2e/example_node.sh (7 calls, 12:06, 116.20, tax
+// 18.59, 134.79), every call dated 5 to 8 January 1995.
+struct YearFixture {
+  const char* name;
+  const char* shows;
+  bool exampleNode;  // the node files come from examples/
+};
+
+class YearFixtureTest : public CallExportsTest, public testing::WithParamInterface<YearFixture> {};
+
+TEST_P(YearFixtureTest, BillsEachCallInTheYearOfItsDateHeader) {
+  const YearFixture& f = GetParam();
+  SCOPED_TRACE(std::string(f.name) + ": " + f.shows);
+  const fs::path source = exportFixture(f.name);
+  const fs::path nodeFiles = f.exampleNode ? sourceRoot() / "examples" : source;
+  for (const char* file : {"FD.LOG", "KAVIX.SYS", "KAVIX.CFG"}) fs::copy_file(nodeFiles / file, dir_ / file);
+  setFixedNow(LocalMoment{2026, 12, 13, 13, 30, 0, 0});
+  try {
+    scanNode(true);
+  } catch (const ProgramExit& e) {
+    FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
+  }
+  const fs::path expected = source / "expected" / "english";
+  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(settings().costsReportName)}) {
+    SCOPED_TRACE(name);
+    const std::string want = readFile(expected / name);
+    ASSERT_FALSE(want.empty()) << expected / name;
+    ASSERT_TRUE(fs::exists(dir_ / name));
+    if (const std::string diff = firstDifferentLine(want, readFile(dir_ / name)); !diff.empty()) ADD_FAILURE() << diff;
+  }
+}
+
+const YearFixture yearFixtures[] = {
+    {"example_node_1995", "the example log is billed in January 1995", true},
+    {"new_year_1995", "a log across New Year 1995/1996, in order", false},
+    {"new_year_1999", "a log across New Year 1999/2000, in order", false},
+    {"costed_after_next_header", "a call costed after the next day's header keeps its own date and year", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Years, YearFixtureTest, testing::ValuesIn(yearFixtures),
+                         [](const testing::TestParamInfo<YearFixture>& info) { return std::string(info.param.name); });
 
 // ---- Generated logs ----
 

@@ -1,7 +1,7 @@
 // Every call is recorded once in the history files, however the log grows between scans and
-// wherever a scan is stopped. Over many generated logs (one- and two-digit days, New Year,
-// malformed date headers, inbound sessions before and after outbound calls, sessions within the
-// same two seconds):
+// wherever a scan is stopped. Over many generated logs (one- and two-digit days, any year from
+// 1980 to 2079, New Year, 1999 into 2000, malformed date headers, inbound sessions before and
+// after outbound calls, sessions within the same two seconds):
 // - a log cut at any point and scanned after each cut ends with both history files exactly as
 //   one re-scan (/R) of the final log writes them, and a further scan appends nothing;
 // - a scan killed at any moment (a signal, or a full disk: a file size limit), followed by a
@@ -86,12 +86,15 @@ class HistoryPropertyTest : public ScanTest {
     return files();
   }
 
+  // Logs of any year from 1980 to 2079, some across New Year, 1999 into 2000 among them.
   static LogShape shapeFor(unsigned seed) {
     LogShape shape;
     shape.days = 2 + static_cast<int>(seed % 6);
     shape.sessionsPerDay = 3 + static_cast<int>(seed % 5);
     shape.crossNewYear = seed % 4 == 1;
     shape.malformedHeaders = seed % 3 != 2;
+    shape.firstYear = 1980 + static_cast<int>(seed * 37 % 99);
+    if (seed % 8 == 5) shape.firstYear = 1999;
     return shape;
   }
 

@@ -203,7 +203,7 @@ TEST_F(LogScanTest, CallsWithoutAConnectionAreNotCosted) {
   EXPECT_EQ(callRecord().duration, " 0:20");
   EXPECT_EQ(destinationTotals()[1].costedCalls, 0);
   EXPECT_EQ(destinationTotals()[1].node, "2:341/14");
-  EXPECT_NE(report.find("                 Total                            0        0     0:0     0.00\r\n"),
+  EXPECT_NE(report.find("                 Total                            0        0    0:00     0.00\r\n"),
             std::string::npos);
 }
 
@@ -435,7 +435,7 @@ TEST_F(LogScanTest, AnIdentificationLineWithATildeOpensNoBlock) {
   EXPECT_EQ(destinationTotals()[0].sysop, "Pedro Ruiz");
 }
 
-TEST_F(LogScanTest, IncompleteRecordsAreNotWrittenButTheirBytesCount) {
+TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
   scan(logOf({
       "----------  Thu 12 Jan 95, FrontDoor 2.12",
       "+ 13:00:00  Calling 2:341/14, The Big BBS",
@@ -449,14 +449,25 @@ TEST_F(LogScanTest, IncompleteRecordsAreNotWrittenButTheirBytesCount) {
       "* 13:01:10  Sent C:\\FD\\OUT\\LETTER.MSGX",
       "  13:01:12  Effic 90% (1024 bytes), 512 Cps.",
       "* 13:01:20  Skipped C:\\FD\\IN\\X.Y",
+      "* 13:01:30  Sent C:\\FD\\OUT\\NODELIST.Z; 4000b, CPS",
+      "* 13:01:40  Rcvd C:\\FD\\IN\\FILE.GZ; 5000b, 1000 CPS",
+      "* 13:01:50  Sent C:\\FD\\OUT\\NOSIZE.PKT",
       "$ 13:02:27  Summary To 2:341/14, 02:00, 5 files",
   }));
-  EXPECT_EQ(records(false), recordsOf({"1|<NODEDIFF.A0512 Jan 13:00:00    9000    1800",
-                                       "1|>  LETTER.MSG12 Jan 13:00:00    1024     512"}));
-  EXPECT_EQ(scanTotals().totalBytesSent, 700 + 300 + 1024);
-  EXPECT_EQ(scanTotals().totalBytesReceived, 2000 + 9000);
+  // A name without an extension or with a short one is padded to its 12 characters; a transfer
+  // without a readable CPS figure (one digit, or none) gets CPS 0. A transfer whose size is never
+  // read (NOSIZE.PKT) has no record: there is no figure to record.
+  EXPECT_EQ(records(false), recordsOf({"1|<  README    12 Jan 13:00:00    2000    1500",
+                                       "1|>00010002.MO012 Jan 13:00:00     700       0",
+                                       "1|>     ABC.PK 12 Jan 13:00:00     300    1200",
+                                       "1|<NODEDIFF.A0512 Jan 13:00:00    9000    1800",
+                                       "1|>  LETTER.MSG12 Jan 13:00:00    1024     512",
+                                       "1|>NODELIST.Z  12 Jan 13:00:00    4000       0",
+                                       "1|<    FILE.GZ 12 Jan 13:00:00    5000    1000"}));
+  EXPECT_EQ(scanTotals().totalBytesSent, 700 + 300 + 1024 + 4000);
+  EXPECT_EQ(scanTotals().totalBytesReceived, 2000 + 9000 + 5000);
   // Only figures with a readable CPS go into the speed sums.
-  EXPECT_DOUBLE_EQ(destinationTotals()[1].outBytes, 2000 + 300 + 9000 + 1024);
+  EXPECT_DOUBLE_EQ(destinationTotals()[1].outBytes, 2000 + 300 + 9000 + 1024 + 5000);
 }
 
 TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
@@ -574,32 +585,119 @@ TEST_F(LogScanTest, TheProgramsOwnLinesInTheMiddleOfASessionChangeNothing) {
   }
 }
 
-TEST_F(LogScanTest, StampsComeFromTheDayAndMonthTheHeaderHolds) {
+// The date of a call, day, month and year, is the one its date header holds (the year in two
+// digits: 80-99 are 19xx, 00-79 20xx), whenever the log is scanned; only a header without a year
+// gets the year worked out from its weekday and today. The stamp is that date with the time of
+// the call's line.
+TEST_F(LogScanTest, TheDateOfACallIsTheOneItsDateHeaderHolds) {
   struct Case {
     const char* header;
     int year, month, day;
   };
-  // "Now" is 1 June 1995: the year is the latest one, up to tomorrow, whose date has the weekday.
+  // Scanned on Sunday 13 December 2026.
   const std::vector<Case> cases = {
       {"----------  Fri 05 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Fri 5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Fri  5 Mar 93, FrontDoor 2.12", 1993, 3, 5},
       {"----------  Sat 31 Dec 94, FrontDoor 2.12", 1994, 12, 31},
       {"----------  Sun 1 Jan 95, FrontDoor 2.12", 1995, 1, 1},
-      {"----------  Tue 9 May 95, FrontDoor 2.12", 1995, 5, 9},
+      // Worked out from the weekday, this was 2023.
+      {"----------  Thu 05 Jan 95, FrontDoor 2.12", 1995, 1, 5},
+      // ... 14 December 2026, the day after the scan.
+      {"----------  Mon 14 Dec 15, FrontDoor 2.12", 2015, 12, 14},
+      // ... 2022: 1 January is no longer taken as any year's.
+      {"----------  Sat 01 Jan 00, FrontDoor 2.12", 2000, 1, 1},
+      {"----------  Fri 31 Dec 99, FrontDoor 2.12", 1999, 12, 31},
+      {"----------  Tue 01 Jan 80, FrontDoor 2.12", 1980, 1, 1},
+      {"----------  Sun 31 Dec 79, FrontDoor 2.12", 2079, 12, 31},
+      {"----------  Tue 29 Feb 00, FrontDoor 2.12", 2000, 2, 29},
+      {"----------  Sun 13 Dec 26, Kavix v1.14 processing log file.", 2026, 12, 13},
+      // Without a year: the latest year, up to tomorrow, in which the date falls on the weekday.
+      {"----------  Thu 05 Jan, FrontDoor 2.12", 2023, 1, 5},
+      {"----------  Mon 14 Dec", 2026, 12, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     restartNode();
+    setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
     scan(logOf({c.header, "+ 10:20:30  Calling 2:341/14, The Big BBS"}));
-    const auto stamp = static_cast<std::uint32_t>(callRecord().callStamp);
-    EXPECT_EQ((stamp >> 25) + 1980, static_cast<std::uint32_t>(c.year));
-    EXPECT_EQ((stamp >> 21) & 15, static_cast<std::uint32_t>(c.month));
-    EXPECT_EQ((stamp >> 16) & 31, static_cast<std::uint32_t>(c.day));
-    EXPECT_EQ((stamp >> 11) & 31, 10u);
-    EXPECT_EQ((stamp >> 5) & 63, 20u);
-    EXPECT_EQ(stamp & 31, 15u);
+    const CallRecord& call = callRecord();
+    EXPECT_EQ(call.year, c.year);
+    EXPECT_EQ(call.month, c.month);
+    EXPECT_EQ(call.day, c.day);
+    EXPECT_EQ(call.callStamp, scantest::stampOf(c.year, c.month, c.day, 10, 20, 30));
   }
+}
+
+// A costed call with one sent file, at `time` (HH:MM:SS).
+std::string costedCall(const std::string& time, const std::string& file) {
+  return "+ " + time + "  Calling 2:341/14, The Big BBS\r\n" + "+ " + time + "  2:341/14, The Big BBS\r\n" + "~ " +
+         time + "  SysOp: Juan Perez\r\n" + "~ " + time + "  Using: FrontDoor 2.12\r\n" + "* " + time +
+         "  Sent C:\\FD\\OUT\\" + file + "; 1000b, 500 CPS\r\n" + "$ " + time +
+         "  Summary To 2:341/14, 00:30, 1 file\r\n";
+}
+
+// The first column (date and time) of the export's rows.
+std::vector<std::string> exportDates(const std::string& csv) {
+  std::vector<std::string> dates;
+  std::size_t at = csv.find("\r\n");
+  while (at != std::string::npos && at + 2 < csv.size()) {
+    dates.push_back(csv.substr(at + 2, csv.find(',', at) - at - 2));
+    at = csv.find("\r\n", at + 2);
+  }
+  return dates;
+}
+
+// A header whose weekday does not fit its date in its year does not count: the calls under it
+// keep the date (day, month and year) of the last header that did; its own text still heads the
+// call's line in the costs report.
+TEST_F(LogScanTest, AHeaderWhoseWeekdayDoesNotFitItsYearDoesNotCount) {
+  setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
+  std::vector<std::int32_t> stamps;
+  const std::string log = "----------  Thu 05 Jan 95, FrontDoor 2.12\r\n" + costedCall("10:00:00", "A.PKT") +
+                          // 6 January 1995 was a Friday.
+                          "----------  Thu 06 Jan 95, FrontDoor 2.12\r\n" + costedCall("09:00:00", "B.PKT") +
+                          "----------  Sat 07 Jan 95, FrontDoor 2.12\r\n" + costedCall("08:00:00", "C.PKT");
+  scan(log);
+  EXPECT_EQ(exportDates(readFile(dir_ / "COSTS.CSV")),
+            (std::vector<std::string>{"1995-01-05T10:00:00", "1995-01-05T09:00:00", "1995-01-07T08:00:00"}));
+  const std::vector<std::string> lines = callLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(0, 15), "06 Jan 09:00:00");
+  EXPECT_EQ(records(false), recordsOf({"1|>       A.PKT05 Jan 10:00:00    1000     500",
+                                       "1|>       B.PKT06 Jan 09:00:00    1000     500",
+                                       "1|>       C.PKT07 Jan 08:00:00    1000     500"}));
+}
+
+// Calls before the log's first header that counts (a log whose first lines were cut off) are
+// billed with that header's date; their stamps have the earliest date a stamp holds, so that they
+// come before every call under a header and no later line changes them. Every file is recorded,
+// its date/time padded to its 15 characters.
+TEST_F(LogScanTest, CallsBeforeTheFirstHeaderThatCountsTakeItsDate) {
+  setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
+  const std::string log = costedCall("09:00:00", "A.PKT") + "----------  Xyz 05 Jan 95, FrontDoor 2.12\r\n" +
+                          costedCall("09:30:00", "B.PKT") + "----------  Thu 05 Jan 95, FrontDoor 2.12\r\n" +
+                          costedCall("10:00:00", "C.PKT");
+  scan(log);
+  EXPECT_EQ(exportDates(readFile(dir_ / "COSTS.CSV")),
+            (std::vector<std::string>{"1995-01-05T09:00:00", "1995-01-05T09:30:00", "1995-01-05T10:00:00"}));
+  EXPECT_EQ(records(false), recordsOf({"1|>       A.PKT 09:00:00          1000     500",
+                                       "1|>       B.PKT05 Jan 09:30:00    1000     500",
+                                       "1|>       C.PKT05 Jan 10:00:00    1000     500"}));
+  // The resume record: the stamp of 5 January 1995 10:00:00, one record with it.
+  std::int32_t stamp = 0, atStamp = 0;
+  long count = 0;
+  ASSERT_TRUE(readCountedResume(historySlotText(readFile(dir_ / "KAVIXo.HIS").substr(0, 46)), stamp, atStamp, count));
+  EXPECT_EQ(stamp, scantest::stampOf(1995, 1, 5, 10, 0, 0));
+  EXPECT_EQ(atStamp, 1);
+  EXPECT_EQ(count, 3);
+
+  // A log without any header that counts: today's date.
+  restartNode();
+  setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
+  scan(costedCall("09:00:00", "A.PKT") + "----------  Xyz 05 Jan 95, FrontDoor 2.12\r\n" + costedCall("09:30:00", "B.PKT"));
+  EXPECT_EQ(exportDates(readFile(dir_ / "COSTS.CSV")),
+            (std::vector<std::string>{"2026-12-13T09:00:00", "2026-12-13T09:30:00"}));
 }
 
 TEST_F(LogScanTest, AMalformedDateHeaderNeverPushesTheStampsAhead) {
@@ -663,7 +761,7 @@ TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
   }));
   EXPECT_EQ(report, std::string(reportHeading(true)) + "\r\n" + ReportHeadingRule + "\r\n" +
                         std::string(77, '-') + "\r\n" +
-                        "                 Total                            0        0     0:0     0.00\r\n" +
+                        "                 Total                            0        0    0:00     0.00\r\n" +
                         "\r\n\r\n\f\r\n");
   EXPECT_EQ(sessionState().dateText, "02 Jan");
 }

@@ -77,7 +77,7 @@ TEST_F(ReportBodyTest, CallLineColumns) {
     const char* screen;
     const char* report;
   };
-  auto record = [](const char* dateTime, const char* node, std::int32_t sent, std::int32_t received,
+  auto record = [](const char* dateTime, const char* node, std::int64_t sent, std::int64_t received,
                    const char* duration) {
     CallRecord c;
     c.dateTime = dateTime;
@@ -95,14 +95,25 @@ TEST_F(ReportBodyTest, CallLineColumns) {
        record("05 Jan 11:31:40", "2:341/14.1234@fidonet.org", 0, 0, " 0:40"), 12.96,
        "05 Jan 11:31:40  2:341/14.1234@fidonet.org        0       0    0:40    12.96",
        "05 Jan 11:31:40  2:341/14.1234@fidonet.org        0        0    0:40    12.96"},
+      // Figures too wide widen the report's line; the screen's gives up spaces of its widest gap
+      // to stay within its 76 characters, each figure still apart from the next.
       {"figures too wide widen the line", record("02 Jan 10:00:05", "2", 123456789, -5, "123:4"), 123456.5,
-       "02 Jan 10:00:05  2                         123456789      -5   123:4 123456.50",
+       "02 Jan 10:00:05  2                       123456789      -5   123:4 123456.50",
        "02 Jan 10:00:05  2                         123456789       -5   123:4 123456.50"},
+      // The screen has no space between the two byte columns: a received figure that fills its
+      // column gets one before it, so that the two figures stay apart.
+      {"a full byte column on the screen", record("02 Jan 10:00:05", "2:341/14", 12345678, 87654321, "01:15"), 25,
+       "02 Jan 10:00:05  2:341/14                 12345678 87654321   01:15    25.00",
+       "02 Jan 10:00:05  2:341/14                  12345678 87654321   01:15    25.00"},
+      {"figures past 32 bits", record("02 Jan 10:00:05", "2:341/14", 5000000000LL, 6000000000LL, "59:59"), 1234567.5,
+       "02 Jan 10:00:05  2:341/14           5000000000 6000000000   59:59 1234567.50",
+       "02 Jan 10:00:05  2:341/14                  5000000000 6000000000   59:59 1234567.50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(callLineText(c.call, c.charge, false), c.screen);
     EXPECT_EQ(callLineText(c.call, c.charge, true), c.report);
+    EXPECT_LE(callLineText(c.call, c.charge, false).size(), 76u);
   }
   EXPECT_EQ(callLineText(cases[0].call, 25, false).size(), 76u);
   EXPECT_EQ(callLineText(cases[0].call, 25, true).size(), 77u);
@@ -115,9 +126,10 @@ TEST_F(ReportBodyTest, TotalTimeBringsSecondsIntoMinutes) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {"nothing", 0, 0, "0:0"},
+      {"nothing", 0, 0, "0:00"},
       {"0:50 and 0:40", 0, 90, "1:30"},
-      {"1:05 and 2:02", 3, 7, "3:7"},
+      {"1:05 and 2:02", 3, 7, "3:07"},
+      {"twelve minutes five seconds", 12, 5, "12:05"},
       {"hours", 240, 331, "245:31"},
       {"beyond 16 bits", 70000, 59 * 1000, "70983:20"},
   };
@@ -138,14 +150,14 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
     bool english;
     double taxPercent;
     bool taxApplies;
-    std::int32_t sent, received;
+    std::int64_t sent, received;
     std::uint64_t minutes, seconds;
     double grandTotal;
     std::string report;
   };
   const std::vector<Case> cases = {
       {"no calls", true, 0, false, 0, 0, 0, 0, 0,
-       rule + "\r\n" + "                 Total                            0        0     0:0     0.00\r\n" +
+       rule + "\r\n" + "                 Total                            0        0    0:00     0.00\r\n" +
            "\r\n" + "\r\n\f\r\n"},
       {"tax 16 on 250", true, 16, true, 12345, 0, 1, 41, 250,
        rule + "\r\n" + "                 Total                        12345        0    1:41   250.00\r\n" +
@@ -158,8 +170,17 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
       {"tax 0 with taxApplies set: no tax lines", true, 0, true, 0, 0, 245, 31, 12,
        rule + "\r\n" + "                 Total                            0        0  245:31    12.00\r\n" +
            "\r\n" + "\r\n\f\r\n"},
+      // Figures wider than their columns (the Total line of a year-sized log): each one still
+      // stands apart from the one before it.
+      {"sums past 32 bits", true, 0, false, 2147483647LL + 2147483647LL, 3000000000LL, 520381, 30, 158177.7,
+       rule + "\r\n" + "                 Total                    4294967294 3000000000 520381:30 158177.70\r\n" +
+           "\r\n" + "\r\n\f\r\n"},
+      // Figures that fill their columns exactly are still kept apart.
+      {"full columns", true, 0, false, 123456789, 987654321, 99999, 59, 123456.78,
+       rule + "\r\n" + "                 Total                    123456789 987654321 99999:59 123456.78\r\n" +
+           "\r\n" + "\r\n\f\r\n"},
       {"taxApplies clear: no tax lines", true, 16, false, 0, 0, 0, 0, 0,
-       rule + "\r\n" + "                 Total                            0        0     0:0     0.00\r\n" +
+       rule + "\r\n" + "                 Total                            0        0    0:00     0.00\r\n" +
            "\r\n" + "\r\n\f\r\n"},
   };
   for (const Case& c : cases) {
@@ -193,7 +214,7 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   scanTotals().grandTotal = 250;
   writeTotals();
   EXPECT_EQ(screenRows(1, 4), std::string(76, '-') + "\n" +
-                                  "                 Total                        12345        0    3:7   250.00\n" +
+                                  "                 Total                        12345        0   3:07   250.00\n" +
                                   "                 +16.00% TAX                                           40.00\n" +
                                   "                 Total Charge                                         290.00\n");
   EXPECT_EQ(screenRowText(2).substr(0, 76).size(), 76u);
@@ -202,11 +223,22 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   // The last line is not ended: the cursor stays after it.
   EXPECT_EQ(whereY(), 4);
 
+  // Sums past 32 bits: the screen's line keeps to its 76 characters, every figure apart.
+  scantest::resetEverything();
+  settings().english = true;
+  scanTotals().totalBytesSent = 7999999920LL;
+  scanTotals().totalBytesReceived = 2400000000LL;
+  scanTotals().totalMinutes = 2399;
+  scanTotals().totalSeconds = 20;
+  scanTotals().grandTotal = 24600;
+  writeTotals();
+  EXPECT_EQ(screenRows(2, 2), "                 Total                7999999920 2400000000 2399:20 24600.00\n");
+
   scantest::resetEverything();
   settings().english = false;
   writeTotals();
   EXPECT_EQ(screenRows(1, 3), std::string(76, '-') + "\n" +
-                                  "                 Totales                          0        0    0:0     0.00\n\n");
+                                  "                 Totales                          0        0   0:00     0.00\n\n");
   EXPECT_EQ(whereY(), 4);
 }
 

@@ -125,7 +125,7 @@ const ScanFixture fixtures[] = {
     {"overlapping_tariffs", "the higher tariff number wins; no tariff charges the initial charge"},
     {"step_charges", "whole steps and started steps"},
     {"money_rounding", "cents print as rounded: 12.96 stays 12.96, 0.995 prints 1.00"},
-    {"incomplete_records", "only complete 45-character transfer records reach the history"},
+    {"incomplete_records", "every transfer with a byte figure reaches the history: short names padded, CPS 0 when unread"},
     {"tariff_count_above_nine", "a tariff count above 9 is taken as 9 by the list and the costing"},
 };
 

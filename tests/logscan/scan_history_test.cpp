@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "records/run_options.h"
 #include "platform/program_exit.h"
+#include "scan_test_support.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
 #include "support/scratch_dir.h"
@@ -117,7 +119,10 @@ TEST(ResumeValue, ReadsTheFirstTenCharacters) {
       {"negative", "-1500", -1500},
       {"not a number", "abc", 0},
       {"letter among digits", "12a4", 0},
-      {"out of range", "2147483648", 0},
+      // A stamp is 32 bits unsigned: from 2147483648 on (the year 2044 on) the sign bit is set.
+      {"a stamp of 2044", "2147483648", INT32_MIN},
+      {"the largest 32 bits", "4294967295", -1},
+      {"out of range", "4294967296", 0},
       {"largest stamp", "2147483647", 2147483647},
       {"typical stamp", "1483952395", 1483952395},
   };
@@ -200,8 +205,18 @@ TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
 }
 
 TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
-  EXPECT_EQ(historySlotText(freshResumeSlot()), "         0         0         0" + std::string(15, ' '));
-  EXPECT_EQ(historySlotText(countedResumeSlot(-5, 2, 17)).substr(0, 30), "        -5         2        17");
+  // The counted form of this version marks its stamps as taking their years from the log.
+  EXPECT_EQ(historySlotText(freshResumeSlot()), "         0         0         0         1" + std::string(5, ' '));
+  EXPECT_EQ(historySlotText(countedResumeSlot(2500, 3, 40, false)), "      2500         3        40" + std::string(15, ' '));
+  // A stamp's 32 bits as an unsigned number: those of the years from 2044 on have the sign bit
+  // set and still take 10 digits (31 December 2079 23:59:58 here).
+  EXPECT_EQ(historySlotText(countedResumeSlot(-5, 2, 17)).substr(0, 30), "4294967291         2        17");
+  const std::int32_t stamp2079 = scantest::stampOf(2079, 12, 31, 23, 59, 58);
+  ASSERT_LT(stamp2079, 0);
+  EXPECT_EQ(historySlotText(countedResumeSlot(stamp2079, 1, 3)).substr(0, 10), "3349135229");
+  EXPECT_EQ(resumeValue(historySlotText(countedResumeSlot(stamp2079, 1, 3))), stamp2079);
+  EXPECT_EQ(resumeValue("-5"), -5);
+  EXPECT_EQ(resumeValue("4294967296"), 0);
   EXPECT_EQ(resumeValue(historySlotText(countedResumeSlot(1483952395, 1, 3))), 1483952395);
   struct Case {
     const char* name;
@@ -209,28 +224,39 @@ TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
     bool counted;
     std::int32_t stamp, atStamp;
     long records;
+    bool logYears = true;
   };
   const std::vector<Case> cases = {
       {"written by the program", historySlotText(countedResumeSlot(2500, 3, 40)), true, 2500, 3, 40},
       {"largest values", historySlotText(countedResumeSlot(2147483647, 2147483647, 2147483647)), true, 2147483647,
        2147483647, 2147483647},
+      {"counted form of older versions", historySlotText(countedResumeSlot(2500, 3, 40, false)), true, 2500, 3, 40,
+       false},
+      {"a stamp of 2079", "3349135229         3        40         1     ", true, static_cast<std::int32_t>(3349135229u),
+       3, 40},
+      {"a negative stamp written signed", "        -5         3        40               ", true, -5, 3, 40, false},
+      {"a stamp past 32 bits", "4294967296         3        40         1     ", false, 0, 0, 0},
       {"blank record of older versions", std::string(32, ' '), false, 0, 0, 0},
       {"bare stamp", "       300", false, 0, 0, 0},
       {"count larger than the records", historySlotText(countedResumeSlot(2500, 5, 4)), false, 0, 0, 0},
       {"letter in a count", "      2500         x        40" + std::string(15, ' '), false, 0, 0, 0},
       {"leading zero", "      2500        03        40" + std::string(15, ' '), false, 0, 0, 0},
       {"text after the counts", "      2500         3        40  and more     ", false, 0, 0, 0},
+      {"another mark", "      2500         3        40         2     ", false, 0, 0, 0},
+      {"text after the mark", "      2500         3        40         1    x", false, 0, 0, 0},
       {"a count missing", "      2500                  40" + std::string(15, ' '), false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::int32_t stamp = 0, atStamp = 0;
     long records = 0;
-    EXPECT_EQ(readCountedResume(c.text, stamp, atStamp, records), c.counted);
+    bool logYears = false;
+    EXPECT_EQ(readCountedResume(c.text, stamp, atStamp, records, logYears), c.counted);
     if (!c.counted) continue;
     EXPECT_EQ(stamp, c.stamp);
     EXPECT_EQ(atStamp, c.atStamp);
     EXPECT_EQ(records, c.records);
+    EXPECT_EQ(logYears, c.logYears);
   }
 }
 
@@ -242,14 +268,15 @@ TEST_F(ScanHistoryTest, OnlyNewerCallsAreNewAfterAResumeRecordOfAnotherForm) {
   EXPECT_FALSE(appendTransferRecord(true, record('<'), 250));
   EXPECT_FALSE(appendTransferRecord(false, record(), 300));
   EXPECT_TRUE(appendTransferRecord(false, record(), 301));
-  EXPECT_FALSE(appendTransferRecord(false, record(), -5));
+  // A stamp with the sign bit set is of the year 2044 or later: after every other one.
+  EXPECT_TRUE(appendTransferRecord(false, record(), INT32_MIN));
   closeScanHistory();
 
   runOptions().rescanLog = true;
   openScanHistory();
   EXPECT_FALSE(appendTransferRecord(false, record(), 0));
-  EXPECT_FALSE(appendTransferRecord(false, record(), -2000000000));
   EXPECT_TRUE(appendTransferRecord(false, record(), 1));
+  EXPECT_TRUE(appendTransferRecord(false, record(), -2000000000));
   closeScanHistory();
 }
 
@@ -263,7 +290,8 @@ TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
   EXPECT_TRUE(appendTransferRecord(true, record('<'), 10));
   closeScanHistory();
   EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(10, 1, 1) + historySlot(record('<')));
-  EXPECT_EQ(readFile("KAVIXo.HIS"), historyBytes(""));
+  // A resume record of an older form that holds no stamp is written in the form of this version.
+  EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(0, 0, 0));
 }
 
 TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
@@ -318,8 +346,9 @@ TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {
       {"all counted", countedResumeSlot(700, 2, 2) + a + b, countedResumeSlot(700, 2, 2) + a + b, 700},
       // Fewer records than counted (cut by hand): what is there stays.
       {"fewer records than counted", countedResumeSlot(700, 1, 3) + a, countedResumeSlot(700, 1, 3) + a, 700},
-      // A record of another form: nothing is known about the records; they all stay.
-      {"blank resume record", blankResumeSlot() + a + b, blankResumeSlot() + a + b, 0},
+      // A record of another form: nothing is known about the records; they all stay, and the
+      // record says so in the counted form (no stamp, two records).
+      {"blank resume record", blankResumeSlot() + a + b, countedResumeSlot(0, 0, 2) + a + b, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

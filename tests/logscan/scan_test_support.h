@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,24 @@ inline void resetEverything() { testsupport::resetWholeProgram(); }
 inline void writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The source tree (fixtures, examples/).
+inline fs::path sourceRoot() {
+  if (const char* source = std::getenv("KAVIX_SOURCE_DIR"); source && *source) return fs::path(source);
+  return fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+// The DOS stamp of a moment.
+inline std::int32_t stampOf(int year, int month, int day, int hour, int minute, int second) {
+  CallTimeWork w;
+  w.year = year;
+  w.month = month;
+  w.day = day;
+  w.hour = hour;
+  w.minute = minute;
+  w.second = second;
+  return packDosDateTime(w);
 }
 
 inline std::string readFile(const fs::path& path) {

@@ -11,11 +11,13 @@
 #include "logscan/call_cost.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/text_helpers.h"
 #include "screen/menu_test_support.h"
 #include "menus/configuration_menu.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard_cursor.h"
+#include "support/scratch_dir.h"
 
 namespace kavix::screentest {
 namespace {
@@ -127,6 +129,70 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
       EXPECT_FALSE(configurationMenuState().settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
+}
+
+// The driver's answer to "one of the program's own files?" stands in as two names, in any case
+// (the driver's own answer is tested in tests/driver).
+bool ownFileStandIn(std::string_view name) {
+  const std::string upper = upperAscii(name);
+  return upper == "KAVIX.SYS" || upper == "KAVIXO.HIS" || upper == "FD.LOG";
+}
+
+TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhenTyped) {
+  testsupport::ScratchDir here;  // the current directory for the life of the test
+  struct Case {
+    const char* name;
+    bool english;
+    int item;  // the System Files item: 0 costs, 1 outbound, 2 inbound, 3 printer
+    std::string typed;
+    std::string why;  // the refusal's second line; empty when the name is taken
+  };
+  const std::vector<Case> cases = {
+      {"an own file", true, 0, "kavix.sys", "is one of the program's own files:"},
+      {"an own file, in Spanish", false, 1, "KAVIXo.HIS", "es uno de los ficheros propios del programa:"},
+      {"the printer at an own file", true, 3, "fd.log", "is one of the program's own files:"},
+      {"the costs report named like the outbound calls report", true, 0, "fileo.kvx",
+       "is the file of the outbound calls report:"},
+      {"the inbound calls report named like the costs report", true, 2, "Costs.KVX",
+       "is the file of the costs report:"},
+      {"the same as a path", true, 2, "./Costs.KVX", "is the file of the costs report:"},
+      {"the outbound calls report named like the inbound one, in Spanish", false, 1, "FILEI.KVX",
+       "es el fichero del informe de llamadas recibidas:"},
+      {"a name of its own", true, 0, "CALLS.TXT", ""},
+      {"the name it has", true, 1, "FileO.KVX", ""},
+      {"the printer for two reports", true, 0, "PRN", ""},
+      {"a printer file of its own", true, 3, "../x", ""},
+  };
+  std::string SystemSettings::*const fields[] = {&SystemSettings::costsReportName, &SystemSettings::outboundReportName,
+                                                 &SystemSettings::inboundReportName, &SystemSettings::printerDevice};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    setOwnFileQuestion(ownFileStandIn);
+    SystemSettings& s = settings();
+    s.english = c.english;
+    s.costsReportName = "Costs.KVX";
+    s.outboundReportName = "FileO.KVX";
+    s.inboundReportName = "FileI.KVX";
+    s.printerDevice = "Lpt1";
+    const SystemSettings before = s;
+    // Into System Files, the item, the new name typed (its first character replaces the old).
+    const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
+    if (!c.why.empty()) {
+      // The refusal waits for its key, the name typed and why on the screen.
+      runUntilWaiting(typing, [] { configurationMenu(); });
+      EXPECT_TRUE(rowShows(18, c.typed));
+      EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
+      SetUp();
+      setOwnFileQuestion(ownFileStandIn);
+      settings() = before;
+    }
+    runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
+    const std::string& now = settings().*fields[c.item];
+    EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
+    EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
+  }
+  setOwnFileQuestion(nullptr);
 }
 
 TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {

@@ -1,7 +1,8 @@
 // Tariff table editor: the overview, the weekday list and the hour editor as drawn; which digit
-// keys open a tariff; SAVE packing the mask and marker (the cell labelled 00 is the first byte's
-// top bit, 23 the third byte's bottom bit); ESCAPE and Esc leaving the table alone but counting
-// as a change; the colours of the current cell; every screen put back.
+// keys open a tariff; SAVE packing the mask and marker (the cell labelled HH is the hour index
+// HH that prices calls at HH:xx, 01 the first byte's top bit, 23 the third byte's second-lowest,
+// and 00 is index 24, the third byte's bottom bit); ESCAPE and Esc leaving the table alone but
+// counting as a change; the colours of the current cell; every screen put back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -215,10 +216,11 @@ using TariffEditorOnBothPaths = OnBothPaths<TariffEditorTest>;
 TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
   SetUp();
   TariffDayEntry& entry = settings().tariffs.at(2, 3);
-  // Labels 00, 07, 12 and 23: bits 128 and 1 of the first byte, 8 of the second, 1 of the third.
+  // Bits 128 and 1 of the first byte (indexes 1 and 8), 8 of the second (13), 1 of the third
+  // (24): the hours they price, 01, 08, 13 and 00.
   setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
   runUntilWaiting({}, [] { hourGridEditor(2, 3); });
-  EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 7, 12, 23}, 1, 0x5F)));
+  EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 1, 8, 13}, 1, 0x5F)));
 }
 
 TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
@@ -230,7 +232,7 @@ TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
     settings().english = false;
     setEntry(settings().tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
     runUntilWaiting({}, [] { hourGridEditor(1, 6); });
-    ExpectedScreen e = hourEditorScreen(6, {22}, 0, 0x70);
+    ExpectedScreen e = hourEditorScreen(6, {23}, 0, 0x70);  // index 23: bit 2 of the third byte
     e.text(SaveColumn, ButtonRow, "SALVAR", 0x0E);
     EXPECT_TRUE(screenIs(e));
   }
@@ -245,21 +247,24 @@ TEST_F(TariffEditorTest, SavePacksTheMaskAndMarker) {
   };
   const std::vector<Case> cases = {
       // From ESCAPE: Right to 00, flip (on to 01), Left back past 00, ESCAPE and SAVE to 23,
-      // flip (on to SAVE), SAVE.
+      // flip (on to SAVE), SAVE. 00 is index 24 and 23 index 23: the third byte's two lowest bits.
       {"00 and 23", {0, 0, 0, MarkerEmpty}, {Right, Enter, Left, Left, Left, Left, Enter, Enter},
-       {0x80, 0x00, 0x01, MarkerUsed}},
+       {0x00, 0x00, 0x03, MarkerUsed}},
       {"Down and Space do the same", {0, 0, 0, MarkerEmpty}, {Down, Space, Up, Up, Up, Space},
-       {0x80, 0x00, 0x00, MarkerUsed}},
-      {"08 and 15 are the second byte's top and bottom bits", {0, 0, 0, MarkerEmpty},
-       Keys{Right} + Keys(8, Right) + Keys{Enter} + Keys(6, Right) + Keys{Enter} +
-           Keys(8, Right) + Keys{Enter},
+       {0x00, 0x00, 0x01, MarkerUsed}},
+      {"01 and 08 are the first byte's top and bottom bits", {0, 0, 0, MarkerEmpty},
+       Keys{Right, Right, Enter} + Keys(6, Right) + Keys{Enter} + Keys(15, Right) + Keys{Enter},
+       {0x81, 0x00, 0x00, MarkerUsed}},
+      {"09 and 16 are the second byte's top and bottom bits", {0, 0, 0, MarkerEmpty},
+       Keys{Right} + Keys(9, Right) + Keys{Enter} + Keys(6, Right) + Keys{Enter} +
+           Keys(7, Right) + Keys{Enter},
        {0x00, 0x81, 0x00, MarkerUsed}},
       {"the last hour cleared: no hours, marker 32", {0x08, 0, 0, MarkerUsed},
-       Keys(5, Right) + Keys{Enter} + Keys(7, Left) + Keys{Enter}, {0, 0, 0, MarkerEmpty}},
+       Keys(6, Right) + Keys{Enter} + Keys(8, Left) + Keys{Enter}, {0, 0, 0, MarkerEmpty}},
       {"SAVE with nothing flipped keeps the hours and mends the marker", {0x00, 0x10, 0x00, MarkerEmpty},
        {Left, Enter}, {0x00, 0x10, 0x00, MarkerUsed}},
       {"one flip of three set hours", {0xFF, 0xFF, 0xFF, MarkerUsed},
-       Keys{Right, Enter} + Keys(3, Left) + Keys{Enter}, {0x7F, 0xFF, 0xFF, MarkerUsed}},
+       Keys{Right, Enter} + Keys(3, Left) + Keys{Enter}, {0xFF, 0xFF, 0xFE, MarkerUsed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,7 +365,7 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
   // Tariff 2, Wednesday, 00 flipped and saved; the weekday list shows again.
   runUntilWaiting({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter},
                   [] { tariffDefinitionScreen(2, true); });
-  expectMask(settings().tariffs.at(2, 3), {0x80, 0, 0, MarkerUsed});
+  expectMask(settings().tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
   EXPECT_EQ(screenRowText(14).substr(34, 13), cp437(" 3-Wednesday "));
 
   SetUp();

@@ -244,6 +244,80 @@ TEST(DayAndMonth, AreReadInEitherFormOrRefused) {
   }
 }
 
+TEST(HeaderYear, TwoDigitsAreTheYears1980To2079) {
+  EXPECT_EQ(yearOfTwoDigits(80), 1980);
+  EXPECT_EQ(yearOfTwoDigits(95), 1995);
+  EXPECT_EQ(yearOfTwoDigits(99), 1999);
+  EXPECT_EQ(yearOfTwoDigits(0), 2000);
+  EXPECT_EQ(yearOfTwoDigits(26), 2026);
+  EXPECT_EQ(yearOfTwoDigits(79), 2079);
+}
+
+TEST(HeaderYear, IsReadAfterTheDayAndMonthOrIsAbsent) {
+  struct Case {
+    const char* text;  // a date header from character 17
+    bool read;
+    int day, month, year;
+  };
+  const std::vector<Case> cases = {
+      {"05 Jan 95, FrontDoor 2.12", true, 5, 1, 1995},
+      {"5 Jan 95, FrontDoor 2.12", true, 5, 1, 1995},
+      {" 5 Jan 95", true, 5, 1, 1995},
+      {"31 Dec 99, FrontDoor 2.12", true, 31, 12, 1999},
+      {"01 Jan 00, FrontDoor 2.12", true, 1, 1, 2000},
+      {"29 Feb 80", true, 29, 2, 1980},
+      {"31 Dec 79 ", true, 31, 12, 2079},
+      {"02 Jan 95, Kavix v1.14 processing log file.", true, 2, 1, 1995},
+      // Without a year: the day and month alone.
+      {"05 Jan", true, 5, 1, 0},
+      {"05 Jan, FrontDoor 2.12", true, 5, 1, 0},
+      {"05 Jan 1995", true, 5, 1, 0},  // four digits are not the mailer's two
+      {"05 Jan 9", true, 5, 1, 0},
+      {"05 Jan  95", true, 5, 1, 0},
+      {"05 Jan 9x", true, 5, 1, 0},
+      // No day and month, no year.
+      {"?? Jan 95", false, 0, 0, 0},
+      {"30 Feb 95", false, 30, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int day = -1, month = -1, year = -1;
+    EXPECT_EQ(readHeaderDate(c.text, day, month, year), c.read);
+    EXPECT_EQ(year, c.year);
+    if (!c.read) continue;
+    EXPECT_EQ(day, c.day);
+    EXPECT_EQ(month, c.month);
+  }
+}
+
+TEST(CallClock, GivesHourMinuteAndSecondAndLeavesTheDate) {
+  CallTimeWork w;
+  w.year = 1999;
+  w.month = 12;
+  w.day = 31;
+  parseCallClock("23:59:58", w);
+  EXPECT_EQ(w.hour, 23);
+  EXPECT_EQ(w.minute, 59);
+  EXPECT_EQ(w.second, 58);
+  EXPECT_EQ(w.year, 1999);
+  EXPECT_EQ(w.month, 12);
+  EXPECT_EQ(w.day, 31);
+  // As parseCallTime3..5 read characters 8..15 of the date/time text.
+  for (const char* clock : {" 8:07:06", "24:60:60", "ab:cd:ef", "", "12:3", "07:05:09"}) {
+    SCOPED_TRACE(clock);
+    CallTimeWork fromText;
+    const std::string text = std::string("05 Jan ") + clock;
+    parseCallTime3(text, fromText);
+    parseCallTime4(text, fromText);
+    parseCallTime5(text, fromText);
+    CallTimeWork fromClock;
+    parseCallClock(clock, fromClock);
+    EXPECT_EQ(fromClock.hour, fromText.hour);
+    EXPECT_EQ(fromClock.minute, fromText.minute);
+    EXPECT_EQ(fromClock.second, fromText.second);
+  }
+}
+
 TEST_F(ServicesTest, MalformedCallTimesStillGiveAStamp) {
   setFixedNow(at(1995, 6, 1));
   struct Case {

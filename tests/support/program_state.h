@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/ctrl_break.h"
 #include "platform/display.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
 #include "records/destination_list.h"
@@ -42,6 +43,7 @@ inline void resetWholeProgram() {
   resetConsole();
   resetCtrlBreak();
   resetByteKeys();
+  resetEndNotes();
   scriptKeys({});
   // screen/
   resetScreenToolkit();

@@ -93,3 +93,7 @@ settings tariff_count_above_nine english 5.00  0.00   7.00  12 "$every_hour" "9:
 # The exports' fixture (../export_fixtures): weekdays hours 10-21 under tariff 1, weekends under
 # tariff 2, weekday nights under none.
 settings ../export_fixtures/month_and_year_end english 0.35 16.00 7.00 2 "1:1-5:10-21" "2:6-7:1-24"
+# The year fixtures of the exports use the same settings.
+settings ../export_fixtures/new_year_1995 english 0.35 16.00 7.00 2 "1:1-5:10-21" "2:6-7:1-24"
+settings ../export_fixtures/new_year_1999 english 0.35 16.00 7.00 2 "1:1-5:10-21" "2:6-7:1-24"
+settings ../export_fixtures/costed_after_next_header english 0.35 16.00 7.00 2 "1:1-5:10-21" "2:6-7:1-24"
