@@ -63,6 +63,7 @@ DestinationKey destinationKey(std::string_view name) {
 void buildDestinationIndex(DestinationIndex& index, const DestinationList& list) {
   index.places.fill(0);
   index.list = &list;
+  index.revision = list.revision;
   index.count = list.count < 0 ? 0 : (list.count > MaxDestinations ? MaxDestinations : list.count);
   for (int d = 1; d <= index.count; ++d) {
     const DestinationKey& key = index.keys[static_cast<std::size_t>(d)] =
@@ -83,6 +84,10 @@ void buildDestinationIndex(DestinationIndex& index, const DestinationList& list)
     index.places[at] = static_cast<std::uint8_t>(d);
     index.placeHashes[at] = key.hash;
   }
+}
+
+bool destinationIndexCurrent(const DestinationIndex& index, const DestinationList& list) {
+  return index.list == &list && index.revision == list.revision && index.count == list.count;
 }
 
 int findIndexedDestination(const DestinationIndex& index, std::string_view name, const DestinationKey& key) {

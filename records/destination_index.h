@@ -42,6 +42,8 @@ struct DestinationIndex {
   // The list the index was built from, for names longer than MaxIndexedNameLength.
   const DestinationList* list = nullptr;
   int count = 0;
+  // The list's revision when the index was built.
+  std::uint64_t revision = 0;
 };
 
 // `name` in its lookup form.
@@ -50,6 +52,10 @@ DestinationKey destinationKey(std::string_view name);
 // The index of entries 1..count of the list (count kept to 0..140); the first of two entries
 // whose names have one lookup form is the one found.
 void buildDestinationIndex(DestinationIndex& index, const DestinationList& list);
+
+// The index was built from `list` as it stands now: the same list, its count and revision
+// unchanged since (a read or an entry begun raises the revision).
+[[nodiscard]] bool destinationIndexCurrent(const DestinationIndex& index, const DestinationList& list);
 
 // The destination number of the name whose key this is (findDestination's answer for the list
 // the index was built from).

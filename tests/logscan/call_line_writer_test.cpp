@@ -32,7 +32,7 @@ void expectSameLines(const CallRecord& call, double charge) {
   }
 }
 
-CallRecord call(std::string dateTime, std::string node, std::int32_t sent, std::int32_t received,
+CallRecord call(std::string dateTime, std::string node, std::int64_t sent, std::int64_t received,
                 std::string duration) {
   CallRecord c;
   c.dateTime = std::move(dateTime);
@@ -52,6 +52,12 @@ TEST(CallLineWriter, WritesTheLinesCallLineTextBuilds) {
       {call("02 Jan 10:00:05", std::string(25, 'N'), 2147483647, -2147483647 - 1, "99:59"), 1e17},
       {call("02\x01Jan\x7F" "10:00:05", "2:341/\x1D" "14", 5, 6, "1\x00:5"), 1e300},
       {call("02 Jan 10:00:05", "\xA4\xFF\x80", 123456789, 12, "12345"), std::numeric_limits<double>::quiet_NaN()},
+      // Figures wider than their columns, each kept apart from the one before; the screen's line
+      // fitted to its 76 characters.
+      {call("02 Jan 10:00:05", "2:341/14", 12345678, 87654321, "01:15"), 25},
+      {call("02 Jan 10:00:05", std::string(25, 'N'), 9223372036854775807, 4294967296, "1234:05"), 123456789},
+      {call("02 Jan 10:00:05", "2:341/14", -9223372036854775807 - 1, 1, "123456789"), 1e15},
+      {call("02 Jan 10:00:05", "2:341/14\x01", 99999999, 99999999, "\x01\x02\x03\x04\x05\x06\x07"), 99999.99},
   };
   for (const auto& [c, charge] : cases) expectSameLines(c, charge);
 }
@@ -65,8 +71,10 @@ TEST(CallLineWriter, WritesTheLinesCallLineTextBuildsForRandomCalls) {
   };
   std::uniform_real_distribution<double> money(0, 1000);
   for (int i = 0; i < 20000; ++i) {
+    const std::int64_t wide = static_cast<std::int64_t>(std::uint64_t{rng()} << 32 | rng());
     const CallRecord c = call(text(DateTimeLength), text(RemoteNodeLength), static_cast<std::int32_t>(rng()),
-                              static_cast<std::int32_t>(rng() >> (rng() % 32)), text(DurationLength));
+                              i % 5 == 0 ? wide >> (rng() % 64) : static_cast<std::int32_t>(rng() >> (rng() % 32)),
+                              text(DurationLength + 2));
     double charge = money(rng);
     if (i % 10 == 0) charge = std::round(charge * 1000) / 1000;
     if (i % 97 == 0) charge = std::ldexp(charge, static_cast<int>(rng() % 900));

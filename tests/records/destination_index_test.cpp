@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -119,6 +120,29 @@ TEST_F(DestinationIndexTest, AnswersForTheListItWasBuiltFromUntilBuiltAgain) {
   buildDestinationIndex(*index, list);
   expectSameAnswer("Alpha");
   expectSameAnswer("Delta");
+}
+
+// The index tells when the list has changed since it was built: a read, an entry begun, a count
+// set by hand, a reset; nothing else changes it.
+TEST_F(DestinationIndexTest, TellsWhetherItIsCurrent) {
+  DestinationList& list = destinationList();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"read", [] { (void)readDestinationListFrom("%Alpha 1 2\r\n%Beta 1 2\r\n", 1); }},
+      {"entry begun", [] { (void)beginNextDestination("Gamma"); }},
+      {"count set", [&list] { list.count = 1; }},
+      {"reset", [] { resetDestinationList(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)readDestinationListFrom("%Alpha 1 2\r\n%Beta 1 2\r\n", 1);
+    buildDestinationIndex(*index, list);
+    EXPECT_TRUE(destinationIndexCurrent(*index, list)) << what;
+    (void)findIndexedDestination(*index, "Alpha");
+    EXPECT_TRUE(destinationIndexCurrent(*index, list)) << what;
+    change();
+    EXPECT_FALSE(destinationIndexCurrent(*index, list)) << what;
+  }
+  DestinationList other;
+  EXPECT_FALSE(destinationIndexCurrent(*index, other));
 }
 
 // Random lists of names made of the letters and bytes the lookup form folds together, looked up
