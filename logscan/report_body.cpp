@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "logscan/call_line_writer.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -146,15 +147,16 @@ void writeColumnHeading() {
 }
 
 void writeCallLine(const CallRecord& call, double charge) {
-  // One buffer for every call's line: printing a call allocates nothing once it has grown.
-  static std::string line;
-  line.reserve(128);
-  buildCallLine(line, call, charge, false);
-  fitToScreen(line);
-  writeLine(line);
+  // Written straight into a buffer of its own for the screen, and into the report's buffer.
+  char screenLine[CallLineCapacity];
+  TextWriter line(screenLine, sizeof screenLine);
+  writeCallLineText(line, call, charge, false, false);
+  writeLine(line.text());
   if (reportEnabled()) {
-    buildCallLine(line, call, charge, true);
-    writeReportLine(costsReportOutput(), line);
+    ReportOutput& out = costsReportOutput();
+    TextWriter reportLine = reportTextWriter(out, CallLineCapacity);
+    writeCallLineText(reportLine, call, charge, true, false);
+    endReportLine(out, reportLine);
   }
 }
 
