@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "logscan/report_body.h"
@@ -195,7 +196,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
     line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
       line += "  " + formatMoney(totals.chargeTotal, 9);
-      line += "  " + formatMoney(totals.chargeTotal + totals.chargeTotal * taxPercent / 100, 9);
+      line += "  " + formatMoney(totals.chargeTotal + taxOf(totals.chargeTotal, taxPercent), 9);
     }
     line += "  " + alignRight(std::to_string(sums.sent[d]), 10) + "  " + alignRight(std::to_string(sums.received[d]), 10);
     line += "  " + alignRight(std::to_string(averageCps(sums.bytesTimesCps[d], sums.cpsBytes[d])), 7);
@@ -212,7 +213,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
 
   writeReportLine(out, rule);
   std::string total = padRight("Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
-  if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + charge * taxPercent / 100, 9);
+  if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + taxOf(charge, taxPercent), 9);
   total += "  " + alignRight(std::to_string(sent), 10) + "  " + alignRight(std::to_string(received), 10) + "  " +
            alignRight(std::to_string(averageCps(bytesTimesCps, cpsBytes)), 7);
   writeReportLine(out, total);

@@ -84,11 +84,11 @@ std::string csvTextField(std::string_view cp437Text) {
 
 void buildCallExportRow(std::string& row, const CostedCall& call) {
   row.clear();
-  appendNumber(row, call.year);
+  appendNumber(row, call.date.year);
   row.push_back('-');
-  appendTwoDigits(row, call.month);
+  appendTwoDigits(row, call.date.month);
   row.push_back('-');
-  appendTwoDigits(row, call.day);
+  appendTwoDigits(row, call.date.day);
   row.push_back('T');
   appendTwoDigits(row, call.hour);
   row.push_back(':');

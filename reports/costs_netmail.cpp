@@ -10,6 +10,7 @@
 #include "platform/host/environment.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/dos_files.h"
+#include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
@@ -109,8 +110,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   }
   lines.push_back(ruleLine());
   lines.push_back(figureLine("Total", decimalText(calls), formatMoney(total, MoneyWidth)));
-  const bool withTax = s.taxPercent > 0 && s.taxApplies;
-  const double tax = withTax ? total * s.taxPercent / 100 : 0;
+  const bool withTax = taxShown(s.taxPercent, s.taxApplies);
+  const double tax = withTax ? taxOf(total, s.taxPercent) : 0;
   if (withTax)
     lines.push_back(figureLine("+" + formatMoney(s.taxPercent, 5) + std::string(t.netmailTaxMark), "",
                                formatMoney(tax, MoneyWidth)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/call_charge.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
 #include "records/version.h"
@@ -47,7 +48,7 @@ Bill theBill;
 std::string monthText(int index, bool english) { return billMonthText(index, english); }
 
 double taxOn(double charge, const MonthlyBillHeading& heading) {
-  return heading.withTax ? charge * heading.taxPercent / 100 : 0;
+  return heading.withTax ? taxOf(charge, heading.taxPercent) : 0;
 }
 
 // One line of the table: label, calls, time, charge, tax and total.
@@ -133,7 +134,7 @@ bool monthlyBillOpen() { return theBill.open; }
 
 void addToMonthlyBill(const CostedCall& call) {
   if (!theBill.open) return;
-  MonthSums& m = theBill.months[billMonthIndex(call.year, call.month)];
+  MonthSums& m = theBill.months[billMonthIndex(call.date.year, call.date.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   m.calls += 1;
   m.seconds += seconds;
