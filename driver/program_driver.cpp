@@ -5,7 +5,8 @@
 
 #include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 #include "driver/command_line.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
@@ -252,8 +253,13 @@ void performScan() {
   scanMailerLog();
   NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
-    netmail = writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour,
-                             r.listBackground, r.mailerLogName);
+    netmail = writeCallLists({.cursorRow = whereY(),
+                              .taxPercent = settings().taxPercent,
+                              .chargeTotal = scanTotals().grandTotal,
+                              .reportBackground = r.reportBackground,
+                              .reportHighlightColour = r.reportHighlightColour,
+                              .listBackground = r.listBackground,
+                              .mailerLogName = r.mailerLogName});
   }
   console().checkBreak = false;
   tellListDoubts();

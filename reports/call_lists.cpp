@@ -1,4 +1,4 @@
-#include "driver/call_lists.h"
+#include "reports/call_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,8 @@
 #include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
-#include "logscan/report_body.h"
-#include "logscan/scan_history.h"
-#include "driver/settings_file.h"
+#include "records/history_layout.h"
+#include "records/system_settings.h"
 #include "records/scan_state.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
@@ -321,25 +320,25 @@ std::string callListLine(const TransferListEntry& entry) {
   return line;
 }
 
-NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
-                              std::uint8_t reportHighlightColour, std::uint8_t listBackground,
-                              std::string_view mailerLogName) {
+NetmailOutcome writeCallLists(const CallListRequest& request) {
+  const double taxPercent = request.taxPercent;
+  const std::string_view mailerLogName = request.mailerLogName;
   const Texts& t = textsFor(settings().english);
   const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
 
-  gotoXY(1, cursorRow);
+  gotoXY(1, request.cursorRow);
   writeLine();
-  textColor(reportHighlightColour);
-  textBackground(reportBackground);
+  textColor(request.reportHighlightColour);
+  textBackground(request.reportBackground);
   writeLine(t.stepThree);
-  textBackground(listBackground);
+  textBackground(request.listBackground);
   const std::string outName = outboundReportOutput().name.empty() ? "-" : outboundReportOutput().name;
   const std::string inName = inboundReportOutput().name.empty() ? "-" : inboundReportOutput().name;
   writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
   writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
-  textBackground(reportBackground);
-  return leaveCostsNetmail(scanTotals().grandTotal);
+  textBackground(request.reportBackground);
+  return leaveCostsNetmail(request.chargeTotal);
 }
 
 }  // namespace kavix

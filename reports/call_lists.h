@@ -1,6 +1,8 @@
 // The call lists: after a scan that produced them (call lists enabled), the outbound and the
 // inbound calls reports are written from the transfer records of the history files (which the
-// scan has just brought up to date) and the per-destination figures of the scan.
+// scan has just brought up to date) and what the scan hands the costs report too: its
+// per-destination figures (records/scan_state.h), its charge total and the report outputs
+// (reports/report_outputs.h).
 //
 // Each report, in the interface language (the texts below are the English ones):
 //
@@ -36,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/colours.h"
 #include "reports/costs_netmail.h"
 
 namespace kavix {
@@ -69,12 +72,21 @@ std::string chargeBar(double charge, double largest);
 // The line of one record in a calls report (without its line end).
 std::string callListLine(const TransferListEntry& entry);
 
+// What the scan and the run hand the call lists besides the per-destination figures.
+struct CallListRequest {
+  int cursorRow = 1;        // window-relative row of the step message in the scan's window
+  double taxPercent = 0;    // the tax on the charges shown "with tax"
+  double chargeTotal = 0;   // the scan's charge total (its totals' grandTotal), for the netmail
+  std::uint8_t reportBackground = Blue;
+  std::uint8_t reportHighlightColour = Yellow;
+  std::uint8_t listBackground = Blue;
+  std::string_view mailerLogName = "FD.LOG";
+};
+
 // Writes both calls reports, then leaves the costs summary by netmail when it is asked for
 // (reports/costs_netmail.h) and answers what became of it. The step message and the counts are
-// written at the current cursor (window-relative row `cursorRow`) in the scan's window. Failures
-// to read a history file or to write a report are the fatal I/O error.
-NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
-                              std::uint8_t reportHighlightColour, std::uint8_t listBackground,
-                              std::string_view mailerLogName);
+// written at the current cursor (window-relative row `request.cursorRow`) in the scan's window.
+// Failures to read a history file or to write a report are the fatal I/O error.
+NetmailOutcome writeCallLists(const CallListRequest& request);
 
 }  // namespace kavix
