@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "services/fd_directory.h"
 #include "services/mailer_log_services.h"
 
@@ -120,8 +120,7 @@ std::string listLimitWarning() {
   const DestinationList& list = destinationList();
   if (!list.entriesPastLimit) return {};
   const std::string count = std::to_string(MaxDestinations);
-  return settings().english ? "Only the first " + count + " destinations of " + list.fileName + " are used."
-                            : cp437("Sólo se usan los ") + count + " primeros destinos de " + list.fileName + ".";
+  return fillText(textsFor(settings().english).listLimitWarning, {count, list.fileName});
 }
 
 void rereadDestinationListIfTariffsChanged() {

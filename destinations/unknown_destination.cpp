@@ -9,12 +9,12 @@
 #include "records/system_settings.h"
 #include "logscan/log_scan.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "screen/console_guard.h"
 #include "screen/data_entry.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -67,7 +67,7 @@ Answer waitForAnswer() {
 // The warning: the system's node and name, and the question.
 void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
   const RunOptions& run = runOptions();
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   if (run.automaticMode) {
     // Nobody watches an unattended scan grow the box (and the box comes and goes once per call
     // to an unknown system): its last frame alone leaves the same screen.
@@ -80,21 +80,10 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
   console().textAttr = makeAttr(Yellow, Blue);
   clearWindow();
   consoleWriteLine();
-  if (english) {
-    writeCenteredLine(" W A R N I N G !!");
-    textColor(run.reportHighlightColour);
-    writeCenteredLine("The following BBS is not");
-    writeCenteredLine("in the configuration file");
-  } else {
-    // Converted once: the warning comes up once per call to an unknown system.
-    static const std::string attention = "¡¡ A T E N C I O N !!"_cp;
-    static const std::string notIn = "El siguiente STD no está"_cp;
-    static const std::string inConfiguration = "en la configuración"_cp;
-    writeCenteredLine(attention);
-    textColor(run.reportHighlightColour);
-    writeCenteredLine(notIn);
-    writeCenteredLine(inConfiguration);
-  }
+  writeCenteredLine(t.warningTitle);
+  textColor(run.reportHighlightColour);
+  writeCenteredLine(t.notInListLine1);
+  writeCenteredLine(t.notInListLine2);
   consoleWriteLine();
   textColor(Yellow);
   writeCenteredLine(remoteNode);
@@ -103,8 +92,7 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
   consoleWriteLine();
   textColor(White);
   showCursor();
-  static const std::string spanishQuestion = "¿Definirlo en el .CFG? (S/N) :"_cp;
-  writeText(english ? std::string_view("Define it in the .CFG? (Y/N) :") : std::string_view(spanishQuestion));
+  writeText(t.defineQuestion);
 }
 
 // One charge of slot d asked in its own field and then written after the prompt.
@@ -118,7 +106,7 @@ void askCharge(std::string_view prompt, std::string_view title, double& value) {
 // The entry dialog: fills slot d (already started with the name) from the user's entries.
 void askEntry(std::string_view remoteName, int d) {
   const RunOptions& run = runOptions();
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const int tariffCount = settings().tariffCount;
   DestinationList& list = destinationList();
 
@@ -129,19 +117,17 @@ void askEntry(std::string_view remoteName, int d) {
   setWindow(EntryLeft + 1, EntryTop + 1, EntryRight - 1, EntryBottom - 1);
   textColor(run.reportHighlightColour);
   clearWindow();
-  writeCenteredLine(english ? "Type in the BBS" : "Introducción de STD"_cp);
+  writeCenteredLine(t.entryTitle);
   writeCenteredLine("-------------------");
   consoleWriteLine();
 
-  writeText(english ? "Name of the BBS      :" : "Nombre del STD      :");
+  writeText(t.entryName);
   writeLine(remoteName);
-  askCharge(english ? "Init call charge     :" : "Cargo Inicio        :",
-            english ? "Init call charge" : "Cargo inicial", list.charges[0][d]);
-  for (int t = 1; t <= tariffCount && t < ChargeRows; ++t) {
-    const std::string number = decimalText(t);
-    askCharge(english ? "Charge frequency (" + number + ") :" : "Frecuencia Paso (" + number + ") :",
-              english ? "Charge frequency " + number : "Frencuencia Paso " + number,
-              list.charges[t][d]);
+  askCharge(t.initChargePrompt, t.initChargeTitle, list.charges[0][d]);
+  for (int tariff = 1; tariff <= tariffCount && tariff < ChargeRows; ++tariff) {
+    const std::string number = decimalText(tariff);
+    askCharge(fillText(t.chargeFrequencyPrompt, {number}), fillText(t.chargeFrequencyTitle, {number}),
+              list.charges[tariff][d]);
   }
 }
 

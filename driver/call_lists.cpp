@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "logscan/report_body.h"
@@ -11,9 +12,9 @@
 #include "driver/settings_file.h"
 #include "records/scan_state.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "reports/costs_netmail.h"
 #include "reports/report_outputs.h"
@@ -32,10 +33,10 @@ constexpr unsigned char WholeCell = 219;
 constexpr unsigned char HalfCell = 221;
 constexpr unsigned char ChartAxis = 222;
 
-std::string systemName(std::uint8_t destination, bool english) {
+std::string systemName(std::uint8_t destination, const Texts& t) {
   const DestinationList& list = destinationList();
   if (destination >= 1 && destination <= list.count) return list.names[destination];
-  return english ? "(not in the list)" : "(no está en la lista)"_cp;
+  return std::string(t.notInList);
 }
 
 // The destination a record counts under in the tables: its number, or 0 (unknown systems
@@ -126,7 +127,7 @@ struct RecordSums {
 };
 
 // The period line: the first and the last recorded call of the history file.
-std::string periodLine(const char* historyName, bool english) {
+std::string periodLine(const char* historyName, const Texts& t) {
   HistoryStream stream(historyName);
   TransferListEntry entry;
   std::string first, last;
@@ -136,18 +137,16 @@ std::string periodLine(const char* historyName, bool english) {
     while (stream.next(entry)) last = shownDateTime(entry.dateTime);
   }
   stream.close();
-  std::string line = english ? "Period     : " : "Periodo    : ";
-  if (first.empty()) line += english ? "no calls recorded" : "ninguna llamada registrada";
-  else line += first + (english ? " to " : " a ") + last;
+  std::string line(t.period);
+  if (first.empty()) line += t.noCallsRecorded;
+  else line += first + std::string(t.periodTo) + last;
   return line;
 }
 
 // The records, one line each; returns their number and fills the sums.
-long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, bool english) {
-  writeReportLine(out, padRight(english ? "Date/Time" : "Fecha/Hora", 15) + "     " +
-                           padRight(english ? "System" : "Sistema", SystemWidth) + "  " +
-                           padRight(english ? "File" : "Fichero", 12) + "  " + alignRight("Bytes", 8) + "  " +
-                           alignRight("CPS", 8));
+long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, const Texts& t) {
+  writeReportLine(out, padRight(t.dateTime, 15) + "     " + padRight(t.system, SystemWidth) + "  " +
+                           padRight(t.file, 12) + "  " + alignRight("Bytes", 8) + "  " + alignRight("CPS", 8));
   writeReportLine(out, ListRule);
   HistoryStream stream(historyName);
   TransferListEntry entry;
@@ -161,7 +160,7 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
   }
   stream.close();
   writeReportLine(out, std::string(ListRule.size(), '-'));
-  writeReportLine(out, (english ? "Files: " : "Ficheros: ") + std::to_string(count) + "   Bytes: " +
+  writeReportLine(out, std::string(t.filesCount) + std::to_string(count) + "   Bytes: " +
                            std::to_string(totalBytes));
   return count;
 }
@@ -169,20 +168,18 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
 // The destinations' table: this scan's calls, sessions and charges, the records' bytes each way
 // and average speed; the unknown systems together in the last row; then the totals.
 void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& sums, double taxPercent,
-                           bool english) {
+                           const Texts& t) {
   writeReportLine(out);
-  std::string heading = padRight(english ? "System" : "Sistema", TableSystemWidth);
+  std::string heading = padRight(t.system, TableSystemWidth);
   std::string rule(TableSystemWidth, '-');
   if (outbound) {
-    heading += "  " + alignRight(english ? "Calls" : "Llam.", 5) + "  " + alignRight(english ? "Charge" : "Importe", 9) +
-               "  " + alignRight(english ? "With tax" : "Con IVA", 9);
+    heading += "  " + alignRight(t.callsShort, 5) + "  " + alignRight(t.charge, 9) + "  " + alignRight(t.withTax, 9);
     rule += "  -----  ---------  ---------";
   } else {
-    heading += "  " + alignRight(english ? "Sess." : "Ses.", 5);
+    heading += "  " + alignRight(t.sessions, 5);
     rule += "  -----";
   }
-  heading += "  " + alignRight(english ? "Sent" : "Enviados", 10) + "  " + alignRight(english ? "Received" : "Recibidos", 10) +
-             "  " + alignRight(english ? "Avg CPS" : "CPS med", 7);
+  heading += "  " + alignRight(t.sent, 10) + "  " + alignRight(t.received, 10) + "  " + alignRight(t.averageCps, 7);
   rule += "  ----------  ----------  -------";
   writeReportLine(out, heading);
   writeReportLine(out, rule);
@@ -191,21 +188,21 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   double charge = 0, bytesTimesCps = 0;
   std::int64_t sent = 0, received = 0, cpsBytes = 0;
   auto row = [&](int d) {
-    const DestinationTotals& t = destinationSlot(d);
-    const long count = outbound ? t.costedCalls : t.inboundSessions;
-    if (count == 0 && sums.records[d] == 0 && (!outbound || t.chargeTotal <= 0)) return;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+    const DestinationTotals& totals = destinationSlot(d);
+    const long count = outbound ? totals.costedCalls : totals.inboundSessions;
+    if (count == 0 && sums.records[d] == 0 && (!outbound || totals.chargeTotal <= 0)) return;
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
-      line += "  " + formatMoney(t.chargeTotal, 9);
-      line += "  " + formatMoney(t.chargeTotal + t.chargeTotal * taxPercent / 100, 9);
+      line += "  " + formatMoney(totals.chargeTotal, 9);
+      line += "  " + formatMoney(totals.chargeTotal + taxOf(totals.chargeTotal, taxPercent), 9);
     }
     line += "  " + alignRight(std::to_string(sums.sent[d]), 10) + "  " + alignRight(std::to_string(sums.received[d]), 10);
     line += "  " + alignRight(std::to_string(averageCps(sums.bytesTimesCps[d], sums.cpsBytes[d])), 7);
     writeReportLine(out, line);
     calls += count;
-    charge += outbound ? t.chargeTotal : 0;
+    charge += outbound ? totals.chargeTotal : 0;
     sent += sums.sent[d];
     received += sums.received[d];
     bytesTimesCps += sums.bytesTimesCps[d];
@@ -215,27 +212,27 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   row(0);
 
   writeReportLine(out, rule);
-  std::string total = padRight(english ? "Total" : "Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
-  if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + charge * taxPercent / 100, 9);
+  std::string total = padRight("Total", TableSystemWidth) + "  " + alignRight(std::to_string(calls), 5);
+  if (outbound) total += "  " + formatMoney(charge, 9) + "  " + formatMoney(charge + taxOf(charge, taxPercent), 9);
   total += "  " + alignRight(std::to_string(sent), 10) + "  " + alignRight(std::to_string(received), 10) + "  " +
            alignRight(std::to_string(averageCps(bytesTimesCps, cpsBytes)), 7);
   writeReportLine(out, total);
 }
 
 // The charge per destination as bars, scaled to the largest charge.
-void writeChargeChart(ReportOutput& out, bool english) {
+void writeChargeChart(ReportOutput& out, const Texts& t) {
   writeReportLine(out);
-  writeReportLine(out, english ? "Charge per destination" : "Importe por destino");
+  writeReportLine(out, t.chargePerDestination);
   double largest = 0;
   for (int d = 1; d <= destinationList().count; ++d) largest = std::max(largest, destinationSlot(d).chargeTotal);
   if (largest <= 0) {
-    writeReportLine(out, english ? "  Nothing charged." : "  Nada cobrado.");
+    writeReportLine(out, t.nothingCharged);
     return;
   }
   for (int d = 1; d <= destinationList().count; ++d) {
     const double charge = destinationSlot(d).chargeTotal;
     if (charge <= 0) continue;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), english), TableSystemWidth),
+    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  ";
     line += static_cast<char>(ChartAxis);
@@ -249,24 +246,24 @@ void writeChargeChart(ReportOutput& out, bool english) {
 // One calls report; returns the number of records listed.
 long writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
                    std::string_view mailerLogName) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   // The history is read first: a history file that cannot be read leaves no report behind.
-  const std::string period = periodLine(historyName, english);
+  const std::string period = periodLine(historyName, t);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
-  title += outbound ? (english ? "Outbound calls" : "Llamadas salientes") : (english ? "Inbound calls" : "Llamadas entrantes");
+  title += outbound ? t.outboundCalls : t.inboundCalls;
   writeReportLine(out, title);
-  writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + settings().systemName);
-  writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(mailerLogName));
+  writeReportLine(out, std::string(t.reportOn) + settings().systemName);
+  writeReportLine(out, std::string(t.logFileLine).append(mailerLogName));
   writeReportLine(out, period);
   writeReportLine(out);
 
   // The sums are large (a few kilobytes): they live outside the stack, one set for both lists.
   static RecordSums sums;
   sums = RecordSums{};
-  const long count = writeRecords(out, historyName, sums, english);
-  writeDestinationTable(out, outbound, sums, taxPercent, english);
-  if (outbound) writeChargeChart(out, english);
+  const long count = writeRecords(out, historyName, sums, t);
+  writeDestinationTable(out, outbound, sums, taxPercent, t);
+  if (outbound) writeChargeChart(out, t);
   writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
   return count;
@@ -315,10 +312,9 @@ std::string chargeBar(double charge, double largest) {
 }
 
 std::string callListLine(const TransferListEntry& entry) {
-  const bool english = settings().english;
   std::string line = shownDateTime(entry.dateTime);
   line += entry.sent ? "  >  " : "  <  ";
-  line += padRight(cutText(systemName(entry.destination, english), SystemWidth), SystemWidth);
+  line += padRight(cutText(systemName(entry.destination, textsFor(settings().english)), SystemWidth), SystemWidth);
   line += "  " + entry.fileName;
   line += "  " + entry.bytes;
   line += "  " + entry.cps;
@@ -328,7 +324,7 @@ std::string callListLine(const TransferListEntry& entry) {
 NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t reportBackground,
                               std::uint8_t reportHighlightColour, std::uint8_t listBackground,
                               std::string_view mailerLogName) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
   const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
 
@@ -336,12 +332,12 @@ NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t rep
   writeLine();
   textColor(reportHighlightColour);
   textBackground(reportBackground);
-  writeLine(english ? "- Step #3: Writing the calls lists:" : "- Paso #3: Escribiendo las relaciones de llamadas:");
+  writeLine(t.stepThree);
   textBackground(listBackground);
   const std::string outName = outboundReportOutput().name.empty() ? "-" : outboundReportOutput().name;
   const std::string inName = inboundReportOutput().name.empty() ? "-" : inboundReportOutput().name;
-  writeLine((english ? "  Outbound: " : "  Salientes: ") + std::to_string(outbound) + (english ? " files -> " : " ficheros -> ") + outName);
-  writeLine((english ? "  Inbound : " : "  Entrantes: ") + std::to_string(inbound) + (english ? " files -> " : " ficheros -> ") + inName);
+  writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
+  writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
   textBackground(reportBackground);
   return leaveCostsNetmail(scanTotals().grandTotal);
 }

@@ -12,6 +12,7 @@
 #include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "records/scan_state.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "menus/configuration_menu.h"
 #include "menus/main_menu.h"
@@ -63,7 +64,7 @@ std::vector<ScanFile> scanFiles() {
 }
 
 // The two bottom rows black, with `text` centred in the first (the desktop stays above).
-void showOnBottomRows(const std::string& text) {
+void showOnBottomRows(std::string_view text) {
   console().textAttr = makeAttr(7, 0);
   setWindow(1, 24, 80, 25);
   clearWindow();
@@ -76,15 +77,12 @@ void showOnBottomRows(const std::string& text) {
 // that cannot be locked at all (a file system without locks) is scanned without the lock.
 bool lockNode(NodeLock& lock) {
   const RunOptions& r = runOptions();
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const int wait = nodeLockWaitSeconds();
   NodeLock::Result result = lock.take("", 0);
   if (result == NodeLock::Result::Busy) {
     if (!r.automaticMode) {
-      showOnBottomRows(english ? "Another Kavix scan of this node is running: waiting up to " + std::to_string(wait) +
-                                     " seconds..."
-                               : "Otro análisis de Kavix de este nodo está en marcha: esperando hasta "_cp +
-                                     std::to_string(wait) + " segundos...");
+      showOnBottomRows(fillText(t.nodeBusyWaiting, {std::to_string(wait)}));
     }
     result = lock.take("", wait);
     // The scan's own screen does not cover the bottom rows: they go back to black.
@@ -95,10 +93,9 @@ bool lockNode(NodeLock& lock) {
     endProgram(NodeBusyStatus, "kavix: another kavix scan of this node is running: the directory " +
                                    currentDirectory() + " stayed locked for " + std::to_string(wait) +
                                    " seconds; try again later");
-  showOnBottomRows(english ? "Another Kavix scan of this node is running: try again later."
-                           : "Otro análisis de Kavix de este nodo está en marcha: inténtelo más tarde."_cp);
+  showOnBottomRows(t.nodeBusyTryLater);
   hideCursor();
-  writeCenteredLine(english ? "Press any key to continue" : "Pulse una Tecla Para continuar");
+  writeCenteredLine(t.pressAnyKey);
   while (readKey() == 0) {
   }
   restoreRect(1, 1, 80, 25, theDriver.savedScreen);
@@ -208,14 +205,14 @@ void selectOutputs() {
 }
 
 void finishScanScreen() {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   console().textAttr = makeAttr(7, 0);
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
   if (!runOptions().automaticMode) {
     hideCursor();
-    writeCenteredLine(english ? "Press any key to continue" : "Pulse una Tecla Para continuar");
+    writeCenteredLine(t.pressAnyKey);
     while (readKey() == 0) {
     }
     restoreRect(1, 1, 80, 25, theDriver.savedScreen);

@@ -12,6 +12,7 @@
 #include "platform/dos_files.h"
 #include "platform/program_exit.h"
 #include "records/run_options.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
 #include "screen/console_guard.h"
@@ -102,7 +103,7 @@ bool offerFreshSettings() {
   const std::string path = settingsPath();
   const std::string aside = asideName(path);
   if (aside.empty()) return false;
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   std::vector<std::uint8_t> saved;
   saveRect(9, 4, 71, 11, saved);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
@@ -112,12 +113,9 @@ bool offerFreshSettings() {
   setWindow(10, 5, 70, 10);
   clearWindow();
   writeLine();
-  writeCenteredLine(english ? "KAVIX.SYS is damaged and cannot be used."_cp
-                            : "KAVIX.SYS está dañado y no se puede usar."_cp);
+  writeCenteredLine(t.settingsDamaged);
   writeLine();
-  const std::string keep = english ? "Keep it as " + baseName(aside) + " and start from the defaults? [y/n]"
-                                   : cp437("¿Guardarlo como ") + baseName(aside) + " y empezar de cero? [s/n]";
-  writeCenteredLine(keep);
+  writeCenteredLine(fillText(t.keepDamagedAs, {baseName(aside)}));
   showCursor();
   bool yes = false;
   for (;;) {
@@ -248,7 +246,7 @@ void reloadTariffs() {
     setWindow(10, 5, 70, 10);
     clearWindow();
     writeLine();
-    writeCenteredLine(settings().english ? "KAVIX.SYS not found!"_cp : "¡KAVIX.SYS no encontrado!"_cp);
+    writeCenteredLine(textsFor(settings().english).settingsNotFound);
     writeLine();
     endProgram(0);
   }
@@ -290,10 +288,10 @@ void runSettingsCreationDialog() {
   }
 
   clearWindow();
-  writeCenteredLine(s.english ? "KAVIX.SYS not found!"_cp : "¡KAVIX.SYS no encontrado!"_cp);
+  const Texts& t = textsFor(s.english);
+  writeCenteredLine(t.settingsNotFound);
   writeLine();
-  writeCenteredLine(s.english ? "Create a new Kavix.SYS file? [y/n] :  "_cp
-                              : "¿Crear un nuevo Kavix.SYS?   [s/n] :  "_cp);
+  writeCenteredLine(t.createSettings);
   gotoXY(48, 6);
   showCursor();
   for (;;) {

@@ -24,8 +24,6 @@ void padOneDigitDay(std::string& dateTime) {
 
 }  // namespace
 
-double taxOf(double total) { return total * settings().taxPercent / 100; }
-
 int callHour(std::string_view dateTime) {
   const std::string_view text = characters(dateTime, 8, 9);
   char digits[2] = {0, 0};

@@ -1,6 +1,6 @@
 // The cost of an outgoing call: its tariff from the weekday and hour, its charge steps from its
 // duration and the destination's charge frequency under that tariff, its charge from the
-// destination's initial call charge and the step price; and the tax on the grand total.
+// destination's initial call charge and the step price. (The tax rule is records/call_charge.h's.)
 //
 // Hours and weekdays are numbered as in records/hour_grid.h. All money and step arithmetic is in
 // doubles; nothing is rounded before the report prints it.
@@ -14,9 +14,6 @@
 #include "records/hour_grid.h"
 
 namespace kavix {
-
-// total x taxPercent / 100 (settings).
-double taxOf(double total);
 
 // The hour number of a call's date/time text: characters 8..9, a space in the first of them read
 // as "0", 0 when they do not form a number, and 0 taken as 24.

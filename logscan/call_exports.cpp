@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "logscan/log_line.h"
+#include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -63,9 +64,8 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   const std::string_view text = call.dateTime;
   const int at = static_cast<int>(text.size()) - 7;
   CostedCall c;
-  c.year = call.year;
-  c.month = call.month;
-  c.day = call.day;
+  c.date = call.date;
+  c.date.weekday = sessionState().weekday;
   c.hour = twoDigits(text, at, 0, 23, 0);
   c.minute = twoDigits(text, at + 3, 0, 59, 0);
   c.second = twoDigits(text, at + 6, 0, 59, 0);
@@ -77,7 +77,6 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
-  c.weekday = sessionState().weekday;
   addToMonthlyBill(c);
   addToCallExport(c);
   addToMonthlyPage(c);
@@ -90,7 +89,7 @@ void closeCallExports() {
   heading.systemName = s.systemName;
   heading.logName = runOptions().mailerLogName;
   heading.taxPercent = s.taxPercent;
-  heading.withTax = s.taxPercent > 0 && s.taxApplies;
+  heading.withTax = taxShown(s.taxPercent, s.taxApplies);
   closeMonthlyBill(heading);
   PageHeading page;
   page.english = s.english;

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "records/calendar_date.h"
 #include "records/destination_index.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
@@ -18,6 +20,7 @@
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -34,9 +37,6 @@ namespace {
 int noDestination(std::string_view, int, std::string_view) { return 0; }
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
-
-// The scan's date/time work record for the call stamps.
-CallTimeWork callTimes;
 
 // The log, read in blocks, and the line being worked on: a view into the block buffer, classified
 // once as it is read (its kinds and the places of its fields). A line the scan must keep past the
@@ -152,51 +152,42 @@ void setDateTime(std::string_view separator, std::string_view time) {
 // stamp before it. So the stamps never go down in the order of the log, and the history files,
 // which tell calls with the same stamp apart by their order, record every call after the last
 // recorded one, whatever the headers hold.
-struct HeaderDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  bool known = false;
-};
-HeaderDate stampDate;  // of the last header that counted
-HeaderDate firstDate;  // of the first header of the log that counts (or today)
+std::optional<CalendarDate> stampDate;  // of the last header that counted
+CalendarDate firstDate;                 // of the first header of the log that counts (or today)
 std::int32_t lastStamp = 0;
 bool anyStamp = false;
 
 // The date of a date header line, when the header counts: its weekday text and the text from its
 // date on (headerWeekday and headerDateAndYear of the line).
-bool countedHeaderDate(std::string_view weekdayText, std::string_view dateAndYear, HeaderDate& date) {
+std::optional<CalendarDate> countedHeaderDate(std::string_view weekdayText, std::string_view dateAndYear) {
   const int weekday = weekdayNumber(weekdayText, 0);
   int day = 0;
   int month = 0;
   int year = 0;
-  if (weekday == 0 || !readHeaderDate(dateAndYear, day, month, year)) return false;
+  if (weekday == 0 || !readHeaderDate(dateAndYear, day, month, year)) return std::nullopt;
   if (year != 0) {
-    if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return false;
+    if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return std::nullopt;
   } else {
     year = callYear(day, month, weekday, currentMoment());
   }
-  date = HeaderDate{year, month, day, true};
-  return true;
+  return CalendarDate{year, month, day, weekday};
 }
 
 // The log's first header that counts, read ahead through a reader of its own (at most up to it):
 // the date of the calls before it.
 LogReader lookahead;
 
-HeaderDate firstHeaderDate(std::string_view logName) {
-  HeaderDate date;
+CalendarDate firstHeaderDate(std::string_view logName) {
+  std::optional<CalendarDate> date;
   openLogReader(lookahead, logName);
-  while (!logAtEnd(lookahead)) {
+  while (!date && !logAtEnd(lookahead)) {
     const std::string_view line = readLogLine(lookahead);
-    if (isDateHeader(line) && countedHeaderDate(headerWeekday(line), headerDateAndYear(line), date)) break;
+    if (isDateHeader(line)) date = countedHeaderDate(headerWeekday(line), headerDateAndYear(line));
   }
   closeLogReader(lookahead);
-  if (!date.known) {
-    const LocalMoment today = currentMoment();
-    date = HeaderDate{today.year, today.month, today.day, true};
-  }
-  return date;
+  if (date) return *date;
+  const LocalMoment today = currentMoment();
+  return CalendarDate{today.year, today.month, today.day, today.weekday};
 }
 
 // The stamps of older versions, whose years came from the header's weekday and the day of the
@@ -211,7 +202,6 @@ struct OldRuleStamps {
   std::size_t length = 0;
   int weekday = 0;
   bool fromGoodHeader = false;
-  CallTimeWork times;
   std::int32_t last = 0;
   bool any = false;
   std::int32_t stamp = 0;  // of the call or session opened last
@@ -235,13 +225,7 @@ struct OldRuleStamps {
     dateTime[n++] = ' ';
     for (std::size_t i = 0; i < clock.size() && n < DateTimeLength; ++i) dateTime[n++] = clock[i];
     const std::string_view whole(dateTime, n);
-    times.weekday = weekday;
-    parseCallTime1(whole, times);
-    parseCallTime2(whole, times);
-    parseCallTime3(whole, times);
-    parseCallTime4(whole, times);
-    parseCallTime5(whole, times);
-    stamp = packDosDateTime(times);
+    stamp = packDosDateTime(parseCallTime(whole, weekday, currentMoment()));
     if (any && stamp < last) stamp = last;
     last = stamp;
     any = true;
@@ -250,29 +234,23 @@ struct OldRuleStamps {
 OldRuleStamps oldRule;
 
 void dateHeaderForStamps(const LineForm& header) {
-  HeaderDate date;
-  if (countedHeaderDate(header.headerWeekday(), header.headerDateAndYear(), date)) stampDate = date;
+  if (const std::optional<CalendarDate> date = countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
+    stampDate = date;
   if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
 
 // callStamp and the date of the call or session just opened, from the date of its header and
 // `clock` (HH:MM:SS).
 void stampCall(std::string_view clock) {
-  const HeaderDate& date = stampDate.known ? stampDate : firstDate;
   CallRecord& call = callRecord();
-  callTimes.year = stampDate.known ? date.year : 1980;
-  callTimes.month = stampDate.known ? date.month : 1;
-  callTimes.day = stampDate.known ? date.day : 1;
-  parseCallClock(clock, callTimes);
-  std::int32_t stamp = packDosDateTime(callTimes);
+  // Before the first header that counts: the earliest date a stamp holds.
+  std::int32_t stamp = packDosDateTime(callTimeAt(stampDate.value_or(CalendarDate{}), clock));
   // In the order of the dates: the stamps of 2044 on have the sign bit set.
   if (anyStamp && static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(lastStamp)) stamp = lastStamp;
   lastStamp = stamp;
   anyStamp = true;
   call.callStamp = stamp;
-  call.year = date.year;
-  call.month = date.month;
-  call.day = date.day;
+  call.date = stampDate.value_or(firstDate);
   if (oldRule.active) oldRule.stampCall(clock);
   beginHistoryCall();
 }
@@ -589,24 +567,24 @@ bool topLevelLine() {
 // looked for and the system's reason, with LogUnusableStatus (nobody sees the screen of a cron
 // run). `error`: ENOENT for a missing log, else why it cannot be read.
 [[noreturn]] void unusableLog(const std::string& name, int error) {
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const bool missing = error == ENOENT;
   setWindow(1, 1, 80, 25);
   console().textAttr = 0x07;
   clearScreen();
   consoleWrite("\r\n\a");
   textColor(runOptions().reportHighlightColour);
-  std::string message = english ? "The FD LOG file " : "El fichero de LOG del FD ";
+  std::string message(t.logFileThe);
   message.append(name);
   if (missing) {
-    message.append(english ? " has not been found!!" : " no ha sido encontrado");
+    message.append(t.logNotFound);
   } else {
-    message.append(english ? " cannot be read: " : " no se puede leer: ");
+    message.append(t.logCannotBeRead);
     message.append(cp437(std::strerror(error)));
   }
   // A centred line holds at most 79 characters.
   writeCenteredLine(cutText(message, 79));
-  writeCenteredLine(english ? "Program aborted!" : "Programa abortado.");
+  writeCenteredLine(t.programAborted);
   showCursor();
   if (!runOptions().automaticMode) endProgram(0);
   const std::string path = utf8FromCp437(shownPath(name));
@@ -644,9 +622,8 @@ void resetLogScan() {
   hasPending = false;
   indexInUse = false;
   lookahead.file = DosFile{};
-  callTimes = CallTimeWork{};
-  stampDate = HeaderDate{};
-  firstDate = HeaderDate{};
+  stampDate.reset();
+  firstDate = CalendarDate{};
   oldRule = OldRuleStamps{};
   lastStamp = 0;
   anyStamp = false;
@@ -668,11 +645,9 @@ void requireReadableLog() {
 
 void scanMailerLog() {
   const RunOptions& options = runOptions();
-  beginCallTimes(16, callTimes);
-  stampDate = HeaderDate{};
+  stampDate.reset();
   anyStamp = false;
   oldRule = OldRuleStamps{};
-  beginCallTimes(16, oldRule.times);
   // A history file written before the years came from the log is compared by the old rule.
   oldRule.active = historyWantsOldRuleStamps();
   startScanRecords();
@@ -680,9 +655,7 @@ void scanMailerLog() {
   requireReadableLog();
   firstDate = firstHeaderDate(options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
-  callRecord().year = firstDate.year;
-  callRecord().month = firstDate.month;
-  callRecord().day = firstDate.day;
+  callRecord().date = firstDate;
   openLogBlocks(blocks, options.mailerLogName, blockSize);
   form = LineForm{};
   hasPending = false;

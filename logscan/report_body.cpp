@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "logscan/call_line_writer.h"
+#include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "platform/console.h"
 #include "reports/report_outputs.h"
 #include "screen/screen_output.h"
@@ -56,9 +58,9 @@ void buildCallLine(std::string& out, const CallRecord& call, double charge, bool
 
 // The totals line after its label: bytes sent and received in 9, the time in `timeWidth`, the
 // charge in 9.
-std::string totalsLine(const char* label, const ScanTotals& t, const std::string& time, std::size_t timeWidth) {
+std::string totalsLine(std::string_view label, const ScanTotals& t, const std::string& time, std::size_t timeWidth) {
   char digits[24];
-  std::string line = label;
+  std::string line(label);
   appendFigure(line, figureText(t.totalBytesSent, digits), 9);
   appendFigure(line, figureText(t.totalBytesReceived, digits), 9);
   appendFigure(line, time, timeWidth);
@@ -96,25 +98,15 @@ namespace {
 
 bool reportEnabled() { return runOptions().costsReportEnabled; }
 
-const char* totalLabel(bool english) {
-  return english ? "                 Total                    " : "                 Totales                  ";
-}
-
 }  // namespace
 
 ScanTotals& scanTotals() { return theTotals; }
 
 void resetScanTotals() { theTotals = ScanTotals{}; }
 
-const char* screenHeading(bool english) {
-  return english ? "   Date/Time          System                 Sent   Received  Time    Charge"
-                 : "   Fecha/Hora        Sistema                Enviado Recibido Tiempo  Importe";
-}
+std::string_view screenHeading(bool english) { return textsFor(english).screenHeading; }
 
-const char* reportHeading(bool english) {
-  return english ? "   Date/Time          System                 Sent    Received  Time    Charge"
-                 : "   Fecha/Hora        Sistema                Enviado  Recibido Tiempo  Importe";
-}
+std::string_view reportHeading(bool english) { return textsFor(english).reportHeading; }
 
 std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds) {
   return std::to_string(minutes) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
@@ -172,21 +164,20 @@ void writeTotals() {
   const std::string time = totalTimeText(t.totalMinutes, t.totalSeconds);
 
   if (!(s.taxPercent > 0)) s.taxApplies = false;
-  const bool withTax = s.taxPercent > 0 && s.taxApplies;
-  const double taxAmount = t.grandTotal * s.taxPercent / 100;
+  const bool withTax = taxShown(s.taxPercent, s.taxApplies);
+  const double taxAmount = taxOf(t.grandTotal, s.taxPercent);
   const double totalWithTax = t.grandTotal + taxAmount;
-  const char* label = totalLabel(s.english);
+  const Texts& texts = textsFor(s.english);
+  const std::string_view label = texts.totalsLabel;
 
   if (reportEnabled()) {
     ReportOutput& out = costsReportOutput();
     writeReportLine(out, std::string(77, '-'));
     writeReportLine(out, totalsLine(label, t, time, 8));
     if (withTax) {
-      writeReportLine(out, "                 +" + formatMoney(s.taxPercent, 5) + (s.english ? "% TAX  " : "% IVA  ") +
+      writeReportLine(out, "                 +" + formatMoney(s.taxPercent, 5) + std::string(texts.reportTaxMark) +
                                formatMoney(taxAmount, 47));
-      writeReport(out, std::string(s.english ? "                 Total Charge     "
-                                             : "                 Total Factura    ") +
-                           formatMoney(totalWithTax, 43));
+      writeReport(out, std::string(texts.reportTotalCharge) + formatMoney(totalWithTax, 43));
     } else {
       writeReportLine(out);
     }
@@ -198,10 +189,9 @@ void writeTotals() {
   fitToScreen(screenTotals);
   writeLine(screenTotals);
   if (withTax) {
-    writeLine("                 +" + formatMoney(s.taxPercent, 5) + (s.english ? "% TAX " : "% IVA ") +
+    writeLine("                 +" + formatMoney(s.taxPercent, 5) + std::string(texts.screenTaxMark) +
               formatMoney(taxAmount, 47));
-    writeText(std::string(s.english ? "                 Total Charge    " : "                 Total Factura   ") +
-              formatMoney(totalWithTax, 43));
+    writeText(std::string(texts.screenTotalCharge) + formatMoney(totalWithTax, 43));
   } else {
     writeLine();
   }

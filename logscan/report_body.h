@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/scan_state.h"
 
@@ -76,8 +77,8 @@ inline constexpr std::size_t ScreenLineWidth = 76;
 std::size_t fitLineToWidth(char* line, std::size_t size, std::size_t width);
 
 // The pieces of the lines, for tests and the screen tests of other modules.
-const char* screenHeading(bool english);
-const char* reportHeading(bool english);
+std::string_view screenHeading(bool english);
+std::string_view reportHeading(bool english);
 inline constexpr char ScreenHeadingRule[] =
     "---------------  -------------------        ------- -------- ------  -------";
 inline constexpr char ReportHeadingRule[] =

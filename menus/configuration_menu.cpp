@@ -7,6 +7,7 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/texts.h"
 #include "screen/data_entry.h"
 #include "menus/tariff_editor.h"
 #include "platform/console.h"
@@ -64,13 +65,8 @@ void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, Desktop
 
 std::uint8_t desktop() { return runOptions().desktopAttribute; }
 
-// The text in the language asked for (source literals are UTF-8).
-std::string text(bool english, std::string_view spanish, std::string_view englishText) {
-  return cp437(english ? englishText : spanish);
-}
-
 // "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
-bool askSaveChanges(bool english) {
+bool askSaveChanges(const Texts& t) {
   std::vector<std::uint8_t> under;
   saveRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
   ConsoleState& con = console();
@@ -81,7 +77,7 @@ bool askSaveChanges(bool english) {
   setWindow(QuestionLeft + 1, QuestionTop + 1, QuestionRight - 1, QuestionBottom - 1);
   clearWindow();
   writeLine();
-  writeLine(english ? "      Save changes [y/n]?" : "    ¿Salvar cambios [s/n]?"_cp);
+  writeLine(t.saveChanges);
   bool yes = false;
   for (;;) {
     const int key = readKey();
@@ -102,15 +98,11 @@ constexpr int RefusalLeft = 10, RefusalTop = 17, RefusalRight = 70, RefusalBotto
 enum class ReportKind { Costs, Outbound, Inbound, Printer };
 
 // "is the file of the outbound calls report:", for the report `kind`.
-std::string fileOfReport(bool english, ReportKind kind) {
+std::string fileOfReport(const Texts& t, ReportKind kind) {
   switch (kind) {
-    case ReportKind::Costs: return text(english, "es el fichero del informe de costes:", "is the file of the costs report:");
-    case ReportKind::Outbound:
-      return text(english, "es el fichero del informe de llamadas realizadas:",
-                  "is the file of the outbound calls report:");
-    case ReportKind::Inbound:
-      return text(english, "es el fichero del informe de llamadas recibidas:",
-                  "is the file of the inbound calls report:");
+    case ReportKind::Costs: return std::string(t.costsReportFile);
+    case ReportKind::Outbound: return std::string(t.outboundReportFile);
+    case ReportKind::Inbound: return std::string(t.inboundReportFile);
     case ReportKind::Printer: break;
   }
   return {};
@@ -128,20 +120,20 @@ std::vector<std::pair<ReportKind, const std::string*>> otherReports(const System
 
 // Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
 // when it can. The empty name and a printer's are no file of their own.
-std::string refusalOf(std::string_view name, ReportKind kind, bool english) {
+std::string refusalOf(std::string_view name, ReportKind kind, const Texts& t) {
   if (name.empty() || isPrinterName(name)) return {};
   if (theState.namesOwnFile && theState.namesOwnFile(name))
-    return text(english, "es uno de los ficheros propios del programa:", "is one of the program's own files:");
+    return std::string(t.ownFile);
   for (const auto& [other, otherName] : otherReports(settings(), kind)) {
     if (otherName->empty() || isPrinterName(*otherName) || !sameDosFile(name, *otherName)) continue;
-    return fileOfReport(english, other);
+    return fileOfReport(t, other);
   }
   return {};
 }
 
 // The refusal in its box: the name, why, what to do; beeps, waits for a key, puts back the
 // screen.
-void showRefusal(std::string_view name, const std::string& why, bool english) {
+void showRefusal(std::string_view name, const std::string& why, const Texts& t) {
   std::vector<std::uint8_t> under;
   saveRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
@@ -153,9 +145,8 @@ void showRefusal(std::string_view name, const std::string& why, bool english) {
   clearWindow();
   writeCenteredLine(name.substr(0, RefusalRight - RefusalLeft - 1));
   writeCenteredLine(why);
-  writeCenteredLine(text(english, "dé otro nombre, el que había se queda.",
-                         "give another name; the one it had is kept."));
-  writeCenteredLine(text(english, "Pulse una tecla", "Press any key"));
+  writeCenteredLine(t.giveAnotherName);
+  writeCenteredLine(t.pressAKey);
   beep();
   hideCursor();
   while (readKey() == 0) {
@@ -168,13 +159,13 @@ void showRefusal(std::string_view name, const std::string& why, bool english) {
 void editReportName(std::string_view title, std::string& name, int width, ReportKind kind, bool& changed) {
   std::string typed = name;
   editTextField(title, typed, width, desktop(), changed);
-  const bool english = settings().english;
-  const std::string why = refusalOf(typed, kind, english);
+  const Texts& t = textsFor(settings().english);
+  const std::string why = refusalOf(typed, kind, t);
   if (why.empty()) {
     name = typed;
     return;
   }
-  showRefusal(typed, why, english);
+  showRefusal(typed, why, t);
 }
 
 }  // namespace
@@ -194,16 +185,10 @@ void configurationMenu() {
   colourDesktop(dimAttribute(run.desktopAttribute));
   theState.settingsChanged = false;
 
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   MenuDefinition menu;
-  fillProgramMenu(menu,
-                  text(english, " c o n f i g u r a c i ó n", " c o n f i g u r a t i o n"),
-                  {text(english, "    Tarificación     ", "    Tariffication    "),
-                   text(english, "  Ficheros Sistema   ", "    System  Files    "),
-                   text(english, "     Miscelánea      ", "     Miscellanea     "),
-                   text(english, "Grabar Configuración ", " Store Configuration "),
-                   text(english, "    Menú Principal   ", "      Main Menu      ")},
-                  ConfigurationMenuColumn, ConfigurationMenuRow);
+  fillProgramMenu(menu, t.configurationTitle, menuItems(t.configurationItems), ConfigurationMenuColumn,
+                  ConfigurationMenuRow);
 
   std::uint8_t choice = 0;
   do {
@@ -232,7 +217,7 @@ void configurationMenu() {
 
   colourDesktop(run.desktopAttribute);
   // The question follows the language of this moment, which a dialog may have changed.
-  if (theState.settingsChanged) run.saveRequested = askSaveChanges(settings().english);
+  if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(settings().english));
 
   restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
   colourDesktop(run.desktopAttribute);
@@ -241,17 +226,10 @@ void configurationMenu() {
 
 void tariffsSetupMenu() {
   colourDesktop(dimAttribute(desktop()));
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   MenuDefinition menu;
-  fillProgramMenu(menu,
-                  text(english, " t a r i f i c a c i ó n ", " t a r i f f s  setup"),
-                  {text(english, "  Precio del Paso  ", "     Step Price    "),
-                   text(english, " Segundos conexión ", " Seconds to CONNECT"),
-                   text(english, " Impuesto  añadido ", "     Added tax     "),
-                   text(english, " Número de Tarifas ", " Number of Tariffs "),
-                   text(english, "  Def. de Tarifas  ", " Tariffs Definition"),
-                   text(english, "   Menú anterior   ", "       Return      ")},
-                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+  fillProgramMenu(menu, t.tariffsTitle, menuItems(t.tariffsItems), ConfigurationSubMenuColumn,
+                  ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
   std::uint8_t choice = 0;
@@ -284,15 +262,10 @@ void tariffsSetupMenu() {
 
 void fileNamesMenu() {
   colourDesktop(dimAttribute(desktop()));
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   MenuDefinition menu;
-  fillProgramMenu(menu, text(english, "f i c h e r o s - nombres", "f i l e names setup"),
-                  {text(english, "  Informe Costes  ", "   Costs report   "),
-                   text(english, " Ficheros (coste) ", " Outbound Fil.rpt "),
-                   text(english, " Ficheros (recib) ", " Inbound Fil. rpt "),
-                   text(english, "    Impresora     ", "     Printer      "),
-                   text(english, "   Menú anterior  ", "      Return      ")},
-                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+  fillProgramMenu(menu, t.fileNamesTitle, menuItems(t.fileNamesItems), ConfigurationSubMenuColumn,
+                  ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
   const int nameWidth = static_cast<int>(ReportNameWidth);
@@ -300,24 +273,21 @@ void fileNamesMenu() {
   do {
     choice = runProgramMenu(menu);
     // The dialog texts follow the language of the moment the dialog opens.
-    const bool now = settings().english;
+    const Texts& now = textsFor(settings().english);
     SystemSettings& s = settings();
     switch (choice) {
       case EditCostsReport:
-        editReportName(text(now, "Informe de costes", "Costs report"), s.costsReportName, nameWidth,
-                       ReportKind::Costs, changed);
+        editReportName(now.costsReportTitle, s.costsReportName, nameWidth, ReportKind::Costs, changed);
         break;
       case EditOutboundReport:
-        editReportName(text(now, "Informe llamadas realizadas", "Outbound calls report"),
-                       s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
+        editReportName(now.outboundReportTitle, s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
         break;
       case EditInboundReport:
-        editReportName(text(now, "Informe llamadas Recibidos", "Inbound calls report"),
-                       s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
+        editReportName(now.inboundReportTitle, s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
         break;
       case EditPrinter:
-        editReportName(text(now, "Impresora", "Printer"), s.printerDevice,
-                       static_cast<int>(PrinterDeviceWidth), ReportKind::Printer, changed);
+        editReportName(now.printerTitle, s.printerDevice, static_cast<int>(PrinterDeviceWidth), ReportKind::Printer,
+                       changed);
         break;
       default:
         break;
@@ -327,36 +297,29 @@ void fileNamesMenu() {
 
 void miscellaneousMenu() {
   colourDesktop(dimAttribute(desktop()));
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const bool direct = settings().directVideo;
+  std::vector<std::string> items = menuItems(t.miscellaneousItems);
+  items[2] += direct ? t.videoBiosOff : t.videoBiosOn;
   MenuDefinition menu;
-  fillProgramMenu(menu, text(english, "m i s c e l á n e a", "m i s c e l l a n e o u s"),
-                  {text(english, "  Nombre Sistema  ", "    System Name   "),
-                   text(english, " English /Español ", " English /Español "),
-                   text(english, " Vídeo-BIOS ", "  BiosVideo ") +
-                       (english ? (direct ? "OFF" : "ON") : (direct ? "NO" : "SI")),
-                   text(english, "  Menú anterior   ", "      Return      ")},
-                  ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+  fillProgramMenu(menu, t.miscellaneousTitle, items, ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);
-    const bool now = settings().english;
+    const Texts& now = textsFor(settings().english);
     SystemSettings& s = settings();
     switch (choice) {
       case EditSystemName:
-        editTextField(text(now, "Nombre del Sistema", "System Name"), s.systemName,
-                      static_cast<int>(SystemNameWidth), desktop(), changed);
+        editTextField(now.systemNameTitle, s.systemName, static_cast<int>(SystemNameWidth), desktop(), changed);
         break;
       case EditLanguage:
-        editChoiceField(text(now, "Idioma", "Language"), s.english, "English", "Español"_cp,
-                        desktop(), changed);
+        editChoiceField(now.languageTitle, s.english, "English", "Español"_cp, desktop(), changed);
         break;
       case EditVideoBios: {
         bool directVideo = s.directVideo;
-        editChoiceField("Video Bios", directVideo, now ? "OFF" : "NO", now ? "ON" : "SI",
-                        desktop(), changed);
+        editChoiceField("Video Bios", directVideo, now.videoBiosOff, now.videoBiosOn, desktop(), changed);
         // The very next screen output takes the new path.
         setDirectVideo(directVideo);
         break;

@@ -6,7 +6,7 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
-#include "platform/cp437.h"
+#include "records/texts.h"
 #include "platform/video_memory.h"
 #include "screen/screen_save.h"
 #include "menus/program_menu.h"
@@ -27,7 +27,7 @@ void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, Desktop
 }  // namespace
 
 std::string rescanItemText(bool english, bool rescanLog) {
-  const std::string_view label = english ? "RE-process LOG file: " : "RE-procesar LOG: ";
+  const std::string_view label = textsFor(english).rescanLabel;
   std::string item(label.substr(0, RescanLabelWidth));
   item += rescanLog ? " ON" : "OFF";
   return item;
@@ -42,7 +42,7 @@ void historyMenu() {
   MenuDefinition menu;
   fillProgramMenu(menu, "h i s t o r i a l",
                   {rescanItemText(english, run.rescanLog),
-                   english ? "       Main Menu       " : "  Menú  Principal  "_cp},
+                   std::string(textsFor(english).historyMainMenu)},
                   HistoryMenuColumn, HistoryMenuRow);
 
   std::uint8_t choice = 0;

@@ -6,11 +6,11 @@
 
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "menus/configuration_menu.h"
 #include "menus/history_menu.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/video_memory.h"
 #include "screen/keyboard_cursor.h"
@@ -37,32 +37,6 @@ constexpr std::size_t CreditsNoticeWidth = 35;
 enum MainChoice : std::uint8_t { ChooseResults = 1, ChooseConfigure = 2, ChooseHistory = 3, ChooseQuit = 4 };
 enum ResultsChoice : std::uint8_t { WriteOnFile = 1, PrintResults = 2, ViewResults = 3, BackToMain = 4 };
 
-std::vector<std::string> mainItems(bool english) {
-  if (english) return {"   Results   ", "  Configure  ", "  Historial  ", " Quit to DOS "};
-  return {" Resultados ", " Configurar ", " Historial  ", "   Quitar   "};
-}
-
-std::vector<std::string> resultsItems(bool english) {
-  if (english) return {"Write on File", "Print Results", "View Results ", "  Main Menu  "};
-  return {" Volcar a  Fichero ", "Imprimir Resultados", "  Ver  Resultados  ", "  Menú Principal   "_cp};
-}
-
-struct CreditsTexts {
-  std::string trademark;
-  std::string toolsIntro;
-  std::string tools1;
-  std::string tools2;
-};
-
-CreditsTexts creditsTexts(bool english) {
-  if (english)
-    return {"FrontDoor is a registered trademark of its owner.", "Kavix for Linux was built with:",
-            "the GNU C++ compiler, CMake and GoogleTest,", "and draws its screens with ncursesw."};
-  return {"FrontDoor es una marca registrada de su propietario.",
-          "Kavix para Linux se ha construido con:", "el compilador GNU C++, CMake y GoogleTest,",
-          "y dibuja sus pantallas con ncursesw."};
-}
-
 std::string centredIn(std::string_view text, std::size_t width) {
   std::string line(text.substr(0, std::min(text.size(), width)));
   const std::size_t left = (width - line.size()) / 2;
@@ -75,9 +49,7 @@ void dimDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBot
 
 }  // namespace
 
-std::string noticeLine(bool english) {
-  return english ? "(c) 2026 the Kavix developers" : "(c) 2026 los autores de Kavix";
-}
+std::string noticeLine(bool english) { return std::string(textsFor(english).noticeLine); }
 
 void mainMenu() {
   RunOptions& run = runOptions();
@@ -88,7 +60,7 @@ void mainMenu() {
 
   const bool english = settings().english;
   MenuDefinition menu;
-  fillProgramMenu(menu, noticeLine(english), mainItems(english), MainMenuColumn, MainMenuRow);
+  fillProgramMenu(menu, noticeLine(english), menuItems(textsFor(english).mainItems), MainMenuColumn, MainMenuRow);
 
   std::uint8_t choice = 0;
   do {
@@ -118,7 +90,7 @@ void resultsMenu() {
 
   const bool english = settings().english;
   MenuDefinition menu;
-  fillProgramMenu(menu, noticeLine(english), resultsItems(english), ResultsMenuColumn,
+  fillProgramMenu(menu, noticeLine(english), menuItems(textsFor(english).resultsItems), ResultsMenuColumn,
                   ResultsMenuRow);
 
   std::uint8_t choice = 0;
@@ -164,7 +136,7 @@ void showCreditsAndEnd() {
   clearWindow();
   con.textAttr = CreditsTextAttr;
   writeLine();
-  const CreditsTexts texts = creditsTexts(english);
+  const Texts& texts = textsFor(english);
   writeCenteredLine(texts.trademark);
   con.textAttr = CreditsNoticeAttr;
   writeCenteredLine(noticeLine(english));

@@ -3,7 +3,9 @@
 // settings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,12 @@ namespace kavix {
 // 15 on 7, 0 on 7, 0 on 7, 15 on 0 otherwise.
 void fillProgramMenu(MenuDefinition& def, std::string_view title,
                      const std::vector<std::string>& items, int column, int row);
+
+// A menu's items from its row of the texts' table.
+template <std::size_t N>
+std::vector<std::string> menuItems(const std::string_view (&items)[N]) {
+  return std::vector<std::string>(std::begin(items), std::end(items));
+}
 
 // Shows the menu the program's way and returns the choice: videoSegment := getVideoBuffer, the
 // screen-output mode remembered, runMenu, the mode put back.

@@ -8,6 +8,7 @@
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/hour_grid.h"
+#include "records/texts.h"
 #include "menus/configuration_menu.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -135,14 +136,14 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   con.textAttr = 3;
   drawBox(DoubleTop, OverviewLeft, OverviewTop, 75, OverviewBottom);
   gotoXY(23, OverviewTop);
-  writeText(english ? "╡ Tariffs Definition ╞"_cp : "╡ Definición de Tarifas ╞"_cp);
+  const Texts& t = textsFor(english);
+  writeText(t.tariffsDefinition);
 
   setWindow(6, 11, 74, 22);
   con.textAttr = 15;
   clearWindow();
   gotoXY(1, 1);
-  writeText(english ? " Tariff   Monday Tuesday Wednesday Thursday  Friday  Saturday Sunday"_cp
-                    : " Tarifa   Lunes  Martes  Miércoles  Jueves  Viernes  Sábado  Domingo"_cp);
+  writeText(t.tariffWeekdays);
   gotoXY(1, 2);
   writeText(std::string(68, '-'));
   drawOverview(tariffs);
@@ -150,9 +151,9 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   gotoXY(1, PromptLine);
   con.textAttr = 0x70;
   clearToLineEnd();
-  writeText(english ? "          Tariff to  edit [1.." : "          Tarifa a editar [1..");
+  writeText(t.tariffToEdit);
   writeText(std::to_string(tariffCount > MaxTariffs ? MaxTariffs : tariffCount));
-  writeText(english ? "] (ESC quits) >" : "] (ESC quita) >");
+  writeText(t.tariffEscQuits);
   showCursor();
 
   for (;;) {
@@ -210,9 +211,8 @@ void hourGridEditor(int tariff, int weekday) {
   expandTariffDay(tariff, weekday);
 
   const RunOptions& run = runOptions();
-  const bool english = settings().english;
   HourEditor editor{weekday, static_cast<std::uint8_t>(isColorDisplay() && run.colourAllowed ? 1 : 0),
-                    english ? " SAVE " : "SALVAR"};
+                    std::string(textsFor(settings().english).saveButton)};
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
   saveRect(EditorLeft, EditorTop, EditorRight, EditorBottom, under);

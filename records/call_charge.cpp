@@ -20,4 +20,8 @@ double destinationCallCharge(const DestinationList& list, int d, int tariff, std
   return callCharge(seconds, list.charges[0][d], frequency, prices.stepPrice, prices.secondsToConnect);
 }
 
+double taxOf(double charge, double taxPercent) { return charge * taxPercent / 100; }
+
+bool taxShown(double taxPercent, bool taxApplies) { return taxPercent > 0 && taxApplies; }
+
 }  // namespace kavix

@@ -29,4 +29,13 @@ struct StepPrices {
 double destinationCallCharge(const DestinationList& list, int d, int tariff, std::int32_t seconds,
                              const StepPrices& prices);
 
+// The program's one tax rule: the tax on a charge (a call's, a destination's, a month's or the
+// grand total) is charge x taxPercent / 100. Every figure with tax (the costs report, the call
+// lists, the netmail summary, the bill, the page) is worked out by it.
+double taxOf(double charge, double taxPercent);
+
+// The costs report shows tax (and the netmail summary, the bill and the page with it): a tax
+// above 0 that applies.
+bool taxShown(double taxPercent, bool taxApplies);
+
 }  // namespace kavix

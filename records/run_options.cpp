@@ -1,6 +1,6 @@
 #include "records/run_options.h"
 
-#include "platform/cp437.h"
+#include "records/texts.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix {
@@ -14,11 +14,8 @@ RunOptions& runOptions() { return theRunOptions; }
 void resetRunOptions() { theRunOptions = RunOptions{}; }
 
 void fillDayNames(bool english) {
-  if (english) {
-    theRunOptions.dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-  } else {
-    theRunOptions.dayNames = {"Lunes", "Martes", "Miércoles"_cp, "Jueves", "Viernes", "Sábado"_cp, "Domingo"};
-  }
+  const Texts& t = textsFor(english);
+  for (std::size_t d = 0; d < theRunOptions.dayNames.size(); ++d) theRunOptions.dayNames[d] = t.dayNames[d];
 }
 
 void applyRunOptionDefaults() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/calendar_date.h"
 #include "records/destination_list.h"
 
 namespace kavix {
@@ -54,10 +55,8 @@ struct CallRecord {
   std::int32_t callStamp = 1;
   // The call's date: day, month and year together, from the one date header the call belongs to
   // (set with callStamp, before the stamp rule may raise the stamp), as the monthly bill and the
-  // export show it. 0 when not known (program start).
-  int year = 0;
-  int month = 0;
-  int day = 0;
+  // export show it, with the weekday of that header. All 0 when not known (program start).
+  CalendarDate date{0, 0, 0, 0};
 };
 
 // What the current line of a detail block did; decides where the block ends.

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "records/text_writer.h"
+#include "records/texts.h"
 #include "reports/call_export_row.h"
 
 namespace kavix {
@@ -74,8 +75,7 @@ std::string callExportName(std::string_view costsReportName) {
 }
 
 std::string_view callExportHeader(bool english) {
-  return english ? "Date/Time,Net/Node,System,Destination,Sent,Received,Seconds,Tariff,Charge"
-                 : "Fecha/Hora,Net/Nodo,Sistema,Destino,Enviado,Recibido,Segundos,Tarifa,Importe";
+  return textsFor(english).exportHeader;
 }
 
 std::string csvTextField(std::string_view cp437Text) {
@@ -86,11 +86,11 @@ std::string csvTextField(std::string_view cp437Text) {
 
 void buildCallExportRow(std::string& row, const CostedCall& call) {
   row.clear();
-  appendNumber(row, call.year);
+  appendNumber(row, call.date.year);
   row.push_back('-');
-  appendTwoDigits(row, call.month);
+  appendTwoDigits(row, call.date.month);
   row.push_back('-');
-  appendTwoDigits(row, call.day);
+  appendTwoDigits(row, call.date.day);
   row.push_back('T');
   appendTwoDigits(row, call.hour);
   row.push_back(':');

@@ -85,9 +85,9 @@ void writeTextField(TextWriter& out, std::string_view cp437Text) {
 
 void writeCallExportRow(TextWriter& out, const CostedCall& call) {
   // 1995-01-02T10:00:05
-  writeDecimal(out, call.year);
+  writeDecimal(out, call.date.year);
   const std::pair<char, int> moment[] = {
-      {'-', call.month}, {'-', call.day}, {'T', call.hour}, {':', call.minute}, {':', call.second}};
+      {'-', call.date.month}, {'-', call.date.day}, {'T', call.hour}, {':', call.minute}, {':', call.second}};
   for (const auto& [separator, figure] : moment) {
     writeText(out, std::string_view(&separator, 1));
     writeTwoDigits(out, figure);

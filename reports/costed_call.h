@@ -6,21 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/calendar_date.h"
+
 namespace kavix {
 
 struct CostedCall {
   // The call's moment: year 1980..2107, month 1..12, day 1..31, hour 0..23, minute and second
   // 0..59 (the date of the date header the call belongs to, the time as the costs report prints
-  // it).
-  int year = 1980;
-  int month = 1;
-  int day = 1;
+  // it). The date's weekday is the one the call was priced for: 1 (Monday) .. 7, from the last
+  // date header before it; 0 before the log's first date header.
+  CalendarDate date;
   int hour = 0;
   int minute = 0;
   int second = 0;
-  // The weekday the call was priced for: 1 (Monday) .. 7, from the last date header before it;
-  // 0 before the log's first date header.
-  int weekday = 0;
   // Net/node text and system name from the log (CP437); views valid during the hand-over only.
   std::string_view node;
   std::string_view name;

@@ -9,11 +9,13 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "screen/screen_output.h"
 
@@ -73,13 +75,13 @@ std::string netmailProductId() { return std::string("Kavix ") + KavixVersion; }
 NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
                                    double total) {
   const SystemSettings& s = settings();
-  const bool english = s.english;
+  const Texts& t = textsFor(s.english);
   NetmailMessage m;
   m.fromUser = NetmailFromName;
   // Texts from the settings, KAVIX.INF and the list reach the message with "?" for control bytes.
   const std::string systemName = reportSafeText(s.systemName);
   m.toUser = cutText(sysop.empty() ? std::string("Sysop") : reportSafeText(sysop), NetmailNameLength);
-  m.subject = cutText((english ? "Costs of calls: " : "Costes de llamadas: ") + systemName, NetmailSubjectLength);
+  m.subject = cutText(std::string(t.netmailSubject) + systemName, NetmailSubjectLength);
   m.dateTime = messageDateText(now);
   m.destZone = m.origZone = address.zone;
   m.destNet = m.origNet = address.net;
@@ -91,29 +93,28 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   char serial[16];
   std::snprintf(serial, sizeof serial, "%08x", static_cast<std::uint32_t>(secondsSince1970(now)));
   lines.push_back("\x01MSGID: " + addressText(address) + " " + serial);
-  lines.push_back("Kavix v" + std::string(KavixVersion) + (english ? " - costs summary of " : " - resumen de costes de ") +
-                  systemName);
-  lines.push_back((english ? "Log file: " : "Fichero LOG: ") + reportSafeText(runOptions().mailerLogName));
+  lines.push_back("Kavix v" + std::string(KavixVersion) + std::string(t.costsSummaryOf) + systemName);
+  lines.push_back(std::string(t.netmailLogFile) + reportSafeText(runOptions().mailerLogName));
   lines.push_back(" ");  // an empty line would be left out
-  lines.push_back(figureLine(english ? "System" : "Sistema", english ? "Calls" : "Llam.", english ? "Charge" : "Importe"));
+  lines.push_back(figureLine(t.system, t.callsShort, t.charge));
   lines.push_back(ruleLine());
   int calls = 0;
   const DestinationList& list = destinationList();
   for (int d = 1; d <= list.count; ++d) {
-    const DestinationTotals& t = destinationSlot(d);
-    if (t.costedCalls == 0 && !(t.chargeTotal > 0)) continue;
-    calls += t.costedCalls;
-    lines.push_back(figureLine(reportSafeText(list.names[static_cast<std::size_t>(d)]), decimalText(t.costedCalls),
-                               formatMoney(t.chargeTotal, MoneyWidth)));
+    const DestinationTotals& sums = destinationSlot(d);
+    if (sums.costedCalls == 0 && !(sums.chargeTotal > 0)) continue;
+    calls += sums.costedCalls;
+    lines.push_back(figureLine(reportSafeText(list.names[static_cast<std::size_t>(d)]), decimalText(sums.costedCalls),
+                               formatMoney(sums.chargeTotal, MoneyWidth)));
   }
   lines.push_back(ruleLine());
   lines.push_back(figureLine("Total", decimalText(calls), formatMoney(total, MoneyWidth)));
-  const bool withTax = s.taxPercent > 0 && s.taxApplies;
-  const double tax = withTax ? total * s.taxPercent / 100 : 0;
+  const bool withTax = taxShown(s.taxPercent, s.taxApplies);
+  const double tax = withTax ? taxOf(total, s.taxPercent) : 0;
   if (withTax)
-    lines.push_back(figureLine("+" + formatMoney(s.taxPercent, 5) + (english ? "% tax" : "% IVA"), "",
+    lines.push_back(figureLine("+" + formatMoney(s.taxPercent, 5) + std::string(t.netmailTaxMark), "",
                                formatMoney(tax, MoneyWidth)));
-  lines.push_back(figureLine(english ? "Total charge" : "Total factura", "", formatMoney(total + tax, MoneyWidth)));
+  lines.push_back(figureLine(t.netmailTotalCharge, "", formatMoney(total + tax, MoneyWidth)));
 
   // The list holds at most 140 destinations, so the lines always fit; the count is kept safe
   // all the same.
@@ -126,40 +127,39 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
 NetmailOutcome leaveCostsNetmail(double total) {
   const char* value = std::getenv(NetmailDirectoryVariable);
   if (!value || !*value) return NetmailOutcome::NotAsked;
-  const bool english = settings().english;
+  // The screen speaks the interface's language; the mailer's log is written in English.
+  const Texts& t = textsFor(settings().english);
+  const Texts& logTexts = textsFor(true);
   const std::string dir = value;
   const std::string shownDir = cp437(dir);
 
   const RunOptions& r = runOptions();
   if (!r.systemAddressFault.empty()) {
-    tell((english ? "Netmail not written: " : "Netmail no escrito: ") + r.systemAddressFault,
-         "Netmail not written: " + r.systemAddressFault);
+    tell(std::string(t.netmailNotWritten) + r.systemAddressFault,
+         std::string(logTexts.netmailNotWritten) + r.systemAddressFault);
     return NetmailOutcome::BadAddress;
   }
   NodeAddress address;
   if (!parseNodeAddress(r.systemAddress, address)) {
-    tell(english ? "Netmail not written: KAVIX.INF holds no node address (zone:net/node)"
-                 : "Netmail no escrito: KAVIX.INF sin dirección del nodo (zona:red/nodo)"_cp,
-         "Netmail not written: KAVIX.INF holds no node address (zone:net/node)");
+    tell(t.netmailNoAddress, logTexts.netmailNoAddress);
     return NetmailOutcome::NotWritten;
   }
   int listError = 0;
   std::string name = nextMessageName(dir, &listError);
   if (listError != 0) {
     const std::string reason = shownDir + ": " + std::strerror(listError);
-    tell((english ? "Netmail not written: directory " : "Netmail no escrito: directorio ") + reason,
-         "Netmail not written: directory " + reason);
+    tell(std::string(t.netmailNoDirectory) + reason, std::string(logTexts.netmailNoDirectory) + reason);
     return NetmailOutcome::NotWritten;
   }
   std::string result;
   const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
-    tell((english ? "Netmail not written: " : "Netmail no escrito: ") + reason, "Netmail not written: " + reason);
+    tell(std::string(t.netmailNotWritten) + reason, std::string(logTexts.netmailNotWritten) + reason);
     return NetmailOutcome::NotWritten;
   }
   const std::string written = cp437(hostPath(name));
-  tell((english ? "Netmail to the sysop: " : "Netmail al sysop: ") + written, "Netmail to the sysop: " + written);
+  tell(std::string(t.netmailWritten) + written, std::string(logTexts.netmailWritten) + written);
   return NetmailOutcome::Written;
 }
 

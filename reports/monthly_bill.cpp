@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/call_charge.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
 
@@ -46,7 +48,7 @@ Bill theBill;
 std::string monthText(int index, bool english) { return billMonthText(index, english); }
 
 double taxOn(double charge, const MonthlyBillHeading& heading) {
-  return heading.withTax ? charge * heading.taxPercent / 100 : 0;
+  return heading.withTax ? taxOf(charge, heading.taxPercent) : 0;
 }
 
 // One line of the table: label, calls, time, charge, tax and total.
@@ -62,20 +64,19 @@ std::string tableLine(std::string_view label, const MonthSums& sums, const Month
 }
 
 void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h) {
-  const bool english = h.english;
-  writeReportLine(out, "Kavix v" + std::string(KavixVersion) + "  -  " + (english ? "Monthly bill" : "Factura mensual"));
-  writeReportLine(out, (english ? "Report on  : " : "Informe en : ") + std::string(h.systemName));
-  writeReportLine(out, (english ? "Log file   : " : "Fichero LOG: ") + std::string(h.logName));
-  std::string tax = english ? "Tax        : " : "IVA        : ";
-  tax += h.withTax ? formatMoney(h.taxPercent, 0) + " %" : (english ? "none" : "no");
+  const Texts& t = textsFor(h.english);
+  writeReportLine(out, "Kavix v" + std::string(KavixVersion) + "  -  " + std::string(t.monthlyBill));
+  writeReportLine(out, std::string(t.reportOn).append(h.systemName));
+  writeReportLine(out, std::string(t.logFileLine).append(h.logName));
+  std::string tax(t.taxLine);
+  if (h.withTax) tax += formatMoney(h.taxPercent, 0) + " %";
+  else tax += t.noTax;
   writeReportLine(out, tax);
   writeReportLine(out);
 
-  writeReportLine(out, padRight(english ? "Month" : "Mes", MonthWidth) + "  " +
-                           alignRight(english ? "Calls" : "Llamadas", CallsWidth) + "  " +
-                           alignRight(english ? "Time" : "Tiempo", TimeWidth) + "  " +
-                           alignRight(english ? "Charge" : "Importe", MoneyWidth) + "  " +
-                           alignRight(english ? "Tax" : "IVA", MoneyWidth) + "  " + alignRight("Total", MoneyWidth));
+  writeReportLine(out, padRight(t.month, MonthWidth) + "  " + alignRight(t.calls, CallsWidth) + "  " +
+                           alignRight(t.time, TimeWidth) + "  " + alignRight(t.charge, MoneyWidth) + "  " +
+                           alignRight(t.tax, MoneyWidth) + "  " + alignRight("Total", MoneyWidth));
   writeReportLine(out, std::string(MonthWidth, '-') + "  " + std::string(CallsWidth, '-') + "  " +
                            std::string(TimeWidth, '-') + "  " + std::string(MoneyWidth, '-') + "  " +
                            std::string(MoneyWidth, '-') + "  " + std::string(MoneyWidth, '-'));
@@ -83,19 +84,19 @@ void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h)
   for (int i = 0; i < MonthCount; ++i) {
     const MonthSums& m = bill.months[i];
     if (m.calls == 0) continue;
-    writeReportLine(out, tableLine(monthText(i, english), m, h));
+    writeReportLine(out, tableLine(monthText(i, h.english), m, h));
     largest = std::max(largest, m.charge + taxOn(m.charge, h));
   }
   writeReportLine(out, std::string(LineWidth, '-'));
-  writeReportLine(out, tableLine(english ? "Total" : "Totales", bill.total, h));
+  writeReportLine(out, tableLine(t.totals, bill.total, h));
   writeReportLine(out);
 
-  writeReportLine(out, english ? "Charge with tax per month" : "Importe con IVA por mes");
+  writeReportLine(out, t.chargeWithTaxPerMonth);
   for (int i = 0; i < MonthCount; ++i) {
     const MonthSums& m = bill.months[i];
     if (m.calls == 0) continue;
     const double total = m.charge + taxOn(m.charge, h);
-    writeReportLine(out, monthText(i, english) + "  " + monthlyBar(total, largest) + formatMoney(total, MoneyWidth));
+    writeReportLine(out, monthText(i, h.english) + "  " + monthlyBar(total, largest) + formatMoney(total, MoneyWidth));
   }
   writeReportBreaks(out, "\r\n\f\r\n");
 }
@@ -107,15 +108,8 @@ int billMonthIndex(int year, int month) {
 }
 
 std::string billMonthText(int index, bool english) {
-  static const char* const englishNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static const char* const spanishNames[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
-                                             "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
   index = std::clamp(index, 0, MonthCount - 1);
-  // The table chosen first, then indexed: built with GCC 12's -fsanitize=undefined,
-  // (c ? a : b)[index % 12] of two arrays gave element 0 of the second whatever the index.
-  const char* const* names = english ? englishNames : spanishNames;
-  return std::string(names[index % 12]) + " " + std::to_string(FirstYear + index / 12);
+  return std::string(textsFor(english).monthAbbreviations[index % 12]) + " " + std::to_string(FirstYear + index / 12);
 }
 
 std::string besideCostsReport(std::string_view costsReportName, std::string_view fileName) {
@@ -140,7 +134,7 @@ bool monthlyBillOpen() { return theBill.open; }
 
 void addToMonthlyBill(const CostedCall& call) {
   if (!theBill.open) return;
-  MonthSums& m = theBill.months[billMonthIndex(call.year, call.month)];
+  MonthSums& m = theBill.months[billMonthIndex(call.date.year, call.date.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   m.calls += 1;
   m.seconds += seconds;

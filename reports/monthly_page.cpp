@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "platform/cp437.h"
+#include "records/call_charge.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "records/version.h"
 #include "reports/report_outputs.h"
 
@@ -65,7 +67,7 @@ struct PageTexts {
   const char* monthOf;
 };
 
-const PageTexts englishTexts = {
+const PageTexts englishPageTexts = {
     "en",
     "costs of calls",
     "Calls from ",
@@ -120,7 +122,7 @@ const PageTexts englishTexts = {
     " ",
 };
 
-const PageTexts spanishTexts = {
+const PageTexts spanishPageTexts = {
     "es",
     "costes de las llamadas",
     "Llamadas del ",
@@ -263,7 +265,7 @@ th,td{padding:0 4px}
 
 // ---- Small pieces of text ----
 
-const PageTexts& textsFor(bool english) { return english ? englishTexts : spanishTexts; }
+const PageTexts& pageTextsFor(bool english) { return inLanguage(english, englishPageTexts, spanishPageTexts); }
 
 // A coordinate of the charts: tenths at most, never with the locale's decimal comma.
 void appendCoordinate(std::string& out, double value) {
@@ -301,7 +303,7 @@ std::string centsText(std::int64_t cents) {
 
 // The tax of a charge as the costs report works it out: taxPercent of it when the report shows
 // tax, else 0.
-double taxOn(double charge, const PageHeading& h) { return h.withTax ? charge * h.taxPercent / 100 : 0; }
+double taxOn(double charge, const PageHeading& h) { return h.withTax ? taxOf(charge, h.taxPercent) : 0; }
 
 // "2 January 1995" / "2 de enero de 1995" from year x 10000 + month x 100 + day.
 std::string dayText(int day, const PageTexts& t) {
@@ -793,9 +795,9 @@ PageRates pageRates(const DestinationList& destinations, const StepPrices& price
 void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rates) {
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   const int d = call.destination >= 1 && call.destination <= MaxDestinations ? call.destination : 0;
-  const int w = call.weekday >= 1 && call.weekday <= DaysPerWeek ? call.weekday : 0;
+  const int w = call.date.weekday >= 1 && call.date.weekday <= DaysPerWeek ? call.date.weekday : 0;
   const int hour = std::clamp(call.hour, 0, HoursPerDay - 1);
-  for (PageFigures* f : {&sums.months[billMonthIndex(call.year, call.month)], &sums.systems[d], &sums.total}) {
+  for (PageFigures* f : {&sums.months[billMonthIndex(call.date.year, call.date.month)], &sums.systems[d], &sums.total}) {
     f->calls += 1;
     f->seconds += seconds;
     f->charge += call.charge;
@@ -813,8 +815,8 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
       if (inUse >> tariff & 1u)
         sums.chargeUnder[d][w][tariff] += destinationCallCharge(*rates.destinations, d, tariff, duration, rates.prices);
   }
-  const int day = std::clamp(call.year, BillFirstYear, BillLastYear) * 10000 + std::clamp(call.month, 1, 12) * 100 +
-                  std::clamp(call.day, 1, 31);
+  const int day = std::clamp(call.date.year, BillFirstYear, BillLastYear) * 10000 +
+                  std::clamp(call.date.month, 1, 12) * 100 + std::clamp(call.date.day, 1, 31);
   if (sums.firstDay == 0 || day < sums.firstDay) sums.firstDay = day;
   if (day > sums.lastDay) sums.lastDay = day;
 }
@@ -888,7 +890,7 @@ std::vector<SavingsLine> savingsLines(const PageSums& sums, const std::vector<We
 }
 
 std::string monthlyPageText(const PageSums& sums, const PageRates& rates, const PageHeading& heading) {
-  const PageTexts& t = textsFor(heading.english);
+  const PageTexts& t = pageTextsFor(heading.english);
   bool unknownDay = false;
   for (int d = 0; d < PageSystems; ++d) unknownDay = unknownDay || sums.dayCalls[d][0] > 0;
   const std::vector<WeekdayGroup> groups = weekdayGroups(rates, unknownDay);

@@ -5,6 +5,7 @@
 #include "records/version.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
@@ -20,8 +21,6 @@ constexpr std::uint8_t ShadowAttr = 0x08;
 constexpr int BannerWidth = 80;
 constexpr int LabelledFieldWidth = 51;
 
-constexpr char NoticeText[] = "Kavix for Linux  -  (c) 1992-2026 the Kavix developers";
-constexpr char SpanishNoticeText[] = "Kavix para Linux  -  (c) 1992-2026 los autores de Kavix";
 
 // "|", the text centred in 73 columns, "|".
 std::string framedLine(std::string_view text) {
@@ -56,7 +55,7 @@ void testReportOutput() {
   clearPendingError(out);
   // An empty line, then the message after six spaces.
   writeLine();
-  writeLine(settings().english ? "      Device Write Fault"_cp : "      Error de escritura"_cp);
+  writeLine(textsFor(settings().english).deviceWriteFault);
   beep();
   // Nobody is there to press a key in an unattended run.
   if (!runOptions().automaticMode) readKey();
@@ -81,22 +80,21 @@ void reportColours() {
 
 }  // namespace
 
-std::string_view authorshipNotice(bool english) { return english ? NoticeText : SpanishNoticeText; }
+std::string_view authorshipNotice(bool english) { return textsFor(english).authorshipNotice; }
 
 std::string bannerLine(int index, bool english, std::string_view systemName, std::string_view sysop,
                        std::string_view address) {
+  const Texts& t = textsFor(english);
   switch (index) {
     case 0: return "+===========================| " + kavixTitle() + " |=========================+";
     case 1:
     case 4: return framedLine("");
-    case 2: return framedLine(NoticeText);
-    case 3:
-      return english ? "|                         COSTs report & Calls list.                      |"
-                     : "|                 Informe de COSTes. - Relación de LLamadas.              | "_cp;
+    case 2: return framedLine(englishTexts.authorshipNotice);
+    case 3: return std::string(t.bannerTitle);
     case 5: return "+" + std::string(73, '=') + "+";
-    case 6: return labelledLine(english ? "       Report on  :" : "       Informe en :", systemName);
+    case 6: return labelledLine(t.bannerReportOn, systemName);
     case 7: return labelledLine("       SysOp      :", sysop);
-    case 8: return labelledLine(english ? "       Address    :" : "       Dirección  :"_cp, address);
+    case 8: return labelledLine(t.bannerAddress, address);
     default: return {};
   }
 }
@@ -136,7 +134,7 @@ std::string readConsoleLine() {
 
 void writeReportHeader() {
   const RunOptions& r = runOptions();
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
 
   // The frame's shadow on the left, the frame, its shadow below.
   setWindow(1, 4, 2, 23);
@@ -151,8 +149,7 @@ void writeReportHeader() {
   clearWindow();
   writeLine();
   // The list's name in this message is fixed text, whatever the settings call it.
-  writeCenteredLine(english ? "- Step #1: Reading Configuration file Kavix.CFG:"_cp
-                            : "- Paso #1: Leyendo Configuración Kavix.CFG:"_cp);
+  writeCenteredLine(t.stepOne);
   writeLine();
 
   if (r.costsReportEnabled) {
@@ -164,12 +161,12 @@ void writeReportHeader() {
 void showStepOneSummary() {
   writeReportHeader();
   const RunOptions& r = runOptions();
-  const bool english = settings().english;
+  const Texts& t = textsFor(settings().english);
   const DestinationList& list = destinationList();
 
   for (int i = 1; i <= list.count; ++i) {
     reportColours();
-    writeText((english ? "     * System  Nº"_cp : "     * Sistema Nº"_cp) + padText(decimalText(i), 3, ' ', 0) + ": ");
+    writeText(std::string(t.systemNumber) + padText(decimalText(i), 3, ' ', 0) + ": ");
     textColor(r.reportHighlightColour);
     writeLine(list.names[i]);
   }
@@ -180,18 +177,18 @@ void showStepOneSummary() {
   writeLine();
 
   console().textAttr = makeAttr(r.reportTextColour, r.reportBackground);
-  writeCenteredLine((english ? "Report created by " : "Informe creado por ") + kavixTitle());
-  writeCenteredLine(authorshipNotice(english));
+  writeCenteredLine(std::string(t.reportCreatedBy) + kavixTitle());
+  writeCenteredLine(t.authorshipNotice);
 
   writeLine();
   writeLine();
-  writeCenteredLine(english ? "- Step #2: Reading the FrontDoor LOG file..." : "- Paso #2: Leyendo el LOG del FrontDoor...");
+  writeCenteredLine(t.stepTwo);
   writeLine();
 
   reportColours();
   // Results to the screen only: a pause before the scan fills the window (not when unattended).
   if (!r.costsReportEnabled && !r.automaticMode) {
-    writeCenteredLine(english ? "Press ENTER" : "Pulse ENTER");
+    writeCenteredLine(t.pressEnter);
     // Video memory: the answer goes on the prompt's row and the clearing below removes the
     // prompt; the console: on the row below it, and the clearing removes the typed line.
     gotoXY(50, toolkit().directVideo ? whereY() - 1 : whereY());

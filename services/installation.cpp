@@ -4,6 +4,7 @@
 
 #include "records/node_address.h"
 #include "records/text_helpers.h"
+#include "records/texts.h"
 #include "services/fd_directory.h"
 #include "records/version.h"
 #include "screen/data_entry.h"
@@ -34,14 +35,13 @@ bool takeValue(std::string_view line, std::string_view key, std::string& value) 
 
 // The FD line of the start-up screen, kept to the box's width (the end of a long path shows).
 std::string fdLine(bool english) {
+  const Texts& t = textsFor(english);
   const char* fd = std::getenv("FD");
-  if (!fd || !*fd)
-    return english ? "FD is not set: files in the current directory"
-                   : "FD sin definir: ficheros en el directorio actual";
+  if (!fd || !*fd) return std::string(t.fdNotSet);
   std::string path = cp437(fd);
   constexpr std::size_t Room = 44;
   if (path.size() > Room) path = "..." + path.substr(path.size() - (Room - 3));
-  return (english ? "Files in FD = " : "Ficheros en FD = ") + path;
+  return std::string(t.filesInFd) + path;
 }
 
 }  // namespace
@@ -103,12 +103,11 @@ void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uin
   console().textAttr = makeAttr(highlightColour, background);
   drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
   writeCentered(8, highlightColour, background, kavixTitle());
-  writeCentered(10, textColour, background,
-                english ? "The costs of a FrontDoor node's calls," : "Los costes de las llamadas de un nodo FrontDoor,");
-  writeCentered(11, textColour, background,
-                english ? "worked out from the mailer's log." : "calculados a partir del LOG del mailer.");
+  const Texts& t = textsFor(english);
+  writeCentered(10, textColour, background, t.startupLine1);
+  writeCentered(11, textColour, background, t.startupLine2);
   writeCentered(13, textColour, background, fdLine(english));
-  writeCentered(15, highlightColour, background, "Kavix for Linux  -  (c) 1992-2026 the Kavix developers");
+  writeCentered(15, highlightColour, background, englishTexts.authorshipNotice);
   console().textAttr = 0x07;
 
   if (unattended || !currentDisplay()) return;
@@ -123,10 +122,9 @@ void setupInstallation(bool english, std::string_view version, std::string& syso
   // The dialogs dim the screen behind them as the desktop would be dimmed.
   const std::uint8_t desktop = isColorDisplay() ? 0x32 : 0x07;
   bool changed = false;
-  editTextField(english ? "SysOp's name, for the reports" : "Nombre del SysOp, para los informes", sysop,
-                InstallationFieldWidth, desktop, changed);
-  editTextField(english ? "Node's address, for the reports" : "Dirección del nodo, para los informes"_cp, address,
-                InstallationFieldWidth, desktop, changed);
+  const Texts& t = textsFor(english);
+  editTextField(t.sysopNameTitle, sysop, InstallationFieldWidth, desktop, changed);
+  editTextField(t.nodeAddressTitle, address, InstallationFieldWidth, desktop, changed);
   saveInstallationInfo(sysop, address);
   if (addressFault) {
     int line = 0;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/texts.h"
 
 namespace kavix {
 
@@ -155,31 +155,10 @@ bool appendLogLine(std::string_view logName, std::string_view line) {
 }
 
 void createDestinationList(std::string_view path, bool english) {
-  static const char* const englishLines[] = {
-      "; Kavix destination list.",
-      ";",
-      "; One entry per destination: \"%\" and the system's name as the mailer log shows it",
-      "; (write \"_\" for each space), the initial charge of a call, then for each tariff",
-      "; in use the length of one charge step in seconds. A \";\" starts a comment.",
-      ";",
-      ";  %Some_BBS                          1.50          30          60",
-      ";",
-  };
-  static const char* const spanishLines[] = {
-      "; Lista de destinos de Kavix.",
-      ";",
-      "; Una entrada por destino: \"%\" y el nombre del sistema tal como sale en el log",
-      "; (escribe \"_\" por cada espacio), el coste inicial de la llamada y, para cada",
-      "; tarifa en uso, la duración de un paso en segundos. Un \";\" empieza un comentario.",
-      ";",
-      ";  %Alguna_BBS                        1.50          30          60",
-      ";",
-  };
   std::string bytes;
-  if (english) {
-    for (const char* line : englishLines) bytes += cp437(line) + "\r\n";
-  } else {
-    for (const char* line : spanishLines) bytes += cp437(line) + "\r\n";
+  for (std::string_view line : textsFor(english).destinationListTemplate) {
+    bytes.append(line);
+    bytes += "\r\n";
   }
   // Only a list that is not there is created: a file that stands at the name but cannot be
   // read is never emptied (reading it afterwards reports why it cannot be opened).
@@ -195,11 +174,6 @@ void createDestinationList(std::string_view path, bool english) {
 }
 
 // ---- Call times ----
-
-void beginCallTimes(int size, CallTimeWork& work) {
-  work = CallTimeWork{};
-  work.size = size;
-}
 
 bool readDayMonth(std::string_view text, int& day, int& month) {
   std::size_t at = 0;
@@ -248,47 +222,25 @@ bool readHeaderDate(std::string_view text, int& day, int& month, int& year) {
   return true;
 }
 
-void parseCallTime1(std::string_view text, CallTimeWork& work) {
-  int month = 0;
-  readDayMonth(text.substr(0, std::min<std::size_t>(text.size(), 7)), work.day, month);
-  if (work.day < 1 || work.day > 31) work.day = 1;
-}
-
-void parseCallTime2(std::string_view text, CallTimeWork& work) {
+CallTime parseCallTime(std::string_view text, int weekday, const LocalMoment& today) {
+  CallTime time;
+  const std::string_view dayAndMonth = text.substr(0, std::min<std::size_t>(text.size(), 7));
   int day = 0;
   int month = 0;
-  readDayMonth(text.substr(0, std::min<std::size_t>(text.size(), 7)), day, month);
+  readDayMonth(dayAndMonth, day, month);
+  if (day < 1 || day > 31) day = 1;
   // Without a day in front, the month is looked for where the two-digit form has it.
-  if (month == 0 && text.size() >= 6) readDayMonth("1 " + std::string(text.substr(3, 3)), day, month);
-  work.month = month != 0 ? month : 1;
-  if (work.day > daysInMonth(2000, work.month)) work.day = 1;
-}
-
-void parseCallTime3(std::string_view text, CallTimeWork& work) {
-  work.hour = inRangeOr(numberAt(text, 7, 2), 0, 23, 0);
-}
-
-void parseCallTime4(std::string_view text, CallTimeWork& work) {
-  work.minute = inRangeOr(numberAt(text, 10, 2), 0, 59, 0);
-}
-
-void parseCallTime5(std::string_view text, CallTimeWork& work) {
-  work.second = inRangeOr(numberAt(text, 13, 2), 0, 59, 0);
-  // The calls of one log day share day, month and weekday: the year found for the last call is
-  // kept with what it was found from (a search over up to 29 years per call otherwise).
-  struct YearQuestion {
-    int day, month, weekday, todayYear, todayMonth, todayDay;
-    bool operator==(const YearQuestion&) const = default;
-  };
-  static YearQuestion lastQuestion{0, 0, -1, 0, 0, 0};
-  static int lastYear = 0;
-  const LocalMoment today = currentMoment();
-  const YearQuestion question{work.day, work.month, work.weekday, today.year, today.month, today.day};
-  if (!(question == lastQuestion)) {
-    lastYear = callYear(work.day, work.month, work.weekday, today);
-    lastQuestion = question;
+  if (month == 0 && text.size() >= 6) {
+    int ignoredDay = 0;
+    readDayMonth("1 " + std::string(text.substr(3, 3)), ignoredDay, month);
   }
-  work.year = lastYear;
+  if (month == 0) month = 1;
+  if (day > daysInMonth(2000, month)) day = 1;
+  time.date = CalendarDate{callYear(day, month, weekday, today), month, day, weekday};
+  time.hour = inRangeOr(numberAt(text, 7, 2), 0, 23, 0);
+  time.minute = inRangeOr(numberAt(text, 10, 2), 0, 59, 0);
+  time.second = inRangeOr(numberAt(text, 13, 2), 0, 59, 0);
+  return time;
 }
 
 int callYear(int day, int month, int weekday, const LocalMoment& today) {
@@ -307,19 +259,22 @@ int callYear(int day, int month, int weekday, const LocalMoment& today) {
   return today.year;
 }
 
-void parseCallClock(std::string_view clock, CallTimeWork& work) {
-  work.hour = inRangeOr(numberAt(clock, 0, 2), 0, 23, 0);
-  work.minute = inRangeOr(numberAt(clock, 3, 2), 0, 59, 0);
-  work.second = inRangeOr(numberAt(clock, 6, 2), 0, 59, 0);
+CallTime callTimeAt(const CalendarDate& date, std::string_view clock) {
+  CallTime time;
+  time.date = date;
+  time.hour = inRangeOr(numberAt(clock, 0, 2), 0, 23, 0);
+  time.minute = inRangeOr(numberAt(clock, 3, 2), 0, 59, 0);
+  time.second = inRangeOr(numberAt(clock, 6, 2), 0, 59, 0);
+  return time;
 }
 
-std::int32_t packDosDateTime(const CallTimeWork& work) {
-  const auto year = static_cast<std::uint32_t>(std::clamp(work.year, 1980, 2107) - 1980);
-  const auto month = static_cast<std::uint32_t>(std::clamp(work.month, 1, 12));
-  const auto day = static_cast<std::uint32_t>(std::clamp(work.day, 1, 31));
-  const auto hour = static_cast<std::uint32_t>(std::clamp(work.hour, 0, 23));
-  const auto minute = static_cast<std::uint32_t>(std::clamp(work.minute, 0, 59));
-  const auto second = static_cast<std::uint32_t>(std::clamp(work.second, 0, 59));
+std::int32_t packDosDateTime(const CallTime& time) {
+  const auto year = static_cast<std::uint32_t>(std::clamp(time.date.year, 1980, 2107) - 1980);
+  const auto month = static_cast<std::uint32_t>(std::clamp(time.date.month, 1, 12));
+  const auto day = static_cast<std::uint32_t>(std::clamp(time.date.day, 1, 31));
+  const auto hour = static_cast<std::uint32_t>(std::clamp(time.hour, 0, 23));
+  const auto minute = static_cast<std::uint32_t>(std::clamp(time.minute, 0, 59));
+  const auto second = static_cast<std::uint32_t>(std::clamp(time.second, 0, 59));
   const std::uint32_t packed =
       year << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second / 2;
   return static_cast<std::int32_t>(packed);

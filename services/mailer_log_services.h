@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/calendar_date.h"
+
 namespace kavix {
 
 // A calendar moment. weekday: 1 = Monday .. 7 = Sunday (0 when not known).
@@ -65,14 +67,10 @@ void createDestinationList(std::string_view path, bool english);
 
 // ---- Call times ----
 
-// The scan's work record for the call times. The scan sets `weekday` from the last date header
-// before each call (1..7, 0 when none was read); the parse fills the date-time part.
-struct CallTimeWork {
-  int size = 0;      // the number the scan passes to beginCallTimes
-  int weekday = 0;   // weekday of the date header the call belongs to, 0 when unknown
-  int year = 1980;
-  int month = 1;
-  int day = 1;
+// A call's moment as the scan stamps it: the date (its weekday that of the date header the call
+// belongs to, 0 when none was read) and the clock.
+struct CallTime {
+  CalendarDate date;
   int hour = 0;
   int minute = 0;
   int second = 0;
@@ -95,15 +93,11 @@ int yearOfTwoDigits(int twoDigits);
 // readDayMonth); the year is read only then.
 bool readHeaderDate(std::string_view text, int& day, int& month, int& year);
 
-// Starts a scan's call times: the work record back to its first state, `size` kept.
-void beginCallTimes(int size, CallTimeWork& work);
-
-// Together, in this order, they parse the call's date/time text "dd Mon HH:MM:SS" (15 characters;
-// the day may have a leading space instead of a zero, or be one digit with the month right after
-// it: "5 Mar  HH:MM:SS") into the work record: 1 the day, 2 the month, 3 the hour,
-// 4 the minute, 5 the second and the year; the clock stands in characters 8..15.
-// Malformed parts never stop the scan: a missing or impossible day gives 1, an unknown month 1,
-// an hour, minute or second outside its range 0.
+// Parses a call's date/time text "dd Mon HH:MM:SS" (15 characters; the day may have a leading
+// space instead of a zero, or be one digit with the month right after it: "5 Mar  HH:MM:SS"),
+// under a date header of `weekday` (1..7, 0 when none was read), on the day `today`. The clock
+// stands in characters 8..15. Malformed parts never stop the scan: a missing or impossible day
+// gives 1, an unknown month 1, an hour, minute or second outside its range 0.
 //
 // The rule of today for the year (callYear): the text carries no year. The year chosen is the
 // latest year Y in which day/month/Y is a real date that falls on `weekday` and is not later than
@@ -114,23 +108,18 @@ void beginCallTimes(int size, CallTimeWork& work);
 // of a header that holds one is that year, readHeaderDate), and for the stamps of the rule of
 // older versions, with which history files written before the years came from the log are
 // compared once.
-void parseCallTime1(std::string_view text, CallTimeWork& work);
-void parseCallTime2(std::string_view text, CallTimeWork& work);
-void parseCallTime3(std::string_view text, CallTimeWork& work);
-void parseCallTime4(std::string_view text, CallTimeWork& work);
-void parseCallTime5(std::string_view text, CallTimeWork& work);
+CallTime parseCallTime(std::string_view text, int weekday, const LocalMoment& today);
 
 // The year rule above for a given "today" (pure).
 int callYear(int day, int month, int weekday, const LocalMoment& today);
 
-// The clock of a call, "HH:MM:SS", into the work record's hour, minute and second, read as
-// parseCallTime3..5 read them from characters 8..15 of the date/time text (an hour, minute or
-// second outside its range gives 0); the date fields are left as they are.
-void parseCallClock(std::string_view clock, CallTimeWork& work);
+// The call at `clock`, "HH:MM:SS", on `date`: the clock read as parseCallTime reads it from
+// characters 8..15 of the date/time text (an hour, minute or second outside its range gives 0).
+CallTime callTimeAt(const CalendarDate& date, std::string_view clock);
 
-// DOS packed date-time of the work record: bits 31-25 year - 1980, 24-21 month, 20-16 day,
+// DOS packed date-time of a call's moment: bits 31-25 year - 1980, 24-21 month, 20-16 day,
 // 15-11 hour, 10-5 minute, 4-0 seconds / 2. Each field is kept to its range first (years
 // 1980..2107).
-std::int32_t packDosDateTime(const CallTimeWork& work);
+std::int32_t packDosDateTime(const CallTime& time);
 
 }  // namespace kavix

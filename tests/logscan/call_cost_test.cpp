@@ -270,14 +270,6 @@ TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   EXPECT_EQ(scanTotals().totalSeconds, 300u);
 }
 
-TEST(Tax, TaxOfTheGrandTotal) {
-  resetSettings();
-  settings().taxPercent = 16;
-  EXPECT_DOUBLE_EQ(taxOf(250), 40);
-  settings().taxPercent = 0;
-  EXPECT_DOUBLE_EQ(taxOf(250), 0);
-  resetSettings();
-}
 
 }  // namespace
 }  // namespace kavix

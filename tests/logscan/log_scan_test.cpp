@@ -622,9 +622,9 @@ TEST_F(LogScanTest, TheDateOfACallIsTheOneItsDateHeaderHolds) {
     setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
     scan(logOf({c.header, "+ 10:20:30  Calling 2:341/14, The Big BBS"}));
     const CallRecord& call = callRecord();
-    EXPECT_EQ(call.year, c.year);
-    EXPECT_EQ(call.month, c.month);
-    EXPECT_EQ(call.day, c.day);
+    EXPECT_EQ(call.date.year, c.year);
+    EXPECT_EQ(call.date.month, c.month);
+    EXPECT_EQ(call.date.day, c.day);
     EXPECT_EQ(call.callStamp, scantest::stampOf(c.year, c.month, c.day, 10, 20, 30));
   }
 }

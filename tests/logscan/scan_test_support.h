@@ -51,10 +51,8 @@ inline fs::path sourceRoot() {
 
 // The DOS stamp of a moment.
 inline std::int32_t stampOf(int year, int month, int day, int hour, int minute, int second) {
-  CallTimeWork w;
-  w.year = year;
-  w.month = month;
-  w.day = day;
+  CallTime w;
+  w.date = CalendarDate{year, month, day};
   w.hour = hour;
   w.minute = minute;
   w.second = second;

@@ -64,5 +64,25 @@ TEST(DestinationCallCharge, TheDestinationsPricesUnderTheTariff) {
   }
 }
 
+// The one tax rule: every figure with tax is charge x taxPercent / 100, worked out in that order
+// (a call list's total with tax and the costs report's must agree to the cent).
+TEST(Tax, IsTheTaxPercentOfTheCharge) {
+  struct Case {
+    double charge, taxPercent, tax;
+  };
+  const std::vector<Case> cases = {
+      {250, 16, 40}, {250, 0, 0}, {0, 16, 0}, {12.95, 16, 12.95 * 16 / 100}, {1234567.89, 255.99, 1234567.89 * 255.99 / 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.charge << " at " << c.taxPercent << "%");
+    EXPECT_EQ(taxOf(c.charge, c.taxPercent), c.tax);
+  }
+  // Shown only when there is a tax and it applies.
+  EXPECT_TRUE(taxShown(16, true));
+  EXPECT_FALSE(taxShown(16, false));
+  EXPECT_FALSE(taxShown(0, true));
+  EXPECT_FALSE(taxShown(-1, true));
+}
+
 }  // namespace
 }  // namespace kavix

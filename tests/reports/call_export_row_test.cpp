@@ -42,7 +42,7 @@ void expectRowCutToTheRoom(const CostedCall& call) {
 
 TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   CostedCall usual;
-  usual.year = 1995, usual.month = 1, usual.day = 2, usual.hour = 10, usual.minute = 0, usual.second = 5;
+  usual.date.year = 1995, usual.date.month = 1, usual.date.day = 2, usual.hour = 10, usual.minute = 0, usual.second = 5;
   usual.node = "2:341/14", usual.name = "The Big BBS";
   usual.destination = 1, usual.bytesSent = 12345, usual.bytesReceived = 20480, usual.seconds = 75, usual.tariff = 1;
   usual.charge = 25;
@@ -55,10 +55,10 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   cases[6].charge = 12.995;
   cases[7].charge = 1e300;
   cases[8].charge = -5;
-  cases[9].year = 2107, cases[9].month = 12, cases[9].day = 31, cases[9].hour = 23, cases[9].minute = 59;
+  cases[9].date.year = 2107, cases[9].date.month = 12, cases[9].date.day = 31, cases[9].hour = 23, cases[9].minute = 59;
   cases[10].bytesSent = std::numeric_limits<std::int32_t>::min();
   cases[10].seconds = std::numeric_limits<std::int64_t>::max();
-  cases[11].month = -3, cases[11].day = 123, cases[11].hour = -1;  // what the row does with figures out of range
+  cases[11].date.month = -3, cases[11].date.day = 123, cases[11].hour = -1;  // what the row does with figures out of range
   for (const CostedCall& c : cases) {
     expectSameRow(c);
     expectRowCutToTheRoom(c);
@@ -73,8 +73,8 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuildsForRandomCalls) {
     for (char& c : node) c = static_cast<char>(rng() % 256);
     for (char& c : name) c = rng() % 4 == 0 ? static_cast<char>(rng() % 256) : "=+-@\"ab ,;"[rng() % 10];
     CostedCall c;
-    c.year = 1980 + static_cast<int>(rng() % 128), c.month = 1 + static_cast<int>(rng() % 12);
-    c.day = 1 + static_cast<int>(rng() % 31), c.hour = static_cast<int>(rng() % 24);
+    c.date.year = 1980 + static_cast<int>(rng() % 128), c.date.month = 1 + static_cast<int>(rng() % 12);
+    c.date.day = 1 + static_cast<int>(rng() % 31), c.hour = static_cast<int>(rng() % 24);
     c.minute = static_cast<int>(rng() % 60), c.second = static_cast<int>(rng() % 60);
     c.node = node, c.name = name;
     c.destination = static_cast<int>(rng() % 141), c.tariff = static_cast<int>(rng() % 10);

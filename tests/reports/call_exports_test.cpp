@@ -96,9 +96,7 @@ TEST(CallExportFields, AreQuotedGuardedAndUtf8) {
 
 TEST(CallExportRow, HoldsTheCallsFiguresInOrder) {
   CostedCall call;
-  call.year = 1995;
-  call.month = 1;
-  call.day = 2;
+  call.date = CalendarDate{1995, 1, 2};
   call.hour = 0;
   call.minute = 5;
   call.second = 9;
@@ -115,9 +113,7 @@ TEST(CallExportRow, HoldsTheCallsFiguresInOrder) {
   EXPECT_EQ(row, "1995-01-02T00:05:09,\"2:341/14\",\"The Big BBS\",140,2147483647,1992,3599,9,12.96");
 
   call.charge = 1234567.006;
-  call.year = 2107;
-  call.month = 12;
-  call.day = 31;
+  call.date = CalendarDate{2107, 12, 31};
   buildCallExportRow(row, call);
   EXPECT_EQ(row.substr(0, 11), "2107-12-31T");
   EXPECT_EQ(row.substr(row.rfind(',') + 1), "1234567.01");

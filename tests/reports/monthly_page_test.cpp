@@ -48,11 +48,8 @@ DestinationList twoDestinations() {
 
 CostedCall call(int weekday, int day, int hour, int destination, int seconds, int tariff, double charge) {
   CostedCall c;
-  c.year = 1995;
-  c.month = 1;
-  c.day = day;
+  c.date = CalendarDate{1995, 1, day, weekday};
   c.hour = hour;
-  c.weekday = weekday;
   c.destination = destination;
   c.seconds = seconds;
   c.tariff = tariff;
@@ -111,8 +108,8 @@ TEST_F(MonthlyPageTest, TheTariffInForceIsTheCostingsAtEveryHour) {
 
 TEST_F(MonthlyPageTest, SumsPerMonthSystemWeekdayHourAndTariff) {
   CostedCall late = call(2, 31, 23, 1, 113, 2, 20);
-  late.month = 12;
-  late.year = 1994;
+  late.date.month = 12;
+  late.date.year = 1994;
   const CostedCall calls[] = {
       call(1, 2, 10, 1, 40, 1, 20),  // Monday 2 January 1995
       late,                          // Saturday 31 December 1994 (the weekday is the log's)
@@ -352,9 +349,9 @@ TEST(MonthlyPageCharts, TheHighestBarFillsTheChartAndAZeroMonthDrawsNoBar) {
   // January 100 (with tax 116), February only a system not in the list (0), March 50 (58).
   CostedCall january = call(1, 2, 10, 1, 40, 1, 100);
   CostedCall february = call(1, 6, 10, 0, 40, 0, 0);
-  february.month = 2;
+  february.date.month = 2;
   CostedCall march = call(1, 6, 22, 2, 40, 2, 50);
-  march.month = 3;
+  march.date.month = 3;
   for (const CostedCall& c : {january, february, march}) addToPageSums(sums, c, rates);
   PageHeading heading;
   heading.taxPercent = 16;

@@ -40,28 +40,10 @@ class ServicesTest : public ::testing::Test {
 
   // The stamp the scan gets for a call's date/time text under a date header of `weekday`.
   static std::int32_t stampOf(std::string_view text, int weekday) {
-    CallTimeWork work;
-    beginCallTimes(16, work);
-    work.weekday = weekday;
-    parseCallTime1(text, work);
-    parseCallTime2(text, work);
-    parseCallTime3(text, work);
-    parseCallTime4(text, work);
-    parseCallTime5(text, work);
-    return packDosDateTime(work);
+    return packDosDateTime(parseCallTime(text, weekday, currentMoment()));
   }
 
-  static CallTimeWork parsed(std::string_view text, int weekday) {
-    CallTimeWork work;
-    beginCallTimes(16, work);
-    work.weekday = weekday;
-    parseCallTime1(text, work);
-    parseCallTime2(text, work);
-    parseCallTime3(text, work);
-    parseCallTime4(text, work);
-    parseCallTime5(text, work);
-    return work;
-  }
+  static CallTime parsed(std::string_view text, int weekday) { return parseCallTime(text, weekday, currentMoment()); }
 };
 
 TEST_F(ServicesTest, WeekdaysOfKnownDates) {
@@ -214,10 +196,9 @@ TEST_F(ServicesTest, CallTimeTextGivesItsFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const CallTimeWork w = parsed(c.text, 0);
-    EXPECT_EQ(w.size, 16);
-    EXPECT_EQ(w.day, c.day);
-    EXPECT_EQ(w.month, c.month);
+    const CallTime w = parsed(c.text, 0);
+    EXPECT_EQ(w.date.day, c.day);
+    EXPECT_EQ(w.date.month, c.month);
     EXPECT_EQ(w.hour, c.hour);
     EXPECT_EQ(w.minute, c.minute);
     EXPECT_EQ(w.second, c.second);
@@ -290,28 +271,19 @@ TEST(HeaderYear, IsReadAfterTheDayAndMonthOrIsAbsent) {
   }
 }
 
-TEST(CallClock, GivesHourMinuteAndSecondAndLeavesTheDate) {
-  CallTimeWork w;
-  w.year = 1999;
-  w.month = 12;
-  w.day = 31;
-  parseCallClock("23:59:58", w);
+TEST(CallClock, GivesHourMinuteAndSecondAndKeepsTheDate) {
+  const CalendarDate date{1999, 12, 31, 5};
+  const CallTime w = callTimeAt(date, "23:59:58");
   EXPECT_EQ(w.hour, 23);
   EXPECT_EQ(w.minute, 59);
   EXPECT_EQ(w.second, 58);
-  EXPECT_EQ(w.year, 1999);
-  EXPECT_EQ(w.month, 12);
-  EXPECT_EQ(w.day, 31);
-  // As parseCallTime3..5 read characters 8..15 of the date/time text.
+  EXPECT_EQ(w.date, date);
+  // As parseCallTime reads characters 8..15 of the date/time text.
   for (const char* clock : {" 8:07:06", "24:60:60", "ab:cd:ef", "", "12:3", "07:05:09"}) {
     SCOPED_TRACE(clock);
-    CallTimeWork fromText;
     const std::string text = std::string("05 Jan ") + clock;
-    parseCallTime3(text, fromText);
-    parseCallTime4(text, fromText);
-    parseCallTime5(text, fromText);
-    CallTimeWork fromClock;
-    parseCallClock(clock, fromClock);
+    const CallTime fromText = parseCallTime(text, 0, at(1995, 6, 1));
+    const CallTime fromClock = callTimeAt(CalendarDate{}, clock);
     EXPECT_EQ(fromClock.hour, fromText.hour);
     EXPECT_EQ(fromClock.minute, fromText.minute);
     EXPECT_EQ(fromClock.second, fromText.second);
@@ -340,14 +312,14 @@ TEST_F(ServicesTest, MalformedCallTimesStillGiveAStamp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
-    const CallTimeWork w = parsed(c.text, 3);
-    EXPECT_EQ(w.day, c.day);
-    EXPECT_EQ(w.month, c.month);
+    const CallTime w = parsed(c.text, 3);
+    EXPECT_EQ(w.date.day, c.day);
+    EXPECT_EQ(w.date.month, c.month);
     EXPECT_EQ(w.hour, c.hour);
     EXPECT_EQ(w.minute, c.minute);
     EXPECT_EQ(w.second, c.second);
-    EXPECT_GE(w.year, 1995 - 28);
-    EXPECT_LE(w.year, 1995);
+    EXPECT_GE(w.date.year, 1995 - 28);
+    EXPECT_LE(w.date.year, 1995);
     EXPECT_GT(stampOf(c.text, 3), 0);
   }
   // An impossible date (31 April) is taken as the first of its month, year rule included.
@@ -365,21 +337,19 @@ TEST_F(ServicesTest, MalformedCallTimesStillGiveAStamp) {
 }
 
 TEST_F(ServicesTest, PackedDateTimeHasTheDosLayout) {
-  CallTimeWork w;
-  w.year = 1995;
-  w.month = 1;
-  w.day = 2;
+  CallTime w;
+  w.date = CalendarDate{1995, 1, 2};
   w.hour = 12;
   w.minute = 34;
   w.second = 57;
   EXPECT_EQ(packDosDateTime(w), (15 << 25) | (1 << 21) | (2 << 16) | (12 << 11) | (34 << 5) | 28);
-  w = CallTimeWork{};
-  w.year = 1980;
+  w = CallTime{};
+  w.date.year = 1980;
   EXPECT_EQ(packDosDateTime(w), (1 << 21) | (1 << 16));
   // Out of range fields are kept to their ranges.
-  w.year = 1970;
-  w.month = 0;
-  w.day = 40;
+  w.date.year = 1970;
+  w.date.month = 0;
+  w.date.day = 40;
   w.hour = 30;
   w.minute = -4;
   w.second = 99;
@@ -405,8 +375,8 @@ TEST_F(ServicesTest, StampsGrowAlongALogThatRunsAcrossNewYear) {
     EXPECT_GT(stamp, previous);
     previous = stamp;
   }
-  EXPECT_EQ(parsed("31 Dec 23:59:58", 6).year, 1994);
-  EXPECT_EQ(parsed("01 Jan 00:00:10", 7).year, 1995);
+  EXPECT_EQ(parsed("31 Dec 23:59:58", 6).date.year, 1994);
+  EXPECT_EQ(parsed("01 Jan 00:00:10", 7).date.year, 1995);
 }
 
 TEST_F(ServicesTest, TheSameCallKeepsItsStampInLaterScans) {
@@ -425,7 +395,7 @@ TEST_F(ServicesTest, TheSameCallKeepsItsStampInLaterScans) {
     const int weekday = weekdayOf(call.y, call.m, call.d);
     setFixedNow(at(call.y, call.m, call.d, 23, 59, 59));
     const std::int32_t first = stampOf(call.text, weekday);
-    EXPECT_EQ(parsed(call.text, weekday).year, call.y);
+    EXPECT_EQ(parsed(call.text, weekday).date.year, call.y);
     // Every later scan for four years (the next same-weekday date is at least five years on).
     for (int days = 1; days <= 4 * 365; days += 7) {
       const long target = days;
@@ -447,9 +417,9 @@ TEST_F(ServicesTest, TheSameCallKeepsItsStampInLaterScans) {
   }
 }
 
-// The year kept from the last call answers only the same question: the same day and month under
-// another weekday, or on another day, are worked out afresh.
-TEST_F(ServicesTest, TheYearKeptFromTheLastCallAnswersOnlyTheSameQuestion) {
+// Each call's year answers its own question: the same day and month under another weekday, or on
+// another day, are worked out afresh (nothing of the call before is kept).
+TEST_F(ServicesTest, EachCallsYearAnswersItsOwnQuestion) {
   const LocalMoment today = at(1995, 6, 1);
   const LocalMoment nextYear = at(1996, 6, 1);
   struct Case {
@@ -466,12 +436,12 @@ TEST_F(ServicesTest, TheYearKeptFromTheLastCallAnswersOnlyTheSameQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << ", weekday " << c.weekday << ", today " << c.now.year);
     setFixedNow(c.now);
-    const CallTimeWork work = parsed(c.text, c.weekday);
-    EXPECT_EQ(work.year, callYear(work.day, work.month, c.weekday, currentMoment()));
+    const CallTime work = parsed(c.text, c.weekday);
+    EXPECT_EQ(work.date.year, callYear(work.date.day, work.date.month, c.weekday, currentMoment()));
   }
   setFixedNow(today);
-  EXPECT_EQ(parsed("15 Mar 10:00:00", 2).year, 1994);
-  EXPECT_EQ(parsed("15 Mar 10:00:00", 3).year, 1995);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 2).date.year, 1994);
+  EXPECT_EQ(parsed("15 Mar 10:00:00", 3).date.year, 1995);
 }
 
 TEST_F(ServicesTest, YearChoiceEdgeCases) {
