@@ -234,7 +234,8 @@ struct OldRuleStamps {
 OldRuleStamps oldRule;
 
 void dateHeaderForStamps(const LineForm& header) {
-  if (const std::optional<CalendarDate> date = countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
+  if (const std::optional<CalendarDate> date =
+          countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
     stampDate = date;
   if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
