@@ -1,5 +1,7 @@
-// The mailer-log generator of the benchmark (see log_generator.cpp for what the log holds). The
-// tests that check fast forms against their plain references take their lines from it too.
+// The generator of a busy node's mailer log: the benchmark's logs (bench/log_generator.cpp writes
+// them and says what they hold; the same seed gives the same bytes, so the benchmark's figures
+// compare across runs), and the lines of the tests that check the scan's fast forms against
+// their plain references.
 #pragma once
 
 #include <cstdio>
