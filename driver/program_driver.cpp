@@ -250,6 +250,9 @@ void performScan() {
   // two differ.
   rereadDestinationListIfTariffsChanged();
   scanMailerLog();
+  // A tax of 0 clears taxApplies for the rest of the run (it is derived again at the next load):
+  // a tax typed in later in the menus shows only once the settings are stored and read back.
+  if (!(settings().taxPercent > 0)) settings().taxApplies = false;
   NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
     netmail = writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour,

@@ -630,7 +630,7 @@ void scanMailerLog() {
   } while (!logAtEnd(reader) || hasPending);
 
   closeLogReader(reader);
-  writeTotals();
+  writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports();
   closeScanHistory();
