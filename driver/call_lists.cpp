@@ -339,7 +339,7 @@ NetmailOutcome writeCallLists(int cursorRow, double taxPercent, std::uint8_t rep
   writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
   writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
   textBackground(reportBackground);
-  return leaveCostsNetmail(scanTotals().grandTotal);
+  return leaveCostsNetmail(scanTotals().grandTotal, settings(), runOptions());
 }
 
 }  // namespace kavix

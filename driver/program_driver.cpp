@@ -58,7 +58,7 @@ std::vector<ScanFile> keptFiles() {
 // files it appends to and the files it reads or keeps.
 std::vector<ScanFile> scanFiles() {
   const RunOptions& r = runOptions();
-  std::vector<ScanFile> files = scanOutputFiles(r.costsReportEnabled, r.callListsEnabled);
+  std::vector<ScanFile> files = scanOutputFiles(settings(), r.costsReportEnabled, r.callListsEnabled);
   for (ScanFile& kept : keptFiles()) files.push_back(std::move(kept));
   return files;
 }
@@ -239,7 +239,7 @@ void performScan() {
   // The destination list as its file stands now: an entry added by hand while the menus were
   // open is listed in Step #1 and prices this scan's calls.
   readDestinationList();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   appendScanStartLines();
   openScanHistory();
   console().checkBreak = true;

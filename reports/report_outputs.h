@@ -24,6 +24,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/printer.h"
+#include "records/system_settings.h"
 #include "records/text_helpers.h"  // reportSafeText
 
 namespace kavix {
@@ -69,7 +70,7 @@ void nameReportOutput(ReportOutput& out, std::string_view name);
 
 // Names the three outputs after costsReportName, outboundReportName and inboundReportName of the
 // settings (the settings load does it, undoing a redirection to the printer).
-void nameReportOutputs();
+void nameReportOutputs(const SystemSettings& s);
 
 // Opens the output for writing afresh: a file is created (truncated), a printer job is started,
 // the console needs nothing. An open output is closed first. The buffer starts empty and no

@@ -92,7 +92,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
     runOptions().systemAddress = "";
     openCostsFile();
 
-    writeReportHeader();
+    writeReportHeader(settings(), runOptions());
 
     const std::string frame = "|" + std::string(73, ' ') + "|";
     std::string expected = "\r\n";
@@ -113,7 +113,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
 TEST_F(ReportHeaderTest, StepOneScreenFrameAndMessages) {
   const RunOptions& r = runOptions();
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
 
   // The frame with its shadows.
   EXPECT_EQ(cellChar(2, 1), 0xDA);
@@ -156,7 +156,7 @@ TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
     drivertest::resetProgramState();
     settings().english = c.english;
     runOptions().automaticMode = true;
-    showStepOneSummary();
+    showStepOneSummary(settings(), runOptions(), destinationList());
     int createdRow = 0;
     for (int row = 1; row <= 25 && createdRow == 0; ++row)
       if (windowRow(row).find(c.created) != std::string::npos) createdRow = row;
@@ -173,7 +173,7 @@ TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
   list.count = 12;
   for (int i = 1; i <= 12; ++i) list.names[i] = "System " + std::to_string(i);
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   // The window scrolls as it fills; the last entries are still on the screen.
   EXPECT_TRUE(screenShows("     * System  Nº  9: System 9"_cp));
   EXPECT_TRUE(screenShows("     * System  Nº 10: System 10"_cp));
@@ -182,7 +182,7 @@ TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
 
 TEST_F(ReportHeaderTest, EmptyListShowsNoSystemLines) {
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   // Step #1 on row 3, then two empty lines, then the dashes.
   EXPECT_EQ(windowRow(4), "");
   EXPECT_EQ(windowRow(5), "");
@@ -208,7 +208,7 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
     runOptions().costsReportEnabled = false;
     scriptKeys(keys("qz\bXq\r"));
 
-    showStepOneSummary();
+    showStepOneSummary(settings(), runOptions(), destinationList());
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_FALSE(exists("COSTS.KVX"));
@@ -224,7 +224,7 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
 TEST_F(ReportHeaderTest, NoEnterPauseWhenUnattended) {
   runOptions().costsReportEnabled = false;
   runOptions().automaticMode = true;
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   EXPECT_FALSE(screenShows("Press ENTER"));
 }
 
@@ -252,7 +252,7 @@ TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
     createReportOutput(costsReportOutput());
     scriptKeys(c.automatic ? std::vector<std::uint16_t>{} : keys("x"));
 
-    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(); }), 0);
+    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(settings(), runOptions(), destinationList()); }), 0);
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_TRUE(screenShows(c.message));
