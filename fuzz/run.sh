@@ -4,14 +4,14 @@
 #
 #   fuzz/run.sh TARGET SECONDS [LIBFUZZER OPTION ...]
 #
-# TARGET is one of: scan settings destinations history keys netmail. Installs clang and its
-# runtime when missing (./install-deps.sh --fuzz), builds in build-fuzz/ beside the source, and
-# fuzzes with the seed corpus fuzz/corpus/TARGET/ (never changed) and a working corpus
+# TARGET is one of: scan settings destinations history keys netmail line_form. Installs clang and
+# its runtime when missing (./install-deps.sh --fuzz), builds in build-fuzz/ beside the source,
+# and fuzzes with the seed corpus fuzz/corpus/TARGET/ (never changed) and a working corpus
 # build-fuzz/corpus/TARGET/ (kept between runs). An input that crashes is written to
 # build-fuzz/findings/TARGET/ and the run ends with a non-zero status.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets="scan settings destinations history keys netmail"
+targets="scan settings destinations history keys netmail line_form"
 
 usage() {
   echo "usage: fuzz/run.sh TARGET SECONDS [LIBFUZZER OPTION ...]   (TARGET: ${targets// /, })" >&2

@@ -40,7 +40,7 @@ double costCall() {
   const SystemSettings& s = settings();
 
   session.chargePending = false;
-  int destination = findDestination(call.remoteName);
+  int destination = scanDestination(call.remoteName);
 
   const int minutes = clockFirst(call.duration);
   const int seconds = clockSecond(call.duration);

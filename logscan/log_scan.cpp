@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "records/calendar_date.h"
+#include "records/destination_index.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
 #include "records/system_settings.h"
 #include "logscan/call_cost.h"
 #include "logscan/call_exports.h"
+#include "logscan/line_form.h"
+#include "logscan/log_blocks.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
 #include "logscan/report_body.h"
@@ -35,31 +38,52 @@ int noDestination(std::string_view, int, std::string_view) { return 0; }
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
 
-// The log and the line being worked on. The line has a copy of its own, so that a line handed
-// back by a detail block can be processed again with its first character replaced by "+".
-LogReader reader;
-char currentLine[MaxTextLength];
-std::size_t currentLength = 0;
+// The log, read in blocks, and the line being worked on: a view into the block buffer, classified
+// once as it is read (its kinds and the places of its fields). A line the scan must keep past the
+// next look at the log's end (a line handed back by a detail block, which is processed again with
+// its first character replaced by "+"; a skipped line at the end of a block) is copied into
+// heldLine first, since reading on may reuse the bytes it lies in.
+LogBlocks blocks;
+std::size_t blockSize = LogBufferSize;
+LineForm form;
+char heldLine[MaxTextLength];
 
-std::string_view current() { return std::string_view(currentLine, currentLength); }
+std::string_view current() { return form.line; }
 
-// A line read ahead and not processed yet (see ownLinesPassedOver).
-char pendingLine[MaxTextLength];
-std::size_t pendingLength = 0;
+// A line read ahead and not processed yet (see ownLinesPassedOver), with its form. Nothing more
+// is read while it waits.
+LineForm pendingForm;
 bool hasPending = false;
 
-// Reads the next line of the log into the current line (empty at the end of the log).
+// Reads the next line of the log and classifies it (empty at the end of the log).
 std::string_view nextLine() {
   if (hasPending) {
-    std::memcpy(currentLine, pendingLine, pendingLength);
-    currentLength = pendingLength;
+    form = pendingForm;
     hasPending = false;
     return current();
   }
-  const std::string_view line = readLogLine(reader);
-  std::memcpy(currentLine, line.data(), line.size());
-  currentLength = line.size();
+  form = classifyLine(readBlockLine(blocks));
   return current();
+}
+
+// The current line copied into heldLine, its form with it.
+void holdCurrentLine() {
+  if (form.line.data() == heldLine || form.line.empty()) return;
+  std::memcpy(heldLine, form.line.data(), form.line.size());
+  form.line = std::string_view(heldLine, form.line.size());
+}
+
+// No byte of the log is left; the current line stays as it is.
+bool logEnded() {
+  holdCurrentLine();
+  return blocksAtEnd(blocks);
+}
+
+// The current line as a line handed back by a detail block reads: its first character "+".
+void handCurrentLineBack() {
+  holdCurrentLine();
+  heldLine[0] = '+';
+  form = classifyLine(std::string_view(heldLine, form.line.size()));
 }
 
 // A scan that runs while the mailer is in a session (a nightly scan from cron) writes its empty
@@ -67,18 +91,27 @@ std::string_view nextLine() {
 // detail block an empty line followed by the program's own header is passed over (the block
 // goes on, its transfers are recorded), and the program's own header does not end the call in
 // progress. Called with an empty current line inside a block: returns the line to go on with,
-// still empty when the block really ends there (the line after it then waits in pendingLine).
+// still empty when the block really ends there (the line after it then waits as the pending line).
 std::string_view ownLinesPassedOver() {
-  while (currentLength == 0 && !hasPending && !logAtEnd(reader)) {
-    const std::string_view ahead = readLogLine(reader);
-    std::memcpy(pendingLine, ahead.data(), ahead.size());
-    pendingLength = ahead.size();
+  while (form.line.empty() && !hasPending && !blocksAtEnd(blocks)) {
+    pendingForm = classifyLine(readBlockLine(blocks));
     hasPending = true;
-    if (!isOwnHeader(std::string_view(pendingLine, pendingLength))) break;
+    if (!pendingForm.is(LineKind::OwnHeader)) break;
     hasPending = false;
     nextLine();
   }
   return current();
+}
+
+// The scan's lookup of destinations: by the index of the list's names while a scan runs (built at
+// its start, and again whenever the list has changed), else findDestination itself.
+DestinationIndex destinationIndex;
+bool indexInUse = false;
+
+// The duration of a summary or progress line as the call's duration.
+void takeDuration(const LineForm& line) {
+  char duration[MaxSummaryDurationLength];
+  callRecord().duration.assign(duration, line.summaryDuration(duration));
 }
 
 // The slot of the call record's destination.
@@ -124,13 +157,14 @@ CalendarDate firstDate;                 // of the first header of the log that c
 std::int32_t lastStamp = 0;
 bool anyStamp = false;
 
-// The date of a date header line, when the header counts.
-std::optional<CalendarDate> countedHeaderDate(std::string_view line) {
-  const int weekday = weekdayNumber(headerWeekday(line), 0);
+// The date of a date header line, when the header counts: its weekday text and the text from its
+// date on (headerWeekday and headerDateAndYear of the line).
+std::optional<CalendarDate> countedHeaderDate(std::string_view weekdayText, std::string_view dateAndYear) {
+  const int weekday = weekdayNumber(weekdayText, 0);
   int day = 0;
   int month = 0;
   int year = 0;
-  if (weekday == 0 || !readHeaderDate(headerDateAndYear(line), day, month, year)) return std::nullopt;
+  if (weekday == 0 || !readHeaderDate(dateAndYear, day, month, year)) return std::nullopt;
   if (year != 0) {
     if (!isValidDate(year, month, day) || weekdayOf(year, month, day) != weekday) return std::nullopt;
   } else {
@@ -148,7 +182,7 @@ CalendarDate firstHeaderDate(std::string_view logName) {
   openLogReader(lookahead, logName);
   while (!date && !logAtEnd(lookahead)) {
     const std::string_view line = readLogLine(lookahead);
-    if (isDateHeader(line)) date = countedHeaderDate(line);
+    if (isDateHeader(line)) date = countedHeaderDate(headerWeekday(line), headerDateAndYear(line));
   }
   closeLogReader(lookahead);
   if (date) return *date;
@@ -199,8 +233,10 @@ struct OldRuleStamps {
 };
 OldRuleStamps oldRule;
 
-void dateHeaderForStamps(std::string_view line) {
-  if (const std::optional<CalendarDate> date = countedHeaderDate(line)) stampDate = date;
+void dateHeaderForStamps(const LineForm& header) {
+  if (const std::optional<CalendarDate> date =
+          countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
+    stampDate = date;
   if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
 
@@ -269,37 +305,39 @@ void addSpeed(std::int32_t bytes, std::int32_t cps) {
 // One more inbound session for the system of the call record; the sessions of systems not in
 // the list are counted together in slot 0, so that the call lists count them like the others.
 void countInboundSession() {
-  countOne(destinationSlot(checkedDestination(findDestination(callRecord().remoteName))).inboundSessions);
+  countOne(destinationSlot(checkedDestination(scanDestination(callRecord().remoteName))).inboundSessions);
 }
 
 // ---- Block lines ----
 
-void transferLine(std::string_view line) {
+void transferLine(const LineForm& line) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  s.lastSent = isSentTransfer(line);
+  s.lastSent = line.is(LineKind::SentTransfer);
   if (s.lastSent) s.sentSeen = true;
-  s.lastReceived = isReceivedTransfer(line);
+  s.lastReceived = line.is(LineKind::ReceivedTransfer);
   if (s.lastReceived) s.receivedSeen = true;
   s.inboundRecord.clear();
   s.outboundRecord.clear();
   if (!s.lastSent && !s.lastReceived) return;
 
-  s.cpsForm = isCpsForm(line);
+  s.cpsForm = line.is(LineKind::CpsForm);
   std::string& record = currentRecord();
   record.push_back(static_cast<char>(call.destination));
   record.push_back(s.lastSent ? '>' : '<');
   // The name and the date/time padded to their fields (a name without an extension, or with a
   // short one; a call before any date header), so that every transfer gets its 45 characters.
-  appendPaddedToRecord(record, transferFileName(line, s.lastSent, s.cpsForm), 12);
+  char name[MaxTransferNameLength];
+  const std::size_t nameLength = line.transferFileName(name, s.lastSent, s.cpsForm);
+  appendPaddedToRecord(record, std::string_view(name, nameLength), 12);
   appendPaddedToRecord(record, call.dateTime, DateTimeLength);
   if (!s.cpsForm) return;
 
-  const std::string_view bytesText = transferBytes(line);
+  const std::string_view bytesText = line.transferBytes();
   s.lastBytes = parseDecimal(bytesText);
   if (!s.inbound) addBytes(s.lastReceived ? call.bytesReceived : call.bytesSent, s.lastBytes);
   appendToRecord(record, bytesText, 8);
-  const std::string_view cpsText = transferCps(line);
+  const std::string_view cpsText = line.transferCps();
   if (cpsText != MissingFigure) {
     addSpeed(s.lastBytes, parseDecimal(cpsText));
     appendToRecord(record, cpsText, 8);
@@ -308,10 +346,10 @@ void transferLine(std::string_view line) {
   }
 }
 
-void efficiencyLine(std::string_view line) {
+void efficiencyLine(const LineForm& line) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const std::string_view bytesText = efficiencyBytes(line);
+  const std::string_view bytesText = line.efficiencyBytes();
   if (bytesText != MissingFigure) {
     if (s.lastReceived) {
       s.lastBytes = parseDecimal(bytesText);
@@ -324,7 +362,7 @@ void efficiencyLine(std::string_view line) {
       appendToRecord(currentRecord(), bytesText, 8);
     }
   }
-  const std::string_view cpsText = efficiencyCps(line);
+  const std::string_view cpsText = line.efficiencyCps();
   if (cpsText != MissingFigure) {
     addSpeed(s.lastBytes, parseDecimal(cpsText));
     appendToRecord(currentRecord(), cpsText, 8);
@@ -353,35 +391,34 @@ void historyStep() {
 // line is to be handed back to the top level.
 bool blockLoop(bool openedUnable) {
   SessionState& s = sessionState();
-  CallRecord& call = callRecord();
   for (;;) {
     nextLine();
     const std::string_view line = ownLinesPassedOver();
     s.lineMark = LineMark::None;
 
-    if (isProgressLine(line)) {
-      call.duration = summaryDuration(line);
+    if (form.is(LineKind::Progress)) {
+      takeDuration(form);
       s.chargePending = true;
       s.lineMark = LineMark::HandBack;
       if (s.inbound) countInboundSession();
     }
-    if (isQueryLine(line) || openedUnable) s.lineMark = LineMark::KeepOpen;
-    if (isCallStart(line)) {
+    if (form.is(LineKind::Query) || openedUnable) s.lineMark = LineMark::KeepOpen;
+    if (form.is(LineKind::CallStart)) {
       s.active = true;
       s.inBlock = false;
       s.lineMark = LineMark::HandBack;
     }
-    if (isSummaryTo(line, LineLevel::InBlock)) {
-      call.duration = summaryDuration(line);
+    if (form.isSummaryTo(LineLevel::InBlock)) {
+      takeDuration(form);
       s.chargePending = true;
       s.lineMark = LineMark::Closed;
     }
-    if (isSummaryFrom(line, LineLevel::InBlock)) {
+    if (form.isSummaryFrom(LineLevel::InBlock)) {
       countInboundSession();
       s.lineMark = LineMark::InboundEnd;
     }
-    if (isTransferLine(line)) transferLine(line);
-    if (isEfficiencyLine(line)) efficiencyLine(line);
+    if (form.is(LineKind::Transfer)) transferLine(form);
+    if (form.is(LineKind::Efficiency)) efficiencyLine(form);
     historyStep();
 
     // A line no test has marked takes its mark from its first character.
@@ -395,7 +432,7 @@ bool blockLoop(bool openedUnable) {
         default: break;
       }
     }
-    if (line.empty() || isCallStart(line) || endsUnmarked || s.lineMark == LineMark::Closed ||
+    if (line.empty() || form.is(LineKind::CallStart) || endsUnmarked || s.lineMark == LineMark::Closed ||
         s.lineMark == LineMark::InboundEnd || s.lineMark == LineMark::HandBack)
       return s.lineMark == LineMark::HandBack;
   }
@@ -406,14 +443,14 @@ bool blockLoop(bool openedUnable) {
 bool detailBlock() {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const bool openedUnable = isUnableLine(current());
-  while (isAkaLine(current())) nextLine();
-  if (isSysopLine(current())) {
-    assignText(s.sysopName, detailValue(current()), SysopNameLength);
+  const bool openedUnable = form.is(LineKind::Unable);
+  while (form.is(LineKind::Aka)) nextLine();
+  if (form.is(LineKind::Sysop)) {
+    assignText(s.sysopName, form.detailValue(), SysopNameLength);
     nextLine();
   }
   assignText(slot().sysop, s.sysopName, TotalsSysopLength);
-  if (isUsingLine(current())) assignText(s.mailerName, detailValue(current()), MailerNameLength);
+  if (form.is(LineKind::Using)) assignText(s.mailerName, form.detailValue(), MailerNameLength);
   assignText(slot().mailer, s.mailerName, TotalsMailerLength);
   call.bytesSent = 0;
   call.bytesReceived = 0;
@@ -430,35 +467,35 @@ bool detailBlock() {
 bool topLevelLine() {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const std::string_view line = current();
+  const LineForm& line = form;
 
-  if (isSummaryTo(line, LineLevel::TopLevel)) {
-    call.duration = summaryDuration(line);
+  if (line.isSummaryTo(LineLevel::TopLevel)) {
+    takeDuration(line);
     s.chargePending = true;
     costCall();
   }
 
-  if (isSummaryFrom(line, LineLevel::TopLevel)) countInboundSession();
+  if (line.isSummaryFrom(LineLevel::TopLevel)) countInboundSession();
 
-  if (isDateHeader(line)) {
-    if (!isOwnHeader(line)) s.active = false;
-    assignText(s.weekdayText, headerWeekday(line), WeekdayTextLength);
-    assignText(s.dateText, headerDate(line), DateTextLength);
+  if (line.is(LineKind::DateHeader)) {
+    if (!line.is(LineKind::OwnHeader)) s.active = false;
+    assignText(s.weekdayText, line.headerWeekday(), WeekdayTextLength);
+    assignText(s.dateText, line.headerDate(), DateTextLength);
     dateHeaderForStamps(line);
   }
 
-  if (isPlusLine(line) && !isCallStart(line)) {
-    if (isRemoteIdent(line)) {
+  if (line.is(LineKind::Plus) && !line.is(LineKind::CallStart)) {
+    if (line.is(LineKind::RemoteIdent)) {
       // The name is compared as it would be stored, cut to its 25 characters.
-      const std::string_view key = commaName(line).substr(0, RemoteNameLength);
+      const std::string_view key = line.commaName().substr(0, RemoteNameLength);
       if (key != call.remoteName || !s.active) {
-        assignText(call.remoteNode, identNode(line), RemoteNodeLength);
-        assignText(call.remoteName, identName(line), RemoteNameLength);
-        int d = checkedDestination(findDestination(call.remoteName));
+        assignText(call.remoteNode, line.identNode(), RemoteNodeLength);
+        assignText(call.remoteName, line.identName(), RemoteNameLength);
+        int d = checkedDestination(scanDestination(call.remoteName));
         if (d == 0) d = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
         call.destination = checkedDestination(d);
-        setDateTime("", lineTime(line));
-        stampCall(lineClock(line));
+        setDateTime("", line.lineTime());
+        stampCall(line.lineClock());
         s.inbound = true;
         s.inBlock = true;
         s.active = false;
@@ -467,13 +504,13 @@ bool topLevelLine() {
         s.inbound = false;  // the called system identifying itself
       }
     }
-    if (isShortPlusLine(line)) {
+    if (line.is(LineKind::ShortPlus)) {
       s.active = false;
       s.inBlock = false;
     }
   }
 
-  if (isCallStart(line)) {
+  if (line.is(LineKind::CallStart)) {
     s.active = true;
     s.lastBytes = 0;
     // The figures on a call's line are its own: transfers of an inbound session, or of a call
@@ -483,21 +520,21 @@ bool topLevelLine() {
     call.bytesSent = 0;
     call.bytesReceived = 0;
     call.duration.clear();
-    assignText(call.remoteNode, callingNode(line), RemoteNodeLength);
-    assignText(call.remoteName, commaName(line), RemoteNameLength);
-    call.destination = checkedDestination(findDestination(call.remoteName));
-    setDateTime("", lineTime(line));
-    stampCall(lineClock(line));
+    assignText(call.remoteNode, line.callingNode(), RemoteNodeLength);
+    assignText(call.remoteName, line.commaName(), RemoteNameLength);
+    call.destination = checkedDestination(scanDestination(call.remoteName));
+    setDateTime("", line.lineTime());
+    stampCall(line.lineClock());
     assignText(slot().node, call.remoteNode, TotalsNodeLength);
   }
 
-  if (isFailure(line) && s.active) {
+  if (line.is(LineKind::Failure) && s.active) {
     const std::string_view started = characters(call.dateTime, 11, 15);
     const int startMinute = clockFirst(started);
     const int startSecond = clockSecond(started);
-    setDateTime(" ", lineClock(line));
-    stampCall(lineClock(line));
-    const std::string_view ended = lineMinuteSecond(line);
+    setDateTime(" ", line.lineClock());
+    stampCall(line.lineClock());
+    const std::string_view ended = line.lineMinuteSecond();
     int minutes = clockFirst(ended) - startMinute;
     int seconds = clockSecond(ended) - startSecond;
     if (seconds < 0) {
@@ -512,7 +549,7 @@ bool topLevelLine() {
     if (s.chargePending) costCall();
   }
 
-  if (isDetailStart(line) && (s.active || s.inbound)) {
+  if (line.is(LineKind::DetailStart) && (s.active || s.inbound)) {
     // An inbound session begun on this very line has set inBlock: the toggle clears it and no
     // block is read.
     s.inBlock = !s.inBlock;
@@ -558,6 +595,15 @@ bool topLevelLine() {
 
 }  // namespace
 
+int scanDestination(std::string_view name) {
+  if (!indexInUse) return findDestination(name);
+  const DestinationList& list = destinationList();
+  if (!destinationIndexCurrent(destinationIndex, list)) buildDestinationIndex(destinationIndex, list);
+  return findIndexedDestination(destinationIndex, name);
+}
+
+void setScanLogBlockSize(std::size_t bytes) { blockSize = bytes == 0 ? LogBufferSize : bytes; }
+
 void setUnknownDestinationHandler(UnknownDestinationHandler handler) {
   unknownDestinationHandler = handler ? handler : noDestination;
 }
@@ -568,11 +614,13 @@ std::uint8_t askUnknownDestination(std::string_view name, int count, std::string
 
 void resetLogScan() {
   unknownDestinationHandler = noDestination;
-  reader.file = DosFile{};
-  reader.position = reader.filled = 0;
-  reader.exhausted = false;
-  currentLength = 0;
+  blocks.file = DosFile{};
+  blocks.position = blocks.end = 0;
+  blocks.exhausted = false;
+  blockSize = LogBufferSize;
+  form = LineForm{};
   hasPending = false;
+  indexInUse = false;
   lookahead.file = DosFile{};
   stampDate.reset();
   firstDate = CalendarDate{};
@@ -608,8 +656,11 @@ void scanMailerLog() {
   firstDate = firstHeaderDate(options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
   callRecord().date = firstDate;
-  openLogReader(reader, options.mailerLogName);
+  openLogBlocks(blocks, options.mailerLogName, blockSize);
+  form = LineForm{};
   hasPending = false;
+  buildDestinationIndex(destinationIndex, destinationList());
+  indexInUse = true;
   resetScanTotals();
   writeColumnHeading();
   if (options.costsReportEnabled) openCallExports();
@@ -620,16 +671,18 @@ void scanMailerLog() {
     s.inBlock = false;
     s.inboundRecord.clear();
     s.outboundRecord.clear();
-    if (handBack && currentLength > 0) {
-      currentLine[0] = '+';
+    if (handBack && !form.line.empty()) {
+      handCurrentLineBack();
     } else {
       do nextLine();
-      while (isSkippedLine(current()) && !logAtEnd(reader));
+      while (form.is(LineKind::Skipped) && !logEnded());
     }
     handBack = topLevelLine();
-  } while (!logAtEnd(reader) || hasPending);
+    if (handBack) holdCurrentLine();
+  } while (hasPending || !blocksAtEnd(blocks));
 
-  closeLogReader(reader);
+  indexInUse = false;
+  closeLogBlocks(blocks);
   writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports();

@@ -5,6 +5,8 @@
 // per-destination figures, and writes the report body.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "records/scan_state.h"
@@ -36,6 +38,11 @@ void requireReadableLog();
 // failing write of the report or a history file, is the fatal I/O error.
 void scanMailerLog();
 
+// The destination number of a system's name, findDestination's answer (records/
+// destination_list.h) for the list as it stands: while a scan runs, through an index of the list's
+// names built at the scan's start and built again whenever the list has changed since.
+[[nodiscard]] int scanDestination(std::string_view name);
+
 // Asked when a system missing from the destination list must be costed, or begins an inbound
 // session: the system's name, the number of destinations in the list and its net/node text. It
 // answers the destination number it defined, or 0 when none. The unknown-destination dialog
@@ -49,7 +56,12 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 // else counts as 0.
 [[nodiscard]] std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node);
 
-// The handler back to the default (tests).
+// The size of the blocks the scan reads the log in (logscan/log_blocks.h): LogBufferSize, unless
+// a test makes it small so that the ends of blocks fall on every kind of line; 0 puts back the
+// default. resetLogScan puts it back too.
+void setScanLogBlockSize(std::size_t bytes);
+
+// The handler and the block size back to their defaults (tests).
 void resetLogScan();
 
 }  // namespace kavix

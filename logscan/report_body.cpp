@@ -1,8 +1,10 @@
 #include "logscan/report_body.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
+#include "logscan/call_line_writer.h"
 #include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
@@ -66,30 +68,33 @@ std::string totalsLine(std::string_view label, const ScanTotals& t, const std::s
   return line;
 }
 
-// The screen's lines are at most 76 characters (the scan's window wraps a longer one, cutting a
-// figure in two): a line that has grown past them with wide figures gives up spaces from its
-// widest gaps, one at a time, each gap keeping at least one. A line of 76 or fewer is as it is.
-constexpr std::size_t ScreenLineWidth = 76;
+void fitToScreen(std::string& line) { line.resize(fitLineToWidth(line.data(), line.size(), ScreenLineWidth)); }
 
-void fitToScreen(std::string& line) {
-  while (line.size() > ScreenLineWidth) {
+}  // namespace
+
+std::size_t fitLineToWidth(char* line, std::size_t size, std::size_t width) {
+  while (size > width) {
     std::size_t bestAt = 0, bestLength = 0;
-    for (std::size_t i = 0; i < line.size();) {
+    for (std::size_t i = 0; i < size;) {
       if (line[i] != ' ') {
         ++i;
         continue;
       }
       std::size_t j = i;
-      while (j < line.size() && line[j] == ' ') ++j;
+      while (j < size && line[j] == ' ') ++j;
       // Leading spaces are a gap too (the totals' label begins with them); of gaps as wide, the
       // last gives up the space, so that the line keeps its left margin.
       if (j - i >= bestLength) bestAt = i, bestLength = j - i;
       i = j;
     }
-    if (bestLength < 2) return;
-    line.erase(bestAt, 1);
+    if (bestLength < 2) return size;
+    std::memmove(line + bestAt, line + bestAt + 1, size - bestAt - 1);
+    --size;
   }
+  return size;
 }
+
+namespace {
 
 bool reportEnabled() { return runOptions().costsReportEnabled; }
 
@@ -134,15 +139,16 @@ void writeColumnHeading() {
 }
 
 void writeCallLine(const CallRecord& call, double charge) {
-  // One buffer for every call's line: printing a call allocates nothing once it has grown.
-  static std::string line;
-  line.reserve(128);
-  buildCallLine(line, call, charge, false);
-  fitToScreen(line);
-  writeLine(line);
+  // Written straight into a buffer of its own for the screen, and into the report's buffer.
+  char screenLine[CallLineCapacity];
+  TextWriter line(screenLine, sizeof screenLine);
+  writeCallLineText(line, call, charge, false, false);
+  writeLine(line.text());
   if (reportEnabled()) {
-    buildCallLine(line, call, charge, true);
-    writeReportLine(costsReportOutput(), line);
+    ReportOutput& out = costsReportOutput();
+    TextWriter reportLine = reportTextWriter(out, CallLineCapacity);
+    writeCallLineText(reportLine, call, charge, true, false);
+    endReportLine(out, reportLine);
   }
 }
 

@@ -9,6 +9,7 @@
 // error (the report output checks them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,6 +69,15 @@ std::string totalTimeText(std::uint64_t minutes, std::uint64_t seconds);
 // character before it (a figure wider than its column, or one that fills it after a figure), one
 // space goes before it.
 void appendFigure(std::string& line, std::string_view figure, std::size_t width);
+
+// The screen's lines are at most 76 characters (the scan's window wraps a longer one, cutting a
+// figure in two).
+inline constexpr std::size_t ScreenLineWidth = 76;
+
+// The line of `size` bytes at `line` fitted to `width`: while it is longer, it gives up spaces
+// from its widest gaps, one at a time, each gap keeping at least one (of gaps as wide, the last
+// gives up the space). Returns the new size; a line of `width` or fewer is as it is.
+std::size_t fitLineToWidth(char* line, std::size_t size, std::size_t width);
 
 // The pieces of the lines, for tests and the screen tests of other modules.
 std::string_view screenHeading(bool english);

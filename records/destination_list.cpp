@@ -49,7 +49,12 @@ int clampedTariffCount(int tariffCount) {
 
 DestinationList& destinationList() { return theList; }
 
-void resetDestinationList() { theList = DestinationList{}; }
+void resetDestinationList() {
+  // The revision goes on from where it stood: a list reset and read again is a changed list.
+  const std::uint64_t revision = theList.revision + 1;
+  theList = DestinationList{};
+  theList.revision = revision;
+}
 
 void applyDestinationListDefaults() {
   theList.count = 0;
@@ -337,6 +342,7 @@ bool readDestinationListFrom(std::string_view bytes, int tariffCount, const List
 bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const ListDoubtSink* doubts) {
   tariffCount = clampedTariffCount(tariffCount);
   theList.tariffCountRead = tariffCount;
+  ++theList.revision;
   for (int row = 0; row < ChargeRows; ++row)
     for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
   theList.count = 0;
@@ -424,6 +430,7 @@ int nextDestinationSlot() { return destinationListFull() ? 0 : theList.count + 1
 int beginNextDestination(std::string_view name) {
   const int d = nextDestinationSlot();
   if (d == 0) return 0;
+  ++theList.revision;
   theList.names[d] = listNameForm(name.substr(0, MaxDestinationNameLength));
   for (int row = 0; row < ChargeRows; ++row) theList.charges[row][d] = 0;
   return d;

@@ -66,6 +66,9 @@ struct DestinationList {
   // The number of tariffs the last read took from each entry (-1 before the first read): an
   // entry's numbers are read as that many charge frequencies.
   int tariffCountRead = -1;
+  // Goes up at every read and every entry begun: a copy made from the list (the scan's index of
+  // its names) tells by it that the list has changed since.
+  std::uint64_t revision = 0;
 };
 
 // One slot seen as a record (a copy).

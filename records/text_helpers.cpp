@@ -1,11 +1,11 @@
 #include "records/text_helpers.h"
 
-#include <charconv>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "records/text_writer.h"
 
 namespace kavix {
 
@@ -126,19 +126,11 @@ std::string formatMoneyPlain(double value, std::uint8_t width) {
 }
 
 std::string formatMoney(double value, std::uint8_t width) {
-  // Every costed call prints its charge: a whole part that fits a 64-bit integer (any real
-  // charge) is written as that integer, which is exactly what printf's "%.0f" gives for a
-  // whole number; larger ones go the plain way.
-  double whole = 0;
-  long cents = 0;
-  moneyParts(value, whole, cents);
-  if (!(whole < 1e18)) return formatMoneyPlain(value, width);
-  char buffer[32];
-  char* end = std::to_chars(buffer, buffer + 20, static_cast<long long>(whole)).ptr;
-  *end++ = '.';
-  *end++ = static_cast<char>('0' + cents / 10);
-  *end++ = static_cast<char>('0' + cents % 10);
-  return alignRight(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+  // Every costed call prints its charge: the text is written without a string per piece.
+  char text[MaxMoneyTextLength];
+  TextWriter out(text, sizeof text);
+  writeMoney(out, value, width);
+  return std::string(out.text());
 }
 
 std::string formatThousandths(double value) {

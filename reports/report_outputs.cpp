@@ -1,5 +1,6 @@
 #include "reports/report_outputs.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -34,17 +35,30 @@ std::string shownName(const ReportOutput& out) {
 
 // Text for a file or printer: every control byte (below 32, and 127) as "?", except those that
 // `kept` lets through. The console keeps every byte: the screen shows each as its glyph.
-void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
-  if (out.target == ReportTarget::Console) {
-    buffer.append(text);
-    return;
-  }
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
+// What each byte becomes in a file or printer: every control byte "?", or every one but the breaks.
+using ByteTable = std::array<char, 256>;
+constexpr ByteTable makeByteTable(bool keepBreaks) {
+  ByteTable table{};
+  for (int b = 0; b < 256; ++b) {
     const bool control = b < 32 || b == 127;
-    const bool isBreak = c == '\r' || c == '\n' || c == '\f';
-    buffer.push_back(control && !(keepBreaks && isBreak) ? '?' : c);
+    const bool isBreak = b == '\r' || b == '\n' || b == '\f';
+    table[static_cast<std::size_t>(b)] = control && !(keepBreaks && isBreak) ? '?' : static_cast<char>(b);
   }
+  return table;
+}
+constexpr ByteTable textBytes = makeByteTable(false);
+constexpr ByteTable breakBytes = makeByteTable(true);
+
+// The `count` bytes at `bytes` in the form a file or printer takes them, in place.
+void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
+  const ByteTable& table = keepBreaks ? breakBytes : textBytes;
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = table[static_cast<unsigned char>(bytes[i])];
+}
+
+void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
+  const std::size_t at = buffer.size();
+  buffer.append(text);
+  if (out.target != ReportTarget::Console) makeSafe(buffer.data() + at, text.size(), keepBreaks);
 }
 
 // Hands `bytes` on without ending the program; errno of the failure, or 0.
@@ -79,6 +93,9 @@ void checkWritable(const ReportOutput& out) {
   if (!out.open) fatalIoError(IoFileNotOpen, "writing", shownName(out), EBADF);
   if (out.pendingError != 0) failWrite(out, out.pendingError);
 }
+
+// After a write: a printer or the console takes the buffer at once, a file every full block of it.
+void handOnWhatIsDue(ReportOutput& out);
 
 }  // namespace
 
@@ -130,6 +147,27 @@ void writeReportBreaks(ReportOutput& out, std::string_view breaks) { writeReport
 void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks) {
   checkWritable(out);
   appendForTarget(out, out.buffer, text, keepBreaks);
+  handOnWhatIsDue(out);
+}
+
+TextWriter reportTextWriter(ReportOutput& out, std::size_t room) {
+  checkWritable(out);
+  const std::size_t at = out.buffer.size();
+  out.buffer.resize(at + room);
+  return TextWriter(out.buffer.data() + at, room);
+}
+
+void endReportLine(ReportOutput& out, const TextWriter& text) {
+  const std::size_t at = static_cast<std::size_t>(text.data - out.buffer.data());
+  if (out.target != ReportTarget::Console) makeSafe(text.data, text.size, false);
+  out.buffer.resize(at + text.size);
+  out.buffer.append("\r\n");
+  handOnWhatIsDue(out);
+}
+
+namespace {
+
+void handOnWhatIsDue(ReportOutput& out) {
   if (out.target != ReportTarget::File) {
     drain(out);
     return;
@@ -146,6 +184,8 @@ void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks)
     }
   }
 }
+
+}  // namespace
 
 void writeReportLine(ReportOutput& out, std::string_view text) {
   writeReport(out, text);

@@ -26,6 +26,7 @@
 #include "platform/printer.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"  // reportSafeText
+#include "records/text_writer.h"
 
 namespace kavix {
 
@@ -87,6 +88,14 @@ void writeReportLine(ReportOutput& out, std::string_view text = {});
 void writeReportBreaks(ReportOutput& out, std::string_view breaks);
 // writeReport (keepBreaks false) or writeReportBreaks (true).
 void writeReportBytes(ReportOutput& out, std::string_view text, bool keepBreaks);
+
+// Text written straight into the output's buffer, without a string of its own: a writer over
+// `room` bytes at the end of the buffer (checked as writeReport checks), then endReportLine, with
+// no other write to the output between the two. endReportLine makes what was written part of the
+// output as writeReportLine would (control bytes as "?" for a file or printer, then CR LF); the
+// bytes of the room not written are dropped.
+TextWriter reportTextWriter(ReportOutput& out, std::size_t room);
+void endReportLine(ReportOutput& out, const TextWriter& text);
 
 // Writes the text and hands it on at once (the buffer too); true when all of it was taken.
 // CR, LF and form feed go as they are, other control bytes as "?".

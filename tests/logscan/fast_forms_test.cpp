@@ -13,77 +13,22 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/log_generator.h"
 #include "logscan/log_line.h"
 #include "logscan/log_reader.h"
+#include "line_samples.h"
 #include "records/text_helpers.h"
 #include "scan_test_support.h"
 
 namespace kavix {
 namespace {
 
-// A few days of generated log: every course of a session, unknown systems, noise.
-std::string generatedLog(unsigned seed, int days) {
-  bench::Generator g(seed);
-  g.makeSystems(20, 4);
-  int weekday = 1, day = 1, month = 1, year = 1995;
-  for (int i = 0; i < days; ++i) {
-    g.day(weekday, day, month, year);
-    weekday = weekday % 7 + 1;
-    if (++day > bench::daysIn(month, year)) day = 1, month = month % 12 + 1;
-  }
-  return g.text;
-}
-
-std::vector<std::string> splitLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < log.size()) {
-    std::size_t end = log.find("\r\n", from);
-    if (end == std::string::npos) end = log.size();
-    lines.push_back(log.substr(from, end - from));
-    from = end + 2;
-  }
-  return lines;
-}
-
-// Pieces that push a line towards or just past a keyword, a delimiter or a line end.
-const std::vector<std::string> pieces = {
-    "! ", "!", "Fail", "Fai", "ail", "Fatal timeout", "Fatal timeou", "Carrier lost", "Carrier los",
-    "No response", "No respons", "Too much garbage", "Unable", "Unabl", "Seek error", "Seek erro",
-    "Session handshake fail", "Session handshake Fail", "Session handshake fai", "S", "F", "U", "T",
-    "\r", "\n", "\r\n", std::string(1, '\0'), "\x1A", "\xFF", "\xA4", std::string(300, 'x'), "Calling", ", ",
-};
-
-// A randomly changed copy of `line`: bytes replaced, pieces inserted, cut, or doubled.
-std::string mutate(std::string line, std::mt19937& rng) {
-  const int changes = 1 + static_cast<int>(rng() % 4);
-  for (int c = 0; c < changes; ++c) {
-    const std::size_t at = line.empty() ? 0 : rng() % (line.size() + 1);
-    switch (rng() % 5) {
-      case 0:
-        if (!line.empty()) line[rng() % line.size()] = static_cast<char>(rng() % 256);
-        break;
-      case 1:
-        line.insert(at, pieces[rng() % pieces.size()]);
-        break;
-      case 2:
-        line.resize(at);
-        break;
-      case 3:
-        line += line;
-        break;
-      default:
-        if (at < line.size()) line.erase(at, 1 + rng() % 3);
-        break;
-    }
-  }
-  return line;
-}
+using linesamples::benchLog;
+using linesamples::mutate;
+using linesamples::splitLines;
 
 TEST(FastForms, FailureRecogniserAnswersAsThePlainOneOnGeneratedAndMutatedLines) {
   std::mt19937 rng(20261212);
-  const std::vector<std::string> lines = splitLines(generatedLog(7, 20));
+  const std::vector<std::string> lines = splitLines(benchLog(7, 20));
   ASSERT_GT(lines.size(), 5000u);
   long failures = 0, checked = 0;
   for (const std::string& original : lines) {
@@ -146,14 +91,14 @@ class FastReaderTest : public scantest::ScanTest {
 };
 
 TEST_F(FastReaderTest, ReadsAGeneratedLogAsThePlainReader) {
-  const std::string log = generatedLog(11, 30);
+  const std::string log = benchLog(11, 30);
   ASSERT_GT(log.size(), 3 * LogBufferSize);
   expectSameLines(log);
 }
 
 TEST_F(FastReaderTest, ReadsMutatedLogsAsThePlainReader) {
   std::mt19937 rng(1995);
-  const std::vector<std::string> lines = splitLines(generatedLog(3, 12));
+  const std::vector<std::string> lines = splitLines(benchLog(3, 12));
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::string bytes;

@@ -920,8 +920,9 @@ TEST_F(LogScanTest, MalformedLogsAreScannedToTheEnd) {
   }
 }
 
-TEST_F(LogScanTest, RandomMixturesOfLogLinesAndJunkAreScannedToTheEnd) {
-  const std::vector<std::string> pieces = {
+// Lines of every kind the scan tells apart, and some it passes over.
+std::vector<std::string> mixturePieces() {
+  return {
       "----------  Mon 02 Jan 95, FrontDoor 2.12", "+ 10:00:05  Calling 2:341/14, The Big BBS",
       "+ 10:00:34  2:341/14, The Big BBS",         "+ 16:10:00  2:341/30, Caller BBS",
       "~ 10:00:34  AKA 2:341/14.0@fidonet",        "~ 10:00:34  SysOp: Juan Perez",
@@ -934,6 +935,10 @@ TEST_F(LogScanTest, RandomMixturesOfLogLinesAndJunkAreScannedToTheEnd) {
       "+ 1",                                       "= skipped",
       "",                                          "  12:00:10  Session handshake failed",
   };
+}
+
+TEST_F(LogScanTest, RandomMixturesOfLogLinesAndJunkAreScannedToTheEnd) {
+  const std::vector<std::string> pieces = mixturePieces();
   std::mt19937 random(1992);
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);
@@ -953,6 +958,40 @@ TEST_F(LogScanTest, RandomMixturesOfLogLinesAndJunkAreScannedToTheEnd) {
     ASSERT_GE(report.size(), 5u);
     EXPECT_EQ(report.substr(report.size() - 5), "\r\n\f\r\n");
     for (const std::string& r : records(false)) EXPECT_EQ(r.size(), 45u);
+  }
+}
+
+// The log is read in blocks and its lines are worked on where they lie; a line that the scan keeps
+// while it reads on (a line handed back by a block, a line read ahead past the program's own
+// lines, a skipped line at the end) must stay what it was. With blocks from 1 byte up, the ends of
+// blocks fall inside and between every kind of line: the report and both history files are those
+// of the scan with its usual blocks.
+TEST_F(LogScanTest, TheLogsBlocksChangeNothingThatIsWritten) {
+  std::vector<std::string> pieces = mixturePieces();
+  // The program's own header in a block, a call to a system not in the list, an overlong line.
+  for (const std::string& more : {std::string("----------  Mon 02 Jan 95, Kavix v1.14 processing log file."),
+                                  std::string("+ 10:00:05  Calling 2:341/99, Nowhere BBS"), std::string(300, 'L')})
+    pieces.push_back(more);
+  std::mt19937 random(2024);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string log;
+    const int lines = 10 + static_cast<int>(random() % 80);
+    for (int i = 0; i < lines; ++i) log += pieces[random() % pieces.size()] + (random() % 9 == 0 ? "\n" : "\r\n");
+    if (round % 4 == 0) log += pieces[random() % pieces.size()];  // a last line without its end
+    std::string expected[3];
+    for (const std::size_t blockBytes : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                         std::size_t{7}, std::size_t{64}, std::size_t{255}, std::size_t{256}}) {
+      SCOPED_TRACE(blockBytes);
+      restartNode();
+      setScanLogBlockSize(blockBytes);
+      ASSERT_NO_THROW(scan(log));
+      const std::string written[3] = {report, readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")};
+      for (int f = 0; f < 3; ++f) {
+        if (blockBytes == 0) expected[f] = written[f];
+        else EXPECT_EQ(written[f], expected[f]) << "file " << f;
+      }
+    }
   }
 }
 

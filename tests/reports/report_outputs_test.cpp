@@ -169,6 +169,39 @@ TEST_F(ReportOutputsTest, ControlBytesFromTheLogReachAFileAsQuestionMarks) {
   EXPECT_EQ(reportSafeText("a\x1B" "b\x7F"), "a?b?");
 }
 
+// A line written straight into the buffer goes out as writeReportLine would write it: control
+// bytes as "?" in a file (kept on the console), CR LF after it, the room it did not use dropped,
+// and full buffers handed on as they fill.
+TEST_F(ReportOutputsTest, ALineWrittenIntoTheBufferIsWrittenAsWriteReportLineWritesIt) {
+  const std::string hostile = "2:341/14\x1B[2J\x07\t\r\n\f\x1A\x7F\0end"s;
+  auto writeInto = [](ReportOutput& out, std::string_view text, std::size_t room) {
+    TextWriter line = reportTextWriter(out, room);
+    writeText(line, text);
+    endReportLine(out, line);
+  };
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "COSTS.KVX");
+  createReportOutput(out);
+  writeReport(out, std::string(ReportBufferSize - 10, 'a'));
+  writeInto(out, hostile, 200);
+  EXPECT_EQ(dir.read(out.file.writingPath()).size(), ReportBufferSize);  // the full buffer is out
+  writeInto(out, "cut here", 3);  // what does not fit the room is cut
+  writeInto(out, "", 10);
+  writeReportLine(out, "after");
+  closeReportOutput(out);
+  EXPECT_EQ(dir.read("COSTS.KVX"), std::string(ReportBufferSize - 10, 'a') + "2:341/14?[2J????????end\r\n" +
+                                       "cut\r\n\r\nafter\r\n");
+
+  ReportOutput& console = inboundReportOutput();
+  nameReportOutput(console, "");
+  createReportOutput(console);
+  writeInto(console, "First\x01line", 40);
+  writeInto(console, "Second line", 40);
+  closeReportOutput(console);
+  EXPECT_EQ(screenRowText(1).substr(0, 10), "First\x01line");
+  EXPECT_EQ(screenRowText(2).substr(0, 11), "Second line");
+}
+
 TEST_F(ReportOutputsTest, FailuresOfCheckedOperationsAreTheFatalIoError) {
   struct Case {
     const char* name;

@@ -1,0 +1,442 @@
+#include "logscan/line_form.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVIX_LINE_FORM_X86 1
+#include <immintrin.h>
+#else
+#define KAVIX_LINE_FORM_X86 0
+#endif
+
+namespace kavix {
+
+namespace {
+
+// The bytes at which the walk compares: the first byte of a keyword, or the byte it keys a
+// keyword on when that keyword begins with a byte too common to stop at (" To", " From", " CPS"
+// and " Cps." on their second byte, " bytes)" on its ")", "b, " on its ",", "errorlevel" on its
+// "v").
+constexpr std::string_view StopBytes = "-+,~?;%)CSRTFNUEAv";
+// Of those, "+" and "~" count by their presence alone: the vector searches note them as they go
+// and do not stop at them.
+constexpr std::string_view VectorStopBytes = "%),-;?ACEFNRSTUv";
+
+constexpr std::array<bool, 256> makeStops() {
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : StopBytes) stops[c] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> stops = makeStops();
+
+// The stops of a window of up to 256 bytes of the line, one bit per byte (bit i of word i / 64
+// for byte i of the window); and whether the bytes whose presence alone counts were met, when
+// the search notes them instead of stopping at them.
+struct StopBits {
+  std::array<std::uint64_t, 4> words;
+  bool plus;
+  bool tilde;
+};
+constexpr std::size_t WindowSize = 256;
+
+// A window is `length` bytes at `window`, with `before` bytes of the line in front of it and
+// `after` bytes behind it (a search that reads 16 bytes at a time may read those too, never a
+// byte outside the line).
+using StopFinder = void (*)(const char* window, std::size_t length, std::size_t before, std::size_t after,
+                            StopBits& bits);
+
+void findStopsPlain(const char* window, std::size_t length, std::size_t, std::size_t, StopBits& bits) {
+  bits = {};
+  for (std::size_t i = 0; i < length; ++i)
+    if (stops[static_cast<unsigned char>(window[i])]) bits.words[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
+#if KAVIX_LINE_FORM_X86
+// 16 bytes at a time: `Chunk::stops(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
+// `next` being the 16 bytes one place further on (a zero byte after the line's last). The last
+// bytes of a window are read as the line's last 16 bytes, and the bits of those already seen are
+// shifted out. "+" and "~" are noted, not stopped at.
+template <typename Chunk>
+__attribute__((always_inline)) inline void findStopsBy16(const char* window, std::size_t length, std::size_t before,
+                                                         std::size_t after, StopBits& bits) {
+  if (length + before < 16) {
+    findStopsPlain(window, length, before, after, bits);
+    return;
+  }
+  bits = {};
+  const char* const end = window + length + after;
+  __m128i plus = _mm_setzero_si128();
+  __m128i tilde = _mm_setzero_si128();
+  for (std::size_t base = 0; base < length; base += 16) {
+    const std::size_t seen = length - base >= 16 ? 0 : 16 - (length - base);
+    const char* const at = window + base - seen;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next =
+        at + 16 < end ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)) : _mm_srli_si128(bytes, 1);
+    plus = _mm_or_si128(plus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
+    tilde = _mm_or_si128(tilde, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
+    const std::uint64_t mask = Chunk::stops(bytes, next) >> seen;
+    bits.words[base / 64] |= mask << (base % 64);
+  }
+  bits.plus = _mm_movemask_epi8(plus) != 0;
+  bits.tilde = _mm_movemask_epi8(tilde) != 0;
+}
+
+// SSE2: one comparison per stop byte but "+" and "~" (written out, so that every constant is made
+// once).
+template <std::size_t... I>
+inline unsigned compareEachStop(__m128i bytes, std::index_sequence<I...>) {
+  __m128i any = _mm_setzero_si128();
+  ((any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(VectorStopBytes[I])))), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
+struct Sse2Chunk {
+  static unsigned stops(__m128i bytes, __m128i) {
+    return compareEachStop(bytes, std::make_index_sequence<VectorStopBytes.size()>());
+  }
+};
+
+void findStopsSse2(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
+  findStopsBy16<Sse2Chunk>(window, length, before, after, bits);
+}
+
+// SSSE3: bytes looked up by their two halves (4 bits each) in tables of 16 entries, 16 bytes at a
+// time. A table entry is a set of buckets (one bit each); a byte is in a bucket when the entries
+// of both its halves hold it, so a bucket holds every byte whose high half is one of its high
+// halves and whose low half is one of its low halves.
+//
+// The punctuation stops are buckets of single bytes, each exactly its stops:
+//   2x with x in {5, 9, C, D}: % ) , -        3x with x in {B, F}: ; ?
+// The keywords that begin with a capital (or are keyed on "v") are found by their first two
+// bytes: a place is a stop when its byte is in a bucket of first bytes and the byte after it is
+// in the same bucket of second bytes. So the capitals of names and paths ("C:\FD", "Sierra",
+// "ARQ") are passed over; a bucket may also take a pair no keyword begins with ("Si" ...), which
+// the walk then compares and finds nothing at.
+struct PairBucket {
+  std::string_view first;
+  std::string_view second;
+};
+// "Calling", "Carrier lost", "CPS", " CPS" and " Cps." (keyed on their "C"); "Sent", "Session
+// handshake fail", "Seek error"; "Rcvd", "To", " To", "Too much garbage"; " From" (keyed on
+// "F"), "Fail", "Fatal timeout"; "Unable", "Using"; "AKA", "Effic"; "No response", "errorlevel"
+// (keyed on "v"); "SysOp".
+constexpr PairBucket pairBuckets[8] = {
+    {"C", "aPp"}, {"S", "e"}, {"RT", "co"}, {"F", "ra"}, {"U", "ns"}, {"AE", "Kf"}, {"Nv", "oe"}, {"S", "y"},
+};
+constexpr std::string_view PunctuationStops[2] = {"%),-", ";?"};
+
+struct HalfTables {
+  std::array<std::uint8_t, 16> low{};
+  std::array<std::uint8_t, 16> high{};
+  constexpr void add(std::string_view bytes, int bucket) {
+    for (const unsigned char c : bytes) {
+      low[c & 15] |= static_cast<std::uint8_t>(1u << bucket);
+      high[c >> 4] |= static_cast<std::uint8_t>(1u << bucket);
+    }
+  }
+};
+
+constexpr HalfTables makeFirstTables() {
+  HalfTables t;
+  for (int b = 0; b < 8; ++b) t.add(pairBuckets[b].first, b);
+  return t;
+}
+constexpr HalfTables makeSecondTables() {
+  HalfTables t;
+  for (int b = 0; b < 8; ++b) t.add(pairBuckets[b].second, b);
+  return t;
+}
+constexpr HalfTables makePunctuationTables() {
+  HalfTables t;
+  for (int b = 0; b < 2; ++b) t.add(PunctuationStops[b], b);
+  return t;
+}
+constexpr HalfTables firstTables = makeFirstTables();
+constexpr HalfTables secondTables = makeSecondTables();
+constexpr HalfTables punctuationTables = makePunctuationTables();
+
+// The buckets each of the 16 bytes is in.
+__attribute__((target("ssse3"))) inline __m128i bucketsOf(__m128i bytes, const HalfTables& tables) {
+  const __m128i half = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, half);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), half);
+  const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data()));
+  const __m128i highTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data()));
+  return _mm_and_si128(_mm_shuffle_epi8(lowTable, low), _mm_shuffle_epi8(highTable, high));
+}
+
+struct Ssse3Chunk {
+  __attribute__((target("ssse3"))) static unsigned stops(__m128i bytes, __m128i next) {
+    const __m128i pairs = _mm_and_si128(bucketsOf(bytes, firstTables), bucketsOf(next, secondTables));
+    const __m128i any = _mm_or_si128(pairs, bucketsOf(bytes, punctuationTables));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128()))) ^ 0xFFFFu;
+  }
+};
+
+__attribute__((target("ssse3"))) void findStopsSsse3(const char* window, std::size_t length, std::size_t before,
+                                                      std::size_t after, StopBits& bits) {
+  findStopsBy16<Ssse3Chunk>(window, length, before, after, bits);
+}
+#endif
+
+StopFinder finderFor(StopSearch how) {
+  switch (how) {
+#if KAVIX_LINE_FORM_X86
+    case StopSearch::Sse2: return findStopsSse2;
+    case StopSearch::Ssse3: return findStopsSsse3;
+#endif
+    default: return findStopsPlain;
+  }
+}
+
+StopSearch bestSearch() {
+#if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
+  return StopSearch::Sse2;
+#else
+  return StopSearch::Plain;
+#endif
+}
+
+const StopSearch theBestSearch = bestSearch();
+const StopFinder theBestFinder = finderFor(theBestSearch);
+
+// The keyword stands at index i of the n bytes at p.
+template <std::size_t N>
+bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)[N]) {
+  return i + (N - 1) <= n && std::memcmp(p + i, keyword, N - 1) == 0;
+}
+
+// The 1-based place of index i.
+int placeOf(std::size_t i) { return static_cast<int>(i) + 1; }
+
+LineForm classify(std::string_view line, StopFinder findStops) {
+  LineForm f;
+  f.line = line;
+  const char* p = line.data();
+  const std::size_t n = line.size();
+
+  // Keywords whose presence alone counts.
+  bool dashes = false, plus = false, errorlevel = false, failureWord = false, tilde = false, query = false;
+  bool spaceTo = false, spaceFrom = false, cps = false, effic = false, aka = false, sysop = false;
+  bool usingWord = false, unable = false, kavix = false;
+
+  auto examine = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    const bool afterSpace = i > 0 && p[i - 1] == ' ';
+    switch (c) {
+      case '-':
+        if (!dashes) dashes = standsAt(p, n, i, "-----");
+        break;
+      case '+':
+        plus = true;
+        break;
+      case ',':
+        // The commas after a keyword first: the comma of this very keyword is not after it.
+        if (f.commaSpace != 0 && f.commaAfterCommaSpace == 0) f.commaAfterCommaSpace = placeOf(i);
+        if (f.toSpace != 0 && f.commaAfterTo == 0) f.commaAfterTo = placeOf(i);
+        if (f.comma == 0) f.comma = placeOf(i);
+        else if (f.secondComma == 0) f.secondComma = placeOf(i);
+        if (f.commaSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.commaSpace = placeOf(i);
+        if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b' && i + 1 < n && p[i + 1] == ' ')
+          f.bytesComma = placeOf(i - 1);
+        if (!kavix) kavix = standsAt(p, n, i, ", Kavix v");
+        break;
+      case '~':
+        tilde = true;
+        break;
+      case '?':
+        if (!query) query = i + 1 < n && p[i + 1] == ' ';
+        break;
+      case ';':
+        if (f.semicolonSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.semicolonSpace = placeOf(i);
+        break;
+      case '%':
+        if (f.percentParen == 0 && standsAt(p, n, i, "% (")) f.percentParen = placeOf(i);
+        break;
+      case ')':
+        if (i >= 6 && std::memcmp(p + i - 6, " bytes", 6) == 0) {
+          if (f.spaceBytes == 0) f.spaceBytes = placeOf(i - 6);
+          if (f.spaceBytesComma == 0 && i + 1 < n && p[i + 1] == ',') f.spaceBytesComma = placeOf(i - 6);
+        }
+        break;
+      case 'C':
+        if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
+        if (!failureWord) failureWord = standsAt(p, n, i, "Carrier lost");
+        if (standsAt(p, n, i, "CPS")) {
+          cps = true;
+          if (afterSpace && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+        }
+        if (afterSpace && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
+        break;
+      case 'S':
+        if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
+        if (!sysop) sysop = standsAt(p, n, i, "SysOp");
+        if (!failureWord)
+          failureWord = standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error");
+        break;
+      case 'R':
+        if (f.received == 0 && standsAt(p, n, i, "Rcvd")) f.received = placeOf(i);
+        break;
+      case 'T':
+        if (standsAt(p, n, i, "To")) {
+          if (afterSpace) spaceTo = true;
+          if (f.toSpace == 0 && i + 2 < n && p[i + 2] == ' ') f.toSpace = placeOf(i);
+        }
+        if (!failureWord) failureWord = standsAt(p, n, i, "Too much garbage");
+        break;
+      case 'F':
+        if (afterSpace && !spaceFrom) spaceFrom = standsAt(p, n, i, "From");
+        if (!failureWord) failureWord = standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout");
+        break;
+      case 'N':
+        if (!failureWord) failureWord = standsAt(p, n, i, "No response");
+        break;
+      case 'U':
+        if (!unable && standsAt(p, n, i, "Unable")) unable = failureWord = true;
+        if (!usingWord) usingWord = standsAt(p, n, i, "Using");
+        break;
+      case 'E':
+        if (!effic) effic = standsAt(p, n, i, "Effic");
+        break;
+      case 'A':
+        if (!aka) aka = standsAt(p, n, i, "AKA");
+        break;
+      case 'v':
+        if (!errorlevel && i >= 7) errorlevel = standsAt(p, n, i - 7, "errorlevel");
+        break;
+      default:
+        break;
+    }
+  };
+  StopBits bits;
+  for (std::size_t start = 0; start < n; start += WindowSize) {
+    const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
+    findStops(p + start, length, start, n - start - length, bits);
+    plus = plus || bits.plus;
+    tilde = tilde || bits.tilde;
+    for (std::size_t w = 0; w < bits.words.size(); ++w)
+      for (std::uint64_t word = bits.words[w]; word != 0; word &= word - 1)
+        examine(start + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+  }
+
+  const char first = n > 0 ? p[0] : '\0';
+  const bool statusSpace = n > 1 && p[1] == ' ';
+  const bool calling = f.calling != 0;
+  std::uint32_t k = 0;
+  auto set = [&k](LineKind kind, bool yes) {
+    if (yes) k |= static_cast<std::uint32_t>(kind);
+  };
+  set(LineKind::DateHeader, dashes);
+  set(LineKind::OwnHeader,
+      dashes && kavix && line.starts_with("----------  ") && line.ends_with(" processing log file."));
+  set(LineKind::CallStart, calling);
+  set(LineKind::Plus, plus);
+  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !errorlevel);
+  set(LineKind::ShortPlus, plus && !calling && n <= 12);
+  set(LineKind::Failure, (first == '!' && statusSpace) || failureWord);
+  set(LineKind::DetailStart, tilde);
+  set(LineKind::Unable, unable);
+  set(LineKind::SummaryTo, first == '$' && statusSpace && spaceTo);
+  set(LineKind::BlockSummaryTo, first == '$' && spaceTo && !calling);
+  set(LineKind::SummaryFrom, first == '$' && statusSpace && spaceFrom);
+  set(LineKind::BlockSummaryFrom, first == '$' && spaceFrom);
+  set(LineKind::Progress, first == '+' && statusSpace);
+  set(LineKind::Query, query);
+  const bool transfer = first == '*';
+  set(LineKind::Transfer, transfer);
+  set(LineKind::SentTransfer, transfer && f.sent != 0);
+  set(LineKind::ReceivedTransfer, transfer && f.received != 0);
+  set(LineKind::CpsForm, transfer && cps);
+  set(LineKind::Efficiency, effic);
+  set(LineKind::Aka, aka);
+  set(LineKind::Sysop, sysop);
+  set(LineKind::Using, usingWord);
+  set(LineKind::Skipped, n == 0 || first == '=');
+  f.kinds = k;
+  return f;
+}
+
+}  // namespace
+
+StopSearch bestStopSearch() { return theBestSearch; }
+
+bool stopSearchAvailable(StopSearch how) {
+  switch (how) {
+    case StopSearch::Plain: return true;
+#if KAVIX_LINE_FORM_X86
+    case StopSearch::Sse2: return true;
+    case StopSearch::Ssse3: return __builtin_cpu_supports("ssse3");
+#endif
+    default: return false;
+  }
+}
+
+LineForm classifyLine(std::string_view line) { return classify(line, theBestFinder); }
+
+LineForm classifyLine(std::string_view line, StopSearch how) {
+  return classify(line, stopSearchAvailable(how) ? finderFor(how) : findStopsPlain);
+}
+
+std::string_view LineForm::commaName() const {
+  // From 2 characters after the first ", " (position 2 without one) up to the next ",".
+  if (commaSpace != 0)
+    return piece(commaSpace + 2, commaAfterCommaSpace != 0 ? commaAfterCommaSpace - 1 : length());
+  const int next = comma >= 2 ? comma : secondComma;
+  return piece(2, next != 0 ? next - 1 : length());
+}
+
+std::string_view LineForm::transferBytes() const { return byteFigure(semicolonSpace + 2, bytesComma); }
+std::string_view LineForm::transferCps() const { return speedFigure(bytesComma + 3, spaceCps - 1); }
+std::string_view LineForm::efficiencyBytes() const { return byteFigure(percentParen + 3, spaceBytes); }
+std::string_view LineForm::efficiencyCps() const { return speedFigure(spaceBytesComma + 9, spaceCpsDot - 1); }
+
+std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool sentName, bool cpsForm) const {
+  const int start = (sentName ? sent : received) + 5;
+  const int end = cpsForm ? semicolonSpace - 1 : length();
+  std::string_view path = piece(start, end);
+  if (path.size() > 79) path = path.substr(0, 79);
+
+  // Backwards over the file's part only: its extension from the last "." after the last "\"
+  // or ":".
+  std::size_t fileStart = path.size();
+  std::size_t dot = std::string_view::npos;
+  while (fileStart > 0) {
+    const char c = path[fileStart - 1];
+    if (c == '\\' || c == ':') break;
+    --fileStart;
+    if (c == '.' && dot == std::string_view::npos) dot = fileStart;
+  }
+  const std::size_t fileEnd = path.size();
+  const std::size_t nameEnd = dot == std::string_view::npos ? fileEnd : dot;
+  const std::size_t nameLength = nameEnd - fileStart < 8 ? nameEnd - fileStart : 8;
+  const std::size_t extensionLength =
+      dot == std::string_view::npos ? 0 : (fileEnd - dot < 4 ? fileEnd - dot : 4);
+
+  std::size_t n = 0;
+  for (; n < 8 - nameLength; ++n) name[n] = ' ';
+  // (A line of no bytes may have no address: nothing is copied from it.)
+  if (nameLength > 0) std::memcpy(name + n, path.data() + fileStart, nameLength);
+  n += nameLength;
+  if (extensionLength > 0) std::memcpy(name + n, path.data() + dot, extensionLength);
+  return n + extensionLength;
+}
+
+std::size_t LineForm::summaryDuration(char (&duration)[MaxSummaryDurationLength]) const {
+  // q: the first "," after "To " (the first of the line without "To "), or the line's length.
+  const int len = length();
+  const int found = toSpace != 0 ? commaAfterTo : comma;
+  const int q = found != 0 ? found : len;
+  int i = q + 2;
+  if (i > len) return 0;
+  std::size_t n = 0;
+  duration[n++] = line[static_cast<std::size_t>(i - 1)];  // the first character, whatever it is
+  for (++i; i <= len && n < MaxSummaryDurationLength && line[static_cast<std::size_t>(i - 1)] != ','; ++i)
+    duration[n++] = line[static_cast<std::size_t>(i - 1)];
+  return n;
+}
+
+}  // namespace kavix

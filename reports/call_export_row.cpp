@@ -1,0 +1,90 @@
+#include "reports/call_export_row.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace kavix {
+
+namespace {
+
+// The UTF-8 bytes of each CP437 byte in a text field: printable ASCII as it is (a double quote
+// doubled), the no-break space 0xFF as U+00A0, every other byte as the glyph the screen shows.
+struct FieldBytes {
+  std::uint8_t length = 0;
+  char bytes[3] = {};
+};
+
+std::array<FieldBytes, 256> makeFieldBytes() {
+  std::array<FieldBytes, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    FieldBytes& f = table[static_cast<std::size_t>(b)];
+    if (b >= 0x20 && b < 0x80 && b != 0x7F) {
+      f.bytes[f.length++] = static_cast<char>(b);
+      if (b == '"') f.bytes[f.length++] = '"';
+      continue;
+    }
+    std::string utf8;
+    appendUtf8(utf8, b == 0xFF ? U'\u00A0' : cp437ToUnicode[b]);
+    for (const char c : utf8) f.bytes[f.length++] = c;
+  }
+  return table;
+}
+
+const std::array<FieldBytes, 256>& fieldBytes() {
+  static const std::array<FieldBytes, 256> table = makeFieldBytes();
+  return table;
+}
+
+void writeTwoDigits(TextWriter& out, int value) {
+  const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+  writeText(out, std::string_view(digits, 2));
+}
+
+void writeTextField(TextWriter& out, std::string_view cp437Text) {
+  const std::array<FieldBytes, 256>& table = fieldBytes();
+  writeText(out, "\"");
+  // A first character that a spreadsheet would read as the start of a formula gets an apostrophe.
+  if (!cp437Text.empty()) {
+    switch (cp437Text[0]) {
+      case '=': case '+': case '-': case '@': case '\t': case '\r': writeText(out, "'"); break;
+      default: break;
+    }
+  }
+  for (const char c : cp437Text) {
+    const FieldBytes& f = table[static_cast<unsigned char>(c)];
+    writeText(out, std::string_view(f.bytes, f.length));
+  }
+  writeText(out, "\"");
+}
+
+}  // namespace
+
+void writeCallExportRow(TextWriter& out, const CostedCall& call) {
+  // 1995-01-02T10:00:05
+  writeDecimal(out, call.date.year);
+  const std::pair<const char*, int> moment[] = {
+      {"-", call.date.month}, {"-", call.date.day}, {"T", call.hour}, {":", call.minute}, {":", call.second}};
+  for (const auto& [separator, figure] : moment) {
+    writeText(out, separator);
+    writeTwoDigits(out, figure);
+  }
+  writeText(out, ",");
+  writeTextField(out, call.node);
+  writeText(out, ",");
+  writeTextField(out, call.name);
+  for (const std::int64_t figure : {std::int64_t{call.destination}, std::int64_t{call.bytesSent},
+                                    std::int64_t{call.bytesReceived}, call.seconds, std::int64_t{call.tariff}}) {
+    writeText(out, ",");
+    writeDecimal(out, figure);
+  }
+  writeText(out, ",");
+  const std::int64_t cents = moneyCents(call.charge);
+  writeDecimal(out, cents / 100);
+  writeText(out, ".");
+  writeTwoDigits(out, static_cast<int>(cents % 100));
+}
+
+}  // namespace kavix

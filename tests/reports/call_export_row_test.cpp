@@ -1,0 +1,72 @@
+// Rows of the export written into a buffer, against buildCallExportRow, which builds them as a
+// string, on tables and random calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/text_writer.h"
+#include "reports/call_export.h"
+#include "reports/call_export_row.h"
+
+namespace kavix {
+namespace {
+
+void expectSameRow(const CostedCall& call) {
+  std::string row;
+  buildCallExportRow(row, call);
+  std::vector<char> buffer(callExportRowRoom(call));
+  TextWriter out(buffer.data(), buffer.size());
+  writeCallExportRow(out, call);
+  ASSERT_FALSE(out.cut);
+  ASSERT_EQ(std::string(out.text()), row);
+}
+
+TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
+  CostedCall usual;
+  usual.date.year = 1995, usual.date.month = 1, usual.date.day = 2, usual.hour = 10, usual.minute = 0, usual.second = 5;
+  usual.node = "2:341/14", usual.name = "The Big BBS";
+  usual.destination = 1, usual.bytesSent = 12345, usual.bytesReceived = 20480, usual.seconds = 75, usual.tariff = 1;
+  usual.charge = 25;
+  std::vector<CostedCall> cases(12, usual);
+  cases[1].name = "=SUM(A1)";
+  cases[2].name = "Say \"hi\", \"bye\"";
+  cases[3].node = "+34", cases[3].name = "-x";
+  cases[4].name = "\t@\r\n\x01\x7F\xFF\xA4\x80\xDB";
+  cases[5].name = "", cases[5].node = "";
+  cases[6].charge = 12.995;
+  cases[7].charge = 1e300;
+  cases[8].charge = -5;
+  cases[9].date.year = 2107, cases[9].date.month = 12, cases[9].date.day = 31, cases[9].hour = 23, cases[9].minute = 59;
+  cases[10].bytesSent = std::numeric_limits<std::int32_t>::min();
+  cases[10].seconds = std::numeric_limits<std::int64_t>::max();
+  cases[11].date.month = -3, cases[11].date.day = 123, cases[11].hour = -1;  // what the row does with figures out of range
+  for (const CostedCall& c : cases) expectSameRow(c);
+}
+
+TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuildsForRandomCalls) {
+  std::mt19937 rng(2107);
+  std::uniform_real_distribution<double> money(0, 1000);
+  for (int i = 0; i < 20000; ++i) {
+    std::string node(rng() % 26, ' '), name(rng() % 26, ' ');
+    for (char& c : node) c = static_cast<char>(rng() % 256);
+    for (char& c : name) c = rng() % 4 == 0 ? static_cast<char>(rng() % 256) : "=+-@\"ab ,;"[rng() % 10];
+    CostedCall c;
+    c.date.year = 1980 + static_cast<int>(rng() % 128), c.date.month = 1 + static_cast<int>(rng() % 12);
+    c.date.day = 1 + static_cast<int>(rng() % 31), c.hour = static_cast<int>(rng() % 24);
+    c.minute = static_cast<int>(rng() % 60), c.second = static_cast<int>(rng() % 60);
+    c.node = node, c.name = name;
+    c.destination = static_cast<int>(rng() % 141), c.tariff = static_cast<int>(rng() % 10);
+    c.bytesSent = static_cast<std::int32_t>(rng()), c.bytesReceived = static_cast<std::int32_t>(rng() >> (rng() % 32));
+    c.seconds = static_cast<std::int64_t>(rng() % 100000);
+    c.charge = i % 5 == 0 ? std::round(money(rng) * 1000) / 1000 : money(rng);
+    expectSameRow(c);
+  }
+}
+
+}  // namespace
+}  // namespace kavix
