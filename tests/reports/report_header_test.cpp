@@ -8,27 +8,63 @@
 #include <stdlib.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "driver/driver_test_support.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
 #include "support/env_override.h"
+#include "support/program_run.h"
+#include "support/program_state.h"
+#include "support/scratch_dir.h"
 
 namespace kavix {
 namespace {
 
-using drivertest::DriverTest;
 using testsupport::exitStatusOf;
+using testsupport::PathOverride;
+using testsupport::ScratchDir;
 using testsupport::screenShows;
 
-using testsupport::PathOverride;
+// Every module at start-up and the clock fixed (Tuesday 3 January 1995, 09:30:15).
+void resetProgramState() {
+  testsupport::resetWholeProgram();
+  setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
+}
 
-class ReportHeaderTest : public DriverTest {
+// The keys of a text, one a character.
+std::vector<std::uint16_t> keys(std::string_view text) {
+  std::vector<std::uint16_t> out;
+  for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+// The scan's opening runs in a scratch directory that FD names, on settings in English.
+class ReportHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    resetProgramState();
+    dir.setFdHere();
     settings().english = true;
     settings().systemName = "Test Node";
   }
+  void TearDown() override {
+    resetProgramState();
+    resetMailerLogServices();
+  }
+
+  std::string file(std::string_view name) const { return dir.read(name); }
+  bool exists(std::string_view name) const { return dir.exists(name); }
+
+  ScratchDir dir;
 
   // The costs report to a file, enabled, created as the driver does.
   void openCostsFile() {
@@ -84,7 +120,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     // A name of the full 32 characters fills the labelled field exactly.
     settings().systemName = "Node with a name of 32 character";
@@ -153,7 +189,7 @@ TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.created);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     runOptions().automaticMode = true;
     showStepOneSummary(settings(), runOptions(), destinationList());
@@ -201,7 +237,7 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     setDirectVideo(c.directVideo);
     settings().english = false;
     nameReportOutput(costsReportOutput(), "COSTS.KVX");
@@ -244,7 +280,7 @@ TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
   PathOverride path(dir.path().string() + "/no-such-dir");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     runOptions().automaticMode = c.automatic;
     nameReportOutput(costsReportOutput(), "Lpt1");
