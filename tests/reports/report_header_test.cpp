@@ -23,48 +23,26 @@
 #include "services/mailer_log_services.h"
 #include "support/env_override.h"
 #include "support/program_run.h"
-#include "support/program_state.h"
 #include "support/scratch_dir.h"
+#include "support/scratch_program.h"
 
 namespace kavix {
 namespace {
 
 using testsupport::exitStatusOf;
 using testsupport::PathOverride;
-using testsupport::ScratchDir;
+using testsupport::resetProgramState;
+using testsupport::ScratchProgramTest;
 using testsupport::screenShows;
 
-// Every module at start-up and the clock fixed (Tuesday 3 January 1995, 09:30:15).
-void resetProgramState() {
-  testsupport::resetWholeProgram();
-  setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
-}
-
-// The keys of a text, one a character.
-std::vector<std::uint16_t> keys(std::string_view text) {
-  std::vector<std::uint16_t> out;
-  for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
-  return out;
-}
-
 // The scan's opening runs in a scratch directory that FD names, on settings in English.
-class ReportHeaderTest : public ::testing::Test {
+class ReportHeaderTest : public ScratchProgramTest {
  protected:
   void SetUp() override {
-    resetProgramState();
-    dir.setFdHere();
+    ScratchProgramTest::SetUp();
     settings().english = true;
     settings().systemName = "Test Node";
   }
-  void TearDown() override {
-    resetProgramState();
-    resetMailerLogServices();
-  }
-
-  std::string file(std::string_view name) const { return dir.read(name); }
-  bool exists(std::string_view name) const { return dir.exists(name); }
-
-  ScratchDir dir;
 
   // The costs report to a file, enabled, created as the driver does.
   void openCostsFile() {
