@@ -1,5 +1,7 @@
 #include "logscan/call_line_writer.h"
 
+#include <cstring>
+
 #include "logscan/report_body.h"
 
 namespace kavix {
@@ -13,38 +15,111 @@ void writeFigure(TextWriter& out, std::string_view figure, std::size_t width) {
   writeRight(out, figure, width);
 }
 
-}  // namespace
-
-void writeCallLineText(TextWriter& out, const CallRecord& call, double charge, bool report, bool reportSafe) {
-  const std::size_t start = out.size;
+// The line written field by field through the writer's checks (a writer with less room than the
+// longest line).
+void writeCheckedLine(TextWriter& out, const CallRecord& call, const CallLineFigures& figures, bool report,
+                      bool reportSafe) {
   auto fromLog = [&](std::string_view text) {
     if (reportSafe) writeReportSafe(out, text);
     else writeText(out, text);
-  };
-  char digits[24];
-  auto figure = [&](std::int64_t value) {
-    TextWriter number(digits, sizeof digits);
-    writeDecimal(number, value);
-    return number.text();
   };
   fromLog(call.dateTime);
   writeText(out, "  ");
   fromLog(call.remoteNode);
   if (call.remoteNode.size() < 25) writeRepeated(out, ' ', 25 - call.remoteNode.size());
   writeText(out, " ");
-  writeFigure(out, figure(call.bytesSent), 8);
+  writeFigure(out, figures.sent(), 8);
   if (report) writeText(out, " ");
-  writeFigure(out, figure(call.bytesReceived), 8);
+  writeFigure(out, figures.received(), 8);
   writeText(out, " ");
   if (call.duration.size() >= 7 && out.size > 0 && out.data[out.size - 1] != ' ') writeText(out, " ");
   if (call.duration.size() < 7) writeRepeated(out, ' ', 7 - call.duration.size());
   fromLog(call.duration);
   writeText(out, " ");
-  char money[MaxMoneyTextLength];
-  TextWriter moneyText(money, sizeof money);
-  writeMoney(moneyText, charge, 0);
-  writeFigure(out, moneyText.text(), 8);
+  writeFigure(out, figures.money(), 8);
+}
+
+// The same straight into the buffer, which has room for the longest line.
+struct LineCursor {
+  char* at;
+  bool reportSafe;
+
+  void text(std::string_view t) {
+    std::memcpy(at, t.data(), t.size());
+    at += t.size();
+  }
+  void fromLog(std::string_view t) {
+    if (reportSafe) {
+      for (const char c : t) *at++ = static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    } else {
+      text(t);
+    }
+  }
+  void spaces(std::size_t n) {
+    std::memset(at, ' ', n);
+    at += n;
+  }
+  void figure(std::string_view f, std::size_t width) {
+    if (f.size() >= width) {
+      if (at[-1] != ' ') *at++ = ' ';
+    } else {
+      spaces(width - f.size());
+    }
+    text(f);
+  }
+};
+
+}  // namespace
+
+void makeCallLineFigures(CallLineFigures& figures, std::int64_t bytesSent, std::int64_t bytesReceived, double charge) {
+  TextWriter sent(figures.sentText, sizeof figures.sentText);
+  writeDecimal(sent, bytesSent);
+  figures.sentLength = sent.size;
+  TextWriter received(figures.receivedText, sizeof figures.receivedText);
+  writeDecimal(received, bytesReceived);
+  figures.receivedLength = received.size;
+  TextWriter money(figures.moneyText, sizeof figures.moneyText);
+  writeMoney(money, charge, 0);
+  figures.moneyLength = money.size;
+}
+
+void writeCallLineText(TextWriter& out, const CallRecord& call, const CallLineFigures& figures, bool report,
+                       bool reportSafe) {
+  const std::size_t start = out.size;
+  if (out.room() < CallLineCapacity) {
+    writeCheckedLine(out, call, figures, report, reportSafe);
+  } else {
+    // The dateTime, node and duration are at most their lengths in the record, which
+    // CallLineCapacity counts; a longer text (set by hand) takes the checked way.
+    if (call.dateTime.size() > DateTimeLength || call.remoteNode.size() > RemoteNodeLength ||
+        call.duration.size() > 7) {
+      writeCheckedLine(out, call, figures, report, reportSafe);
+    } else {
+      LineCursor line{out.data + out.size, reportSafe};
+      line.fromLog(call.dateTime);
+      line.text("  ");
+      line.fromLog(call.remoteNode);
+      line.spaces(RemoteNodeLength - call.remoteNode.size());
+      line.text(" ");
+      line.figure(figures.sent(), 8);
+      if (report) line.text(" ");
+      line.figure(figures.received(), 8);
+      line.text(" ");
+      if (call.duration.size() == 7 && line.at[-1] != ' ') line.text(" ");
+      line.spaces(7 - call.duration.size());
+      line.fromLog(call.duration);
+      line.text(" ");
+      line.figure(figures.money(), 8);
+      out.size = static_cast<std::size_t>(line.at - out.data);
+    }
+  }
   if (!report) out.size = start + fitLineToWidth(out.data + start, out.size - start, ScreenLineWidth);
+}
+
+void writeCallLineText(TextWriter& out, const CallRecord& call, double charge, bool report, bool reportSafe) {
+  CallLineFigures figures;
+  makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
+  writeCallLineText(out, call, figures, report, reportSafe);
 }
 
 }  // namespace kavix

@@ -259,7 +259,7 @@ void stampCall(std::string_view clock) {
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
 // characters (a longer record is cut to 45).
 void appendToRecord(std::string& record, std::string_view text, std::size_t width) {
-  for (std::size_t i = text.size(); i < width && record.size() < TransferRecordLength; ++i) record.push_back(' ');
+  if (text.size() < width) record.append(std::min(width - text.size(), TransferRecordLength - record.size()), ' ');
   const std::size_t room = TransferRecordLength - record.size();
   record.append(text.substr(0, room));
 }
@@ -269,7 +269,8 @@ void appendToRecord(std::string& record, std::string_view text, std::size_t widt
 void appendPaddedToRecord(std::string& record, std::string_view text, std::size_t width) {
   const std::size_t start = record.size();
   appendToRecord(record, text, 0);
-  while (record.size() - start < width && record.size() < TransferRecordLength) record.push_back(' ');
+  const std::size_t written = record.size() - start;
+  if (written < width) record.append(std::min(width - written, TransferRecordLength - record.size()), ' ');
 }
 
 // Where a transfer record stands once the byte figure is in: destination, direction, file name

@@ -140,14 +140,16 @@ void writeColumnHeading() {
 
 void writeCallLine(const CallRecord& call, double charge) {
   // Written straight into a buffer of its own for the screen, and into the report's buffer.
+  CallLineFigures figures;
+  makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
   char screenLine[CallLineCapacity];
   TextWriter line(screenLine, sizeof screenLine);
-  writeCallLineText(line, call, charge, false, false);
+  writeCallLineText(line, call, figures, false, false);
   writeLine(line.text());
   if (reportEnabled()) {
     ReportOutput& out = costsReportOutput();
     TextWriter reportLine = reportTextWriter(out, CallLineCapacity);
-    writeCallLineText(reportLine, call, charge, true, false);
+    writeCallLineText(reportLine, call, figures, true, false);
     endReportLine(out, reportLine);
   }
 }

@@ -21,7 +21,7 @@ constexpr std::array<char, 256> reportBytes = makeReportBytes();
 
 }  // namespace
 
-void writeText(TextWriter& out, std::string_view text) {
+void writeTextCut(TextWriter& out, std::string_view text) {
   std::size_t n = text.size();
   if (n > out.room()) {
     n = out.room();
@@ -32,7 +32,7 @@ void writeText(TextWriter& out, std::string_view text) {
   out.size += n;
 }
 
-void writeRepeated(TextWriter& out, char c, std::size_t count) {
+void writeRepeatedCut(TextWriter& out, char c, std::size_t count) {
   if (count > out.room()) {
     count = out.room();
     out.cut = true;
@@ -53,6 +53,11 @@ void writeRight(TextWriter& out, std::string_view text, std::size_t width) {
 }
 
 void writeDecimal(TextWriter& out, std::int64_t value) {
+  // Straight into the buffer when the longest figure fits.
+  if (out.room() >= 20) {
+    out.size = static_cast<std::size_t>(std::to_chars(out.data + out.size, out.data + out.capacity, value).ptr - out.data);
+    return;
+  }
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   writeText(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kavix {
@@ -30,9 +31,22 @@ struct TextWriter {
 // The longest text writeMoney gives (formatMoney's, cut to 255 characters like it).
 inline constexpr std::size_t MaxMoneyTextLength = 255;
 
-void writeText(TextWriter& out, std::string_view text);
+// The text, cut at the writer's end (the way writeText takes when it does not fit).
+void writeTextCut(TextWriter& out, std::string_view text);
+void writeRepeatedCut(TextWriter& out, char c, std::size_t count);
+
+// (Inline: a call line and an export row are many short fields.)
+inline void writeText(TextWriter& out, std::string_view text) {
+  if (text.size() > out.room()) return writeTextCut(out, text);
+  if (!text.empty()) std::memcpy(out.data + out.size, text.data(), text.size());
+  out.size += text.size();
+}
 // `count` times the character.
-void writeRepeated(TextWriter& out, char c, std::size_t count);
+inline void writeRepeated(TextWriter& out, char c, std::size_t count) {
+  if (count > out.room()) return writeRepeatedCut(out, c, count);
+  if (count != 0) std::memset(out.data + out.size, c, count);
+  out.size += count;
+}
 // The text, then spaces up to `width`.
 void writeLeft(TextWriter& out, std::string_view text, std::size_t width);
 // Spaces up to `width`, then the text.

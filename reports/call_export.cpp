@@ -4,7 +4,9 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "records/text_writer.h"
 #include "records/texts.h"
+#include "reports/call_export_row.h"
 
 namespace kavix {
 
@@ -129,11 +131,20 @@ bool callExportOpen() { return exportOpen; }
 
 void addToCallExport(const CostedCall& call) {
   if (!exportOpen) return;
-  // One buffer for every row: a row allocates nothing once the buffer has grown.
-  static std::string row;
-  buildCallExportRow(row, call);
-  row += "\r\n";
-  exportFile.write(row);
+  // The row written straight into a buffer on the stack, then handed to the file's buffer.
+  char row[512];
+  const std::size_t room = callExportRowRoom(call) + 2;
+  if (room > sizeof row) {
+    std::string longRow;
+    buildCallExportRow(longRow, call);
+    longRow += "\r\n";
+    exportFile.write(longRow);
+    return;
+  }
+  TextWriter out(row, room);
+  writeCallExportRow(out, call);
+  writeText(out, "\r\n");
+  exportFile.write(out.data, out.size);
 }
 
 void closeCallExport() {

@@ -43,21 +43,42 @@ void writeTwoDigits(TextWriter& out, int value) {
   writeText(out, std::string_view(digits, 2));
 }
 
+// A first character that a spreadsheet would read as the start of a formula: the field gets an
+// apostrophe before it.
+bool startsFormula(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
 void writeTextField(TextWriter& out, std::string_view cp437Text) {
   const std::array<FieldBytes, 256>& table = fieldBytes();
-  writeText(out, "\"");
-  // A first character that a spreadsheet would read as the start of a formula gets an apostrophe.
-  if (!cp437Text.empty()) {
-    switch (cp437Text[0]) {
-      case '=': case '+': case '-': case '@': case '\t': case '\r': writeText(out, "'"); break;
-      default: break;
+  // With room for the longest field the text can give, its bytes go in without a check each.
+  if (out.room() < 4 + 3 * cp437Text.size()) {
+    writeText(out, "\"");
+    if (startsFormula(cp437Text)) writeText(out, "'");
+    for (const char c : cp437Text) {
+      const FieldBytes& f = table[static_cast<unsigned char>(c)];
+      writeText(out, std::string_view(f.bytes, f.length));
     }
+    writeText(out, "\"");
+    return;
   }
+  char* to = out.data + out.size;
+  *to++ = '"';
+  if (startsFormula(cp437Text)) *to++ = '\'';
   for (const char c : cp437Text) {
     const FieldBytes& f = table[static_cast<unsigned char>(c)];
-    writeText(out, std::string_view(f.bytes, f.length));
+    // Three bytes copied whatever the length: the room is there.
+    to[0] = f.bytes[0];
+    to[1] = f.bytes[1];
+    to[2] = f.bytes[2];
+    to += f.length;
   }
-  writeText(out, "\"");
+  *to++ = '"';
+  out.size = static_cast<std::size_t>(to - out.data);
 }
 
 }  // namespace
@@ -65,10 +86,10 @@ void writeTextField(TextWriter& out, std::string_view cp437Text) {
 void writeCallExportRow(TextWriter& out, const CostedCall& call) {
   // 1995-01-02T10:00:05
   writeDecimal(out, call.date.year);
-  const std::pair<const char*, int> moment[] = {
-      {"-", call.date.month}, {"-", call.date.day}, {"T", call.hour}, {":", call.minute}, {":", call.second}};
+  const std::pair<char, int> moment[] = {
+      {'-', call.date.month}, {'-', call.date.day}, {'T', call.hour}, {':', call.minute}, {':', call.second}};
   for (const auto& [separator, figure] : moment) {
-    writeText(out, separator);
+    writeText(out, std::string_view(&separator, 1));
     writeTwoDigits(out, figure);
   }
   writeText(out, ",");

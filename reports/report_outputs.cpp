@@ -1,6 +1,5 @@
 #include "reports/report_outputs.h"
 
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -35,24 +34,23 @@ std::string shownName(const ReportOutput& out) {
 
 // Text for a file or printer: every control byte (below 32, and 127) as "?", except those that
 // `kept` lets through. The console keeps every byte: the screen shows each as its glyph.
-// What each byte becomes in a file or printer: every control byte "?", or every one but the breaks.
-using ByteTable = std::array<char, 256>;
-constexpr ByteTable makeByteTable(bool keepBreaks) {
-  ByteTable table{};
-  for (int b = 0; b < 256; ++b) {
-    const bool control = b < 32 || b == 127;
-    const bool isBreak = b == '\r' || b == '\n' || b == '\f';
-    table[static_cast<std::size_t>(b)] = control && !(keepBreaks && isBreak) ? '?' : static_cast<char>(b);
-  }
-  return table;
-}
-constexpr ByteTable textBytes = makeByteTable(false);
-constexpr ByteTable breakBytes = makeByteTable(true);
-
-// The `count` bytes at `bytes` in the form a file or printer takes them, in place.
+// The `count` bytes at `bytes` in the form a file or printer takes them, in place: every control
+// byte (below 32, and 127) as "?", but CR, LF and form feed when `keepBreaks`. (A loop the
+// compiler can do 16 or 32 bytes at a time.)
 void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
-  const ByteTable& table = keepBreaks ? breakBytes : textBytes;
-  for (std::size_t i = 0; i < count; ++i) bytes[i] = table[static_cast<unsigned char>(bytes[i])];
+  auto* b = reinterpret_cast<unsigned char*>(bytes);
+  if (keepBreaks) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char c = b[i];
+      const bool control = (c < 32 || c == 127) && c != '\r' && c != '\n' && c != '\f';
+      b[i] = control ? static_cast<unsigned char>('?') : c;
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char c = b[i];
+      b[i] = c < 32 || c == 127 ? static_cast<unsigned char>('?') : c;
+    }
+  }
 }
 
 void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {

@@ -16,9 +16,11 @@
 namespace kavix {
 namespace {
 
-std::string written(const CallRecord& call, double charge, bool report, bool safe) {
+// The line written into a buffer of `room` bytes: with room for the longest line it goes in
+// without a check per field, with less through the writer's checks.
+std::string written(const CallRecord& call, double charge, bool report, bool safe, std::size_t room) {
   char buffer[CallLineCapacity];
-  TextWriter out(buffer, sizeof buffer);
+  TextWriter out(buffer, room);
   writeCallLineText(out, call, charge, report, safe);
   EXPECT_FALSE(out.cut);
   return std::string(out.text());
@@ -27,8 +29,11 @@ std::string written(const CallRecord& call, double charge, bool report, bool saf
 void expectSameLines(const CallRecord& call, double charge) {
   for (const bool report : {false, true}) {
     const std::string line = callLineText(call, charge, report);
-    ASSERT_EQ(written(call, charge, report, false), line) << "report " << report << ", charge " << charge;
-    ASSERT_EQ(written(call, charge, report, true), reportSafeText(line)) << "report " << report;
+    ASSERT_EQ(written(call, charge, report, false, CallLineCapacity), line) << "report " << report << ", charge " << charge;
+    ASSERT_EQ(written(call, charge, report, true, CallLineCapacity), reportSafeText(line)) << "report " << report;
+    if (line.size() + 4 >= CallLineCapacity) continue;  // the checked way needs room for the line before it is fitted
+    ASSERT_EQ(written(call, charge, report, false, CallLineCapacity - 1), line) << "report " << report;
+    ASSERT_EQ(written(call, charge, report, true, CallLineCapacity - 1), reportSafeText(line)) << "report " << report;
   }
 }
 

@@ -26,6 +26,20 @@ void expectSameRow(const CostedCall& call) {
   ASSERT_EQ(std::string(out.text()), row);
 }
 
+// In a buffer too small for it, the row is cut where the buffer ends, never written past it.
+void expectRowCutToTheRoom(const CostedCall& call) {
+  std::string row;
+  buildCallExportRow(row, call);
+  for (std::size_t room = 0; room <= row.size() + 1; ++room) {
+    std::vector<char> buffer(room + 8, '#');
+    TextWriter out(buffer.data(), room);
+    writeCallExportRow(out, call);
+    ASSERT_EQ(out.cut, room < row.size()) << "room " << room;
+    ASSERT_EQ(std::string(out.text()), row.substr(0, room)) << "room " << room;
+    ASSERT_EQ(std::string(buffer.data() + room, 8), "########") << "room " << room;
+  }
+}
+
 TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   CostedCall usual;
   usual.date.year = 1995, usual.date.month = 1, usual.date.day = 2, usual.hour = 10, usual.minute = 0, usual.second = 5;
@@ -45,7 +59,10 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   cases[10].bytesSent = std::numeric_limits<std::int32_t>::min();
   cases[10].seconds = std::numeric_limits<std::int64_t>::max();
   cases[11].date.month = -3, cases[11].date.day = 123, cases[11].hour = -1;  // what the row does with figures out of range
-  for (const CostedCall& c : cases) expectSameRow(c);
+  for (const CostedCall& c : cases) {
+    expectSameRow(c);
+    expectRowCutToTheRoom(c);
+  }
 }
 
 TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuildsForRandomCalls) {
