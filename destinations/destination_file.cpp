@@ -106,25 +106,25 @@ int appendNextDestination(int tariffCount) {
   return d;
 }
 
-void readDestinationList(const ListDoubtSink* doubts) {
+void readDestinationList(const SystemSettings& s, const ListDoubtSink* doubts) {
   const std::string path = destinationListPath();
-  if (!dosFileExists(path)) createDestinationList(path, settings().english);
+  if (!dosFileExists(path)) createDestinationList(path, s.english);
   DosFile file;
   file.open(path, DosFile::Mode::Read);
   ListTokenSource source = listTokenSource(nextPiece, &file);
-  readDestinationListFrom(source, settings().tariffCount, doubts);
+  readDestinationListFrom(source, s.tariffCount, doubts);
   file.close();
 }
 
-std::string listLimitWarning() {
+std::string listLimitWarning(const SystemSettings& s) {
   const DestinationList& list = destinationList();
   if (!list.entriesPastLimit) return {};
   const std::string count = std::to_string(MaxDestinations);
-  return fillText(textsFor(settings().english).listLimitWarning, {count, list.fileName});
+  return fillText(textsFor(s.english).listLimitWarning, {count, list.fileName});
 }
 
-void rereadDestinationListIfTariffsChanged() {
-  if (destinationList().tariffCountRead != clampedTariffCount(settings().tariffCount)) readDestinationList();
+void rereadDestinationListIfTariffsChanged(const SystemSettings& s) {
+  if (destinationList().tariffCountRead != clampedTariffCount(s.tariffCount)) readDestinationList(s);
 }
 
 }  // namespace kavix

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/destination_list.h"
+#include "records/system_settings.h"
 
 namespace kavix {
 
@@ -12,22 +13,22 @@ namespace kavix {
 // one, then the list file name. FD unset or empty: the bare file name (current directory).
 std::string destinationListPath();
 
-// Reads the list file (path above, tariffCount and the language of the settings) into the list.
+// Reads the list file (path above, the tariffCount and the language of `s`) into the list.
 // A missing file is first created by createDestinationList. Entries past the 140th are ignored
 // (entriesPastLimit); the doubtful places are counted (doubtfulPlaces) and told to `doubts` when
 // one is given. The file is read through a fixed buffer, in constant memory whatever its size. A
 // file that cannot be opened or read, or something other than a regular file at the name, is
 // the fatal I/O error.
-void readDestinationList(const ListDoubtSink* doubts = nullptr);
+void readDestinationList(const SystemSettings& s, const ListDoubtSink* doubts = nullptr);
 
 // The line that says the last read found entries past the 140th, in the settings' language
 // ("Only the first 140 destinations of KAVIX.CFG are used."); empty when it found none.
-std::string listLimitWarning();
+std::string listLimitWarning(const SystemSettings& s);
 
-// Reads the list again when the number of tariffs in the settings is not the one the list was
+// Reads the list again when the number of tariffs in `s` is not the one the list was
 // read with (the tariffs were changed from the menus and stored), so that every entry's charge
 // frequencies are those of the tariffs now in use.
-void rereadDestinationListIfTariffsChanged();
+void rereadDestinationListIfTariffsChanged(const SystemSettings& s);
 
 // Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
 // end of the list file and counts it: count := count + 1. Returns the new destination number,

@@ -149,7 +149,7 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
     const bool appended = appendNextDestination(settings().tariffCount) != 0;
     restoreRect(EntryBox, entryArea);
     hideCursor();
-    readDestinationList();
+    readDestinationList(settings());
     // The file may hold more than the list in memory did (an entry added by hand since it was
     // read): the new entry is the one of its name in the list as read back, wherever it landed.
     if (appended) result = findDestination(remoteName);

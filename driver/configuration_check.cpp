@@ -127,7 +127,7 @@ CheckOutcome checkConfiguration(CheckLineWriter write) {
     }
     std::pair<Places*, const std::string*> where{&places, &file};
     const ListDoubtSink sink{tellListPlace, &where};
-    readDestinationList(&sink);
+    readDestinationList(settings(), &sink);
   } catch (const ProgramExit& exit) {
     outcome.status = exit.status;
     outcome.error = exit.message;

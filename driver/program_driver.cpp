@@ -59,7 +59,7 @@ std::vector<ScanFile> keptFiles() {
 // files it appends to and the files it reads or keeps.
 std::vector<ScanFile> scanFiles() {
   const RunOptions& r = runOptions();
-  std::vector<ScanFile> files = scanOutputFiles(r.costsReportEnabled, r.callListsEnabled);
+  std::vector<ScanFile> files = scanOutputFiles(settings(), r.costsReportEnabled, r.callListsEnabled);
   for (ScanFile& kept : keptFiles()) files.push_back(std::move(kept));
   return files;
 }
@@ -108,7 +108,7 @@ bool lockNode(NodeLock& lock) {
 // standard error, with the command that lists them.
 void tellListDoubts() {
   const DestinationList& list = destinationList();
-  const std::string limit = listLimitWarning();
+  const std::string limit = listLimitWarning(settings());
   if (!limit.empty()) {
     textColor(runOptions().reportHighlightColour);
     writeLine(limit);
@@ -165,7 +165,7 @@ void startUp() {
   applyCommandLine();
   showStartup(r.reportTextColour, r.reportHighlightColour, r.reportBackground, settings().english, r.automaticMode);
   loadSettings();
-  readDestinationList();
+  readDestinationList(settings());
   applyCommandLine();
   fillDayNames(settings().english);
 }
@@ -239,8 +239,8 @@ void performScan() {
   if (r.callListsEnabled) createReportOutput(costsReportOutput());
   // The destination list as its file stands now: an entry added by hand while the menus were
   // open is listed in Step #1 and prices this scan's calls.
-  readDestinationList();
-  showStepOneSummary();
+  readDestinationList(settings());
+  showStepOneSummary(settings(), runOptions(), destinationList());
   appendScanStartLines();
   openScanHistory();
   console().checkBreak = true;
@@ -249,8 +249,11 @@ void performScan() {
   // The list was read with the number of tariffs in memory, which the menus may have changed
   // without storing it; the scan prices with the stored one, so the list is read again when the
   // two differ.
-  rereadDestinationListIfTariffsChanged();
+  rereadDestinationListIfTariffsChanged(settings());
   scanMailerLog();
+  // A tax of 0 clears taxApplies for the rest of the run (it is derived again at the next load):
+  // a tax typed in later in the menus shows only once the settings are stored and read back.
+  if (!(settings().taxPercent > 0)) settings().taxApplies = false;
   NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
     netmail = writeCallLists({.cursorRow = whereY(),

@@ -230,7 +230,7 @@ void loadSettings() {
   toolkit().directVideo = s.directVideo;
 
   RunOptions& r = runOptions();
-  nameReportOutputs();
+  nameReportOutputs(settings());
   r.costsReportEnabled = !s.costsReportName.empty();
   // Set from the outbound name and then from the inbound one: the inbound name decides.
   r.callListsEnabled = !s.outboundReportName.empty();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < size; ++i) told.lines += data[i] == '\n' ? 1 : 0;
   const ListDoubtSink sink{tellPlace, &told};
   try {
-    readDestinationList(&sink);
+    readDestinationList(settings(), &sink);
     const DestinationList& list = destinationList();
     if (list.doubtfulPlaces != told.places) {
       std::fprintf(stderr, "%d doubtful places counted, %d told\n", list.doubtfulPlaces, told.places);

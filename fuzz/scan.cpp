@@ -42,7 +42,7 @@ void runScan() {
   r.systemAddress = "2:343/41@fidonet";
   installUnknownDestinationDialog();
   loadSettings();
-  readDestinationList();
+  readDestinationList(settings());
   r.costsReportEnabled = true;
   r.callListsEnabled = true;
   r.rescanLog = false;

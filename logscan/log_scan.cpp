@@ -684,7 +684,7 @@ void scanMailerLog() {
 
   indexInUse = false;
   closeLogBlocks(blocks);
-  writeTotals();
+  writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports();
   closeScanHistory();

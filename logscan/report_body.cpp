@@ -154,23 +154,20 @@ void writeCallLine(const CallRecord& call, double charge) {
   }
 }
 
-void writeTotals() {
-  SystemSettings& s = settings();
-  const RunOptions& options = runOptions();
+bool writeTotals(const SystemSettings& s, const RunOptions& options) {
   ScanTotals& t = theTotals;
 
   t.totalMinutes += t.totalSeconds / 60;
   t.totalSeconds %= 60;
   const std::string time = totalTimeText(t.totalMinutes, t.totalSeconds);
 
-  if (!(s.taxPercent > 0)) s.taxApplies = false;
   const bool withTax = taxShown(s.taxPercent, s.taxApplies);
   const double taxAmount = taxOf(t.grandTotal, s.taxPercent);
   const double totalWithTax = t.grandTotal + taxAmount;
   const Texts& texts = textsFor(s.english);
   const std::string_view label = texts.totalsLabel;
 
-  if (reportEnabled()) {
+  if (options.costsReportEnabled) {
     ReportOutput& out = costsReportOutput();
     writeReportLine(out, std::string(77, '-'));
     writeReportLine(out, totalsLine(label, t, time, 8));
@@ -196,10 +193,11 @@ void writeTotals() {
     writeLine();
   }
 
-  if (reportEnabled()) {
+  if (options.costsReportEnabled) {
     writeReportBreaks(costsReportOutput(), "\r\n\f");
     writeReportLine(costsReportOutput());
   }
+  return withTax;
 }
 
 }  // namespace kavix

@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/run_options.h"
 #include "records/scan_state.h"
+#include "records/system_settings.h"
 
 namespace kavix {
 
@@ -53,10 +55,11 @@ void writeColumnHeading();
 void writeCallLine(const CallRecord& call, double charge);
 
 // The totals section: minutes and seconds brought together (seconds below 60), the totals line,
-// the tax lines when taxPercent > 0 and taxApplies (taxApplies is cleared when taxPercent is not
-// above 0), or an empty line; report first (when enabled), then the screen in
-// reportHighlightColour, then the report's page end "\r\n\f" and a line end.
-void writeTotals();
+// the tax lines when the settings show tax (taxShown), or an empty line; report first (when
+// options.costsReportEnabled), then the screen in options.reportHighlightColour, then the
+// report's page end "\r\n\f" and a line end. True when the tax lines were written. The
+// settings are read only: a tax of 0 shows no tax lines whatever taxApplies says.
+bool writeTotals(const SystemSettings& s, const RunOptions& options);
 
 // The total time text: decimal minutes, ":" and the seconds in two digits ("12:05", "3:07";
 // "0:00" for no calls).

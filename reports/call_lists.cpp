@@ -338,7 +338,7 @@ NetmailOutcome writeCallLists(const CallListRequest& request) {
   writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
   writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
   textBackground(request.reportBackground);
-  return leaveCostsNetmail(request.chargeTotal);
+  return leaveCostsNetmail(request.chargeTotal, settings(), runOptions());
 }
 
 }  // namespace kavix

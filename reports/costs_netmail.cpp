@@ -58,9 +58,9 @@ std::string ruleLine() {
 }
 
 // The screen line and the mailer-log line that tell what became of the message.
-void tell(std::string_view screenText, std::string_view logText) {
+void tell(std::string_view logName, std::string_view screenText, std::string_view logText) {
   writeLine(std::string("  ") + std::string(screenText));
-  appendLogLine(runOptions().mailerLogName, "- " + timeOfDayText() + "  " + std::string(logText));
+  appendLogLine(logName, "- " + timeOfDayText() + "  " + std::string(logText));
 }
 
 }  // namespace
@@ -74,8 +74,7 @@ std::string messageDateText(const LocalMoment& m) {
 std::string netmailProductId() { return std::string("Kavix ") + KavixVersion; }
 
 NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
-                                   double total) {
-  const SystemSettings& s = settings();
+                                   double total, const SystemSettings& s, std::string_view logName) {
   const Texts& t = textsFor(s.english);
   NetmailMessage m;
   m.fromUser = NetmailFromName;
@@ -95,7 +94,7 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   std::snprintf(serial, sizeof serial, "%08x", static_cast<std::uint32_t>(secondsSince1970(now)));
   lines.push_back("\x01MSGID: " + addressText(address) + " " + serial);
   lines.push_back("Kavix v" + std::string(KavixVersion) + std::string(t.costsSummaryOf) + systemName);
-  lines.push_back(std::string(t.netmailLogFile) + reportSafeText(runOptions().mailerLogName));
+  lines.push_back(std::string(t.netmailLogFile) + reportSafeText(logName));
   lines.push_back(" ");  // an empty line would be left out
   lines.push_back(figureLine(t.system, t.callsShort, t.charge));
   lines.push_back(ruleLine());
@@ -125,42 +124,41 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   return m;
 }
 
-NetmailOutcome leaveCostsNetmail(double total) {
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r) {
   const std::string value = hostEnvironment(NetmailDirectoryVariable);
   if (value.empty()) return NetmailOutcome::NotAsked;
   // The screen speaks the interface's language; the mailer's log is written in English.
-  const Texts& t = textsFor(settings().english);
+  const Texts& t = textsFor(s.english);
   const Texts& logTexts = textsFor(true);
   const std::string dir = value;
   const std::string shownDir = cp437(dir);
 
-  const RunOptions& r = runOptions();
   if (!r.systemAddressFault.empty()) {
-    tell(std::string(t.netmailNotWritten) + r.systemAddressFault,
+    tell(r.mailerLogName, std::string(t.netmailNotWritten) + r.systemAddressFault,
          std::string(logTexts.netmailNotWritten) + r.systemAddressFault);
     return NetmailOutcome::BadAddress;
   }
   NodeAddress address;
   if (!parseNodeAddress(r.systemAddress, address)) {
-    tell(t.netmailNoAddress, logTexts.netmailNoAddress);
+    tell(r.mailerLogName, t.netmailNoAddress, logTexts.netmailNoAddress);
     return NetmailOutcome::NotWritten;
   }
   int listError = 0;
   std::string name = nextMessageName(dir, &listError);
   if (listError != 0) {
     const std::string reason = shownDir + ": " + std::strerror(listError);
-    tell(std::string(t.netmailNoDirectory) + reason, std::string(logTexts.netmailNoDirectory) + reason);
+    tell(r.mailerLogName, std::string(t.netmailNoDirectory) + reason, std::string(logTexts.netmailNoDirectory) + reason);
     return NetmailOutcome::NotWritten;
   }
   std::string result;
-  const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total);
+  const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total, s, r.mailerLogName);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
-    tell(std::string(t.netmailNotWritten) + reason, std::string(logTexts.netmailNotWritten) + reason);
+    tell(r.mailerLogName, std::string(t.netmailNotWritten) + reason, std::string(logTexts.netmailNotWritten) + reason);
     return NetmailOutcome::NotWritten;
   }
   const std::string written = cp437(hostPath(name));
-  tell(std::string(t.netmailWritten) + written, std::string(logTexts.netmailWritten) + written);
+  tell(r.mailerLogName, std::string(t.netmailWritten) + written, std::string(logTexts.netmailWritten) + written);
   return NetmailOutcome::Written;
 }
 

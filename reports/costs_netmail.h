@@ -32,6 +32,8 @@
 #include <string_view>
 
 #include "records/node_address.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "reports/netmail_message.h"
 #include "services/mailer_log_services.h"
 
@@ -47,10 +49,10 @@ inline constexpr std::size_t NetmailSubjectLength = 71;
 std::string messageDateText(const LocalMoment& moment);
 
 // The summary message of the scan just made, from the scan's figures per destination, its total
-// charge before tax (`total`), the destination list and the settings, for `sysop` at `address`,
-// dated `now`.
+// charge before tax (`total`), the destination list and the settings `s`, for `sysop` at
+// `address`, dated `now`; `logName` is the mailer log the scan read.
 NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
-                                   double total);
+                                   double total, const SystemSettings& s, std::string_view logName);
 
 // The product identifier of the PID line: "Kavix 1.14".
 std::string netmailProductId();
@@ -66,6 +68,6 @@ enum class NetmailOutcome {
 // Leaves the summary message in the directory KAVIX_NETMAIL names (nothing at all when it is unset
 // or empty) and writes one line on the screen at the cursor and one status line in the mailer
 // log: the file written, or why none was. `total` is the scan's total charge before tax.
-NetmailOutcome leaveCostsNetmail(double total);
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r);
 
 }  // namespace kavix

@@ -47,24 +47,22 @@ std::string labelledLine(std::string_view label, std::string_view value) {
 // reaches the report, the user is told and the program ends normally. A file that cannot be
 // written (a full disk, a read-only file system) is a failure like any other write to it: the
 // fatal I/O error, with its status and message.
-void testReportOutput() {
+void testReportOutput(const SystemSettings& s, const RunOptions& r) {
   ReportOutput& out = costsReportOutput();
   if (tryWrite(out, "\r\n")) return;
   if (out.target == ReportTarget::File) flushReportOutput(out);  // reports the pending failure
   clearPendingError(out);
   // An empty line, then the message after six spaces.
   writeLine();
-  writeLine(textsFor(settings().english).deviceWriteFault);
+  writeLine(textsFor(s.english).deviceWriteFault);
   beep();
   // Nobody is there to press a key in an unattended run.
-  if (!runOptions().automaticMode) readKey();
+  if (!r.automaticMode) readKey();
   endProgram(0);
 }
 
-void writeBanner() {
+void writeBanner(const SystemSettings& s, const RunOptions& r) {
   ReportOutput& out = costsReportOutput();
-  const SystemSettings& s = settings();
-  const RunOptions& r = runOptions();
   for (int i = 0; i < BannerLineCount; ++i)
     writeCenteredToFile(out, bannerLine(i, s.english, s.systemName, r.systemSysop, r.systemAddress), BannerWidth);
   // Checked: a failure still pending from the lines above is reported here.
@@ -72,9 +70,9 @@ void writeBanner() {
   writeReportLine(out);
 }
 
-void reportColours() {
-  textColor(runOptions().reportTextColour);
-  textBackground(runOptions().reportBackground);
+void reportColours(const RunOptions& r) {
+  textColor(r.reportTextColour);
+  textBackground(r.reportBackground);
 }
 
 }  // namespace
@@ -131,9 +129,8 @@ std::string readConsoleLine() {
   return line;
 }
 
-void writeReportHeader() {
-  const RunOptions& r = runOptions();
-  const Texts& t = textsFor(settings().english);
+void writeReportHeader(const SystemSettings& s, const RunOptions& r) {
+  const Texts& t = textsFor(s.english);
 
   // The frame's shadow on the left, the frame, its shadow below.
   setWindow(1, 4, 2, 23);
@@ -144,7 +141,7 @@ void writeReportHeader() {
   writeAt(1, 23, DarkGrey, Black, repeatChar(ShadeChar, 72));
 
   setWindow(3, 2, 79, 21);
-  reportColours();
+  reportColours(r);
   clearWindow();
   writeLine();
   // The list's name in this message is fixed text, whatever the settings call it.
@@ -152,26 +149,24 @@ void writeReportHeader() {
   writeLine();
 
   if (r.costsReportEnabled) {
-    testReportOutput();
-    writeBanner();
+    testReportOutput(s, r);
+    writeBanner(s, r);
   }
 }
 
-void showStepOneSummary() {
-  writeReportHeader();
-  const RunOptions& r = runOptions();
-  const Texts& t = textsFor(settings().english);
-  const DestinationList& list = destinationList();
+void showStepOneSummary(const SystemSettings& s, const RunOptions& r, const DestinationList& list) {
+  writeReportHeader(s, r);
+  const Texts& t = textsFor(s.english);
 
   for (int i = 1; i <= list.count; ++i) {
-    reportColours();
+    reportColours(r);
     writeText(std::string(t.systemNumber) + padText(decimalText(i), 3, ' ', 0) + ": ");
     textColor(r.reportHighlightColour);
     writeLine(list.names[i]);
   }
 
   writeLine();
-  reportColours();
+  reportColours(r);
   writeCenteredLine(std::string(67, '-'));
   writeLine();
 
@@ -184,7 +179,7 @@ void showStepOneSummary() {
   writeCenteredLine(t.stepTwo);
   writeLine();
 
-  reportColours();
+  reportColours(r);
   // Results to the screen only: a pause before the scan fills the window (not when unattended).
   if (!r.costsReportEnabled && !r.automaticMode) {
     writeCenteredLine(t.pressEnter);

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "reports/report_outputs.h"
 
 namespace kavix {
@@ -24,12 +27,12 @@ inline constexpr std::size_t BannerFrameWidth = 75;
 // escritura"), beeps, waits for a key (not in automatic mode) and ends the program with exit
 // status 0, having written nothing to the report. A report file that does not take it is the
 // fatal I/O error (the old report stays as it was).
-void writeReportHeader();
+void writeReportHeader(const SystemSettings& s, const RunOptions& r);
 
 // writeReportHeader, then the destination summary, the credits, the Step #2 message and, when the
 // costs report is not enabled, the Enter pause. Called once per scan, after the costs report
-// output has been prepared.
-void showStepOneSummary();
+// output has been prepared; `list` is the destination list the scan prices with.
+void showStepOneSummary(const SystemSettings& s, const RunOptions& r, const DestinationList& list);
 
 // The text centred in `width` (pad = ((width - length) mod 256) div 2 spaces before it), then
 // CR LF. When the spaces cannot be written the line is dropped, and the failure forgotten for a

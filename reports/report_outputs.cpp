@@ -111,8 +111,7 @@ void nameReportOutput(ReportOutput& out, std::string_view name) {
   out.target = targetFor(name);
 }
 
-void nameReportOutputs() {
-  const SystemSettings& s = settings();
+void nameReportOutputs(const SystemSettings& s) {
   nameReportOutput(costsReportOutput(), s.costsReportName);
   nameReportOutput(outboundReportOutput(), s.outboundReportName);
   nameReportOutput(inboundReportOutput(), s.inboundReportName);

@@ -24,6 +24,7 @@
 
 #include "platform/pc/dos_files.h"
 #include "platform/host/printer.h"
+#include "records/system_settings.h"
 #include "records/text_helpers.h"  // reportSafeText
 #include "records/text_writer.h"
 
@@ -70,7 +71,7 @@ void nameReportOutput(ReportOutput& out, std::string_view name);
 
 // Names the three outputs after costsReportName, outboundReportName and inboundReportName of the
 // settings (the settings load does it, undoing a redirection to the printer).
-void nameReportOutputs();
+void nameReportOutputs(const SystemSettings& s);
 
 // Opens the output for writing afresh: a file is created (truncated), a printer job is started,
 // the console needs nothing. An open output is closed first. The buffer starts empty and no

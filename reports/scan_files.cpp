@@ -92,10 +92,9 @@ std::vector<BesideFile> filesBesideCostsReport(std::string_view costsReportName)
   return files;
 }
 
-std::vector<ScanFile> scanOutputFiles(bool costsReportEnabled, bool callListsEnabled) {
+std::vector<ScanFile> scanOutputFiles(const SystemSettings& s, bool costsReportEnabled, bool callListsEnabled) {
   std::vector<ScanFile> files;
   const ReportOutput& costs = costsReportOutput();
-  const SystemSettings& s = settings();
   if (costsReportEnabled && costs.target == ReportTarget::File)
     files.push_back({"the costs report", costs.name, reportNamer(costs, s.costsReportName)});
   if (callListsEnabled) {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/system_settings.h"
+
 namespace kavix {
 
 // Exit status of a scan refused because two of its files are one: nothing is written.
@@ -61,7 +63,7 @@ std::vector<BesideFile> filesBesideCostsReport(std::string_view costsReportName)
 // the outbound and inbound calls reports (when the call lists are), and the files beside the
 // costs report when it replaces a regular file (not a printer, the console, a device or a pipe).
 // Pre: selectOutputs has run for the scan.
-std::vector<ScanFile> scanOutputFiles(bool costsReportEnabled, bool callListsEnabled);
+std::vector<ScanFile> scanOutputFiles(const SystemSettings& s, bool costsReportEnabled, bool callListsEnabled);
 
 // Every pair of rows is looked at, in order; for the first two that lead to one file the program
 // ends with FileClashStatus and "kavix: the <first> would be written over <second> <path>; <what

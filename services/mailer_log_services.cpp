@@ -17,9 +17,11 @@ namespace {
 
 std::optional<LocalMoment> fixedNow;
 
-constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* weekdayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// Tables of characters, not of pointers: they hold no address to fix up at load, so they sit with
+// the program's read-only data.
+constexpr char monthNames[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char weekdayNames[7][4] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 // How far back the year of a call is looked for: the weekdays of a date repeat within 28 years.
 constexpr int YearSearchSpan = 28;

@@ -517,7 +517,7 @@ TEST_F(TempDirTest, ReadsTheListWithTheTariffCountOfTheSettings) {
   setenv("FD", (dir_ / "fd").c_str(), 1);
   writeFile(dir_ / "fd" / "kavix.cfg", "%Some_BBS 1.50 30 60\r\n%Other 2 45 90");
   settings().tariffCount = 2;
-  readDestinationList();
+  readDestinationList(settings());
   const DestinationList& list = destinationList();
   ASSERT_EQ(list.count, 2);
   EXPECT_EQ(list.names[1], "Some BBS");
@@ -525,7 +525,7 @@ TEST_F(TempDirTest, ReadsTheListWithTheTariffCountOfTheSettings) {
   EXPECT_EQ(list.names[2], "Other");
   EXPECT_DOUBLE_EQ(list.charges[2][2], 90);
   settings().tariffCount = 1;
-  readDestinationList();
+  readDestinationList(settings());
   EXPECT_DOUBLE_EQ(destinationList().charges[1][1], 30);
   EXPECT_DOUBLE_EQ(destinationList().charges[2][1], 0);
   EXPECT_DOUBLE_EQ(destinationList().charges[1][2], 45);  // "60" and "90" are ignored
@@ -537,7 +537,7 @@ TEST_F(TempDirTest, MissingListIsCreatedAndReadsEmpty) {
     fs::remove("KAVIX.CFG");
     settings().english = english;
     readDestinationListFrom("%Stale 1\r\n", 0);
-    readDestinationList();
+    readDestinationList(settings());
     EXPECT_TRUE(fs::exists("KAVIX.CFG"));
     EXPECT_EQ(destinationList().count, 0);
   }
@@ -546,7 +546,7 @@ TEST_F(TempDirTest, MissingListIsCreatedAndReadsEmpty) {
 TEST_F(TempDirTest, UnreadableListIsTheFatalIoError) {
   fs::create_directories("KAVIX.CFG");  // cannot be read, and cannot be created either
   try {
-    readDestinationList();
+    readDestinationList(settings());
     FAIL() << "no fatal error";
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
@@ -570,24 +570,24 @@ TEST_F(TempDirTest, EntriesPast140AreNamedByTheLimitWarningNotDrawnByTheRead) {
     settings().english = c.english;
     settings().tariffCount = 1;
     writeFile("KAVIX.CFG", manyEntries(145));
-    readDestinationList();
+    readDestinationList(settings());
     EXPECT_EQ(destinationList().count, 140);
     EXPECT_TRUE(destinationList().entriesPastLimit);
-    EXPECT_EQ(listLimitWarning(), c.message);
+    EXPECT_EQ(listLimitWarning(settings()), c.message);
     // The scan draws the warning where it stays; the read itself draws nothing.
     EXPECT_EQ(screenRowText(1), std::string(80, ' '));
   }
   // A list within the limit has no warning.
   writeFile("KAVIX.CFG", manyEntries(140));
-  readDestinationList();
+  readDestinationList(settings());
   EXPECT_FALSE(destinationList().entriesPastLimit);
-  EXPECT_EQ(listLimitWarning(), "");
+  EXPECT_EQ(listLimitWarning(settings()), "");
 }
 
 TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
   settings().tariffCount = 2;
   writeFile("KAVIX.CFG", "%First 1 10 20\r\n");
-  readDestinationList();
+  readDestinationList(settings());
   ASSERT_EQ(destinationList().count, 1);
   destinationList().charges[0][2] = 9;  // whatever stood in the slot goes
   const int slot = beginNextDestination("Two Words");
@@ -599,7 +599,7 @@ TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
   destinationList().charges[1][2] = 30;
   destinationList().charges[2][2] = 60;
   EXPECT_EQ(appendNextDestination(settings().tariffCount), 2);
-  readDestinationList();
+  readDestinationList(settings());
   ASSERT_EQ(destinationList().count, 2);
   EXPECT_EQ(findDestination("TWO WORDS"), 2);
   EXPECT_EQ(destinationList().names[2], "Two Words");
@@ -622,7 +622,7 @@ TEST_F(TempDirTest, AHugeListIsReadInConstantMemory) {
   settings().tariffCount = 1;
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  readDestinationList();
+  readDestinationList(settings());
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(destinationList().count, 1);

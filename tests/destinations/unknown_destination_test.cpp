@@ -111,7 +111,7 @@ class UnknownDestinationTest : public MenuScreenTest {
     // A highlight unlike the box's yellow, so that the lines in it can be told apart.
     runOptions().reportHighlightColour = 11;
     scratch_->write("KAVIX.CFG", OldList);
-    readDestinationList();
+    readDestinationList(settings());
     drawShadedDesktop();
     // The scan's work window, its colours and a cursor inside it.
     setWindow(3, 3, 78, 20);
@@ -338,7 +338,7 @@ TEST_F(UnknownDestinationTest, NamesHoldingTheListsSyntaxOrControlBytesAreFoundA
       "Bell\x07" "Esc\x1B[2J", std::string("Tab\tNul\0x", 9), "Del\x7F", "%Percent", "Last One",
   };
   settings().tariffCount = 1;
-  readDestinationList();
+  readDestinationList(settings());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE("name " + std::to_string(i + 1));
     keys(Keys{ch('y')} + typed("1\r30\r"));
@@ -428,7 +428,7 @@ TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
   std::string full;
   for (int i = 1; i <= MaxDestinations; ++i) full += "%Node" + std::to_string(i) + " 1 2 3\r\n";
   scratch_->write("KAVIX.CFG", full);
-  readDestinationList();
+  readDestinationList(settings());
   ASSERT_EQ(destinationList().count, MaxDestinations);
   const ScreenBytesArray before = currentScreen();
   keys({ch('y'), Esc, Esc, Esc});

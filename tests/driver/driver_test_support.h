@@ -36,6 +36,7 @@
 #include "support/program_run.h"
 #include "support/program_state.h"
 #include "support/scratch_dir.h"
+#include "support/scratch_program.h"
 
 namespace kavix::drivertest {
 
@@ -43,12 +44,7 @@ using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using testsupport::screenShows;
 
-// Every module at start-up, FD naming the scratch directory, the clock fixed.
-inline void resetProgramState() {
-  testsupport::resetWholeProgram();
-  // The clock of every status line: Tuesday 3 January 1995, 09:30:15.
-  setFixedNow(LocalMoment{1995, 1, 3, 9, 30, 15, 0});
-}
+using testsupport::resetProgramState;
 
 // A settings file: English unless told otherwise, the report names given, one tariff covering
 // every hour of every day, step price 5, no tax.
@@ -93,16 +89,8 @@ inline const char* nodeLog() {
          "$ 11:00:30  Summary From 2:341/27, 00:30, 1 file\r\n";
 }
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public testsupport::ScratchProgramTest {
  protected:
-  void SetUp() override {
-    resetProgramState();
-    dir.setFdHere();
-  }
-  void TearDown() override {
-    resetProgramState();
-    resetMailerLogServices();
-  }
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {
@@ -123,13 +111,6 @@ class DriverTest : public ::testing::Test {
     }
   }
 
-  // The keys of a text, one a character.
-  static std::vector<std::uint16_t> keys(std::string_view text) {
-    std::vector<std::uint16_t> out;
-    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
-    return out;
-  }
-
   // Row as text without its trailing spaces.
   static std::string rowText(int row) {
     std::string text = screenRowText(row);
@@ -137,10 +118,6 @@ class DriverTest : public ::testing::Test {
     return text;
   }
 
-  std::string file(std::string_view name) const { return dir.read(name); }
-  bool exists(std::string_view name) const { return dir.exists(name); }
-
-  ScratchDir dir;
 };
 
 }  // namespace kavix::drivertest

@@ -57,7 +57,7 @@ class CallExportsTest : public ScanTest {
     installUnknownDestinationDialog();
     loadSettings();
     settings().english = english;
-    readDestinationList();
+    readDestinationList(settings());
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
@@ -597,7 +597,7 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   settings().costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
   loadSettings();
-  readDestinationList();
+  readDestinationList(settings());
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
   openScanHistory();
@@ -682,7 +682,7 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   settings().costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
   loadSettings();
-  readDestinationList();
+  readDestinationList(settings());
   runOptions().costsReportEnabled = false;
   openScanHistory();
   scanMailerLog();

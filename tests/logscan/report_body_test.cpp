@@ -63,7 +63,7 @@ TEST_F(ReportBodyTest, WithoutTheReportOnlyTheScreenIsWritten) {
   call.duration = "00:28";
   writeColumnHeading();
   writeCallLine(call, 7.5);
-  writeTotals();
+  writeTotals(settings(), runOptions());
   EXPECT_FALSE(costsReportOutput().open);
   EXPECT_FALSE(scantest::fs::exists(dir_ / "COSTS.TXT"));
   EXPECT_NE(screenRows(3, 3).find("00:28     7.50"), std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(ReportBodyTest, TotalTimeBringsSecondsIntoMinutes) {
     scantest::resetEverything();
     scanTotals().totalMinutes = c.minutes;
     scanTotals().totalSeconds = c.seconds;
-    writeTotals();
+    writeTotals(settings(), runOptions());
     EXPECT_EQ(totalTimeText(scanTotals().totalMinutes, scanTotals().totalSeconds), c.text);
   }
 }
@@ -196,10 +196,10 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
     t.totalSeconds = c.seconds;
     t.grandTotal = c.grandTotal;
     reportToFile();
-    writeTotals();
+    const bool taxLines = writeTotals(settings(), runOptions());
     EXPECT_EQ(reportBytes(), c.report);
     if (c.taxPercent <= 0) {
-      EXPECT_FALSE(settings().taxApplies);
+      EXPECT_FALSE(taxLines);
     }
   }
 }
@@ -212,7 +212,7 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   scanTotals().totalMinutes = 3;
   scanTotals().totalSeconds = 7;
   scanTotals().grandTotal = 250;
-  writeTotals();
+  writeTotals(settings(), runOptions());
   EXPECT_EQ(screenRows(1, 4), std::string(76, '-') + "\n" +
                                   "                 Total                        12345        0   3:07   250.00\n" +
                                   "                 +16.00% TAX                                           40.00\n" +
@@ -231,12 +231,12 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   scanTotals().totalMinutes = 2399;
   scanTotals().totalSeconds = 20;
   scanTotals().grandTotal = 24600;
-  writeTotals();
+  writeTotals(settings(), runOptions());
   EXPECT_EQ(screenRows(2, 2), "                 Total                7999999920 2400000000 2399:20 24600.00\n");
 
   scantest::resetEverything();
   settings().english = false;
-  writeTotals();
+  writeTotals(settings(), runOptions());
   EXPECT_EQ(screenRows(1, 3), std::string(76, '-') + "\n" +
                                   "                 Totales                          0        0   0:00     0.00\n\n");
   EXPECT_EQ(whereY(), 4);

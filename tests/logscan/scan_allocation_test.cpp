@@ -93,7 +93,7 @@ class ScanAllocationTest : public ScanTest {
     if (reportFile) {
       reportToFile();
     } else {
-      nameReportOutputs();
+      nameReportOutputs(settings());
       runOptions().costsReportEnabled = true;
       createReportOutput(costsReportOutput());
     }

@@ -174,7 +174,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
     runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
     installUnknownDestinationDialog();
     loadSettings();
-    readDestinationList();
+    readDestinationList(settings());
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());

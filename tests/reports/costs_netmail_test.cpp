@@ -112,7 +112,7 @@ class CostsNetmailMessageTest : public ::testing::Test {
 TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41.3@fidonet", a));
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
   EXPECT_EQ(m.fromUser, "Kavix");
   EXPECT_EQ(m.toUser, "Marta Soler");
   EXPECT_EQ(m.subject, "Costs of calls: Puerto Azul BBS");
@@ -134,10 +134,10 @@ TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
 
   // Names and subjects keep room for a terminating zero; no sysop name gives "Sysop".
   settings().systemName = std::string(32, 'N');
-  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now, Total);
+  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now, Total, settings(), runOptions().mailerLogName);
   EXPECT_EQ(longOne.toUser, std::string(35, 'M'));
   EXPECT_EQ(longOne.subject.size(), 48u);
-  EXPECT_EQ(costsNetmailMessage(a, "", now, Total).toUser, "Sysop");
+  EXPECT_EQ(costsNetmailMessage(a, "", now, Total, settings(), runOptions().mailerLogName).toUser, "Sysop");
 }
 
 TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
@@ -192,7 +192,7 @@ TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
     SCOPED_TRACE(std::string(c.english ? "English" : "Spanish") + (c.tax ? " with tax" : " without tax"));
     settings().english = c.english;
     settings().taxApplies = c.tax;
-    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
+    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
     std::vector<std::string> expected = {"\x01MSGID: 2:343/41 695f2134"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(linesOf(m), expected);
@@ -208,7 +208,7 @@ TEST_F(CostsNetmailMessageTest, TextsFromFilesHaveTheirControlBytesAsQuestionMar
   settings().systemName = "Node\x1B[31m\x07Z\x1AX\rY";
   destinationList().names[1] = "Hub\x1B[2JBarcelona";
   runOptions().mailerLogName = "FD\x07.LOG";
-  const NetmailMessage m = costsNetmailMessage(a, "Marta\x1B[5mSoler\x7F", now, Total);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta\x1B[5mSoler\x7F", now, Total, settings(), runOptions().mailerLogName);
   EXPECT_EQ(m.toUser, "Marta?[5mSoler?");
   EXPECT_EQ(m.subject, "Costs of calls: Node?[31m?Z?X?Y");
   EXPECT_EQ(m.lines[1], "Kavix v1.14 - costs summary of Node?[31m?Z?X?Y");
@@ -230,7 +230,7 @@ TEST_F(CostsNetmailMessageTest, AFullListStillFitsTheMessage) {
     list.names[static_cast<std::size_t>(d)] = std::string(MaxDestinationNameLength, static_cast<char>('A' + d % 26));
     setCalls(d, 255, 99999.99);
   }
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
   ASSERT_EQ(m.lineCount, 1 + 5 + MaxDestinations + 4);
   EXPECT_EQ(m.lines[m.lineCount - 1].substr(0, 12), "Total charge");
   const std::string image = netmailImage(m, netmailProductId());

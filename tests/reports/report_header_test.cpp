@@ -8,24 +8,38 @@
 #include <stdlib.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "driver/driver_test_support.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/system_settings.h"
+#include "screen/screen_output.h"
+#include "services/mailer_log_services.h"
 #include "support/env_override.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+#include "support/scratch_program.h"
 
 namespace kavix {
 namespace {
 
-using drivertest::DriverTest;
 using testsupport::exitStatusOf;
+using testsupport::PathOverride;
+using testsupport::resetProgramState;
+using testsupport::ScratchProgramTest;
 using testsupport::screenShows;
 
-using testsupport::PathOverride;
-
-class ReportHeaderTest : public DriverTest {
+// The scan's opening runs in a scratch directory that FD names, on settings in English.
+class ReportHeaderTest : public ScratchProgramTest {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    ScratchProgramTest::SetUp();
     settings().english = true;
     settings().systemName = "Test Node";
   }
@@ -84,7 +98,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     // A name of the full 32 characters fills the labelled field exactly.
     settings().systemName = "Node with a name of 32 character";
@@ -92,7 +106,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
     runOptions().systemAddress = "";
     openCostsFile();
 
-    writeReportHeader();
+    writeReportHeader(settings(), runOptions());
 
     const std::string frame = "|" + std::string(73, ' ') + "|";
     std::string expected = "\r\n";
@@ -113,7 +127,7 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
 TEST_F(ReportHeaderTest, StepOneScreenFrameAndMessages) {
   const RunOptions& r = runOptions();
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
 
   // The frame with its shadows.
   EXPECT_EQ(cellChar(2, 1), 0xDA);
@@ -153,10 +167,10 @@ TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.created);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     runOptions().automaticMode = true;
-    showStepOneSummary();
+    showStepOneSummary(settings(), runOptions(), destinationList());
     int createdRow = 0;
     for (int row = 1; row <= 25 && createdRow == 0; ++row)
       if (windowRow(row).find(c.created) != std::string::npos) createdRow = row;
@@ -173,7 +187,7 @@ TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
   list.count = 12;
   for (int i = 1; i <= 12; ++i) list.names[i] = "System " + std::to_string(i);
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   // The window scrolls as it fills; the last entries are still on the screen.
   EXPECT_TRUE(screenShows("     * System  Nº  9: System 9"_cp));
   EXPECT_TRUE(screenShows("     * System  Nº 10: System 10"_cp));
@@ -182,7 +196,7 @@ TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
 
 TEST_F(ReportHeaderTest, EmptyListShowsNoSystemLines) {
   openCostsFile();
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   // Step #1 on row 3, then two empty lines, then the dashes.
   EXPECT_EQ(windowRow(4), "");
   EXPECT_EQ(windowRow(5), "");
@@ -201,14 +215,14 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     setDirectVideo(c.directVideo);
     settings().english = false;
     nameReportOutput(costsReportOutput(), "COSTS.KVX");
     runOptions().costsReportEnabled = false;
     scriptKeys(keys("qz\bXq\r"));
 
-    showStepOneSummary();
+    showStepOneSummary(settings(), runOptions(), destinationList());
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_FALSE(exists("COSTS.KVX"));
@@ -224,7 +238,7 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
 TEST_F(ReportHeaderTest, NoEnterPauseWhenUnattended) {
   runOptions().costsReportEnabled = false;
   runOptions().automaticMode = true;
-  showStepOneSummary();
+  showStepOneSummary(settings(), runOptions(), destinationList());
   EXPECT_FALSE(screenShows("Press ENTER"));
 }
 
@@ -244,7 +258,7 @@ TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
   PathOverride path(dir.path().string() + "/no-such-dir");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     settings().english = c.english;
     runOptions().automaticMode = c.automatic;
     nameReportOutput(costsReportOutput(), "Lpt1");
@@ -252,7 +266,7 @@ TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
     createReportOutput(costsReportOutput());
     scriptKeys(c.automatic ? std::vector<std::uint16_t>{} : keys("x"));
 
-    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(); }), 0);
+    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(settings(), runOptions(), destinationList()); }), 0);
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_TRUE(screenShows(c.message));

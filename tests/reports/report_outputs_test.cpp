@@ -56,7 +56,7 @@ TEST_F(ReportOutputsTest, OutputsAreNamedAfterTheSettings) {
   settings().costsReportName = "C.KVX";
   settings().outboundReportName = "";
   settings().inboundReportName = "lpt2";
-  nameReportOutputs();
+  nameReportOutputs(settings());
   EXPECT_EQ(costsReportOutput().name, "C.KVX");
   EXPECT_EQ(costsReportOutput().target, ReportTarget::File);
   EXPECT_EQ(outboundReportOutput().name, "");

@@ -7,17 +7,25 @@
 #include <optional>
 #include <vector>
 
-#include "driver/driver_test_support.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
+#include "records/run_options.h"
+#include "screen/screen_output.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+#include "support/scratch_program.h"
 
 namespace kavix {
 namespace {
 
-using drivertest::DriverTest;
+using testsupport::resetProgramState;
+using testsupport::ScratchProgramTest;
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using testsupport::screenShows;
 
-class InstallationTest : public DriverTest {};
+class InstallationTest : public ScratchProgramTest {};
 
 TEST_F(InstallationTest, FileTextsRoundTripAndReadLeniently) {
   EXPECT_EQ(encodeInstallationInfo("Juan Pérez"_cp, "2:341/14"), "SysOp=Juan P\x82rez\r\nAddress=2:341/14\r\n");
@@ -90,7 +98,7 @@ TEST_F(InstallationTest, SetUpAsksForBothTextsAndStoresThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     std::string sysop = "Old One";
     std::string address = "1:1/1";
     std::string extra = "extra";
@@ -144,7 +152,7 @@ TEST_F(InstallationTest, StartupScreenSaysWhatAndWhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drivertest::resetProgramState();
+    resetProgramState();
     if (c.fd) ScratchDir::setFd(*c.fd);
     else ScratchDir::unsetFd();
     scriptKeys(keys("k"));
