@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/busy_node_log.h"
 #include "records/system_settings.h"
+#include "tests/support/log_generator.h"
 
 namespace {
 
@@ -60,23 +60,20 @@ int main(int argc, char** argv) {
   static char buffer[1 << 20];
   std::setvbuf(log, buffer, _IOFBF, sizeof buffer);
 
-  kavix::bench::Generator g(seed);
+  kavix::testsupport::BusyNodeLog g(seed);
   g.makeSystems(120, 12);
   // From Sunday 1 January 1995 on, one day after another.
   int year = 1995, month = 1, dayOfMonth = 1, weekday = 7;
-  while (g.written() < target) {
+  while (g.log.written < target) {
     g.day(weekday, dayOfMonth, month, year);
-    if (g.text.size() >= (1u << 20)) {
-      std::fwrite(g.text.data(), 1, g.text.size(), log);
-      g.text.clear();
+    if (g.log.text.size() >= (1u << 20)) {
+      std::fwrite(g.log.text.data(), 1, g.log.text.size(), log);
+      g.log.text.clear();
     }
     weekday = weekday % 7 + 1;
-    if (++dayOfMonth > kavix::bench::daysIn(month, year)) {
-      dayOfMonth = 1;
-      if (++month > 12) month = 1, ++year;
-    }
+    kavix::testsupport::nextDay(year, month, dayOfMonth);
   }
-  std::fwrite(g.text.data(), 1, g.text.size(), log);
+  std::fwrite(g.log.text.data(), 1, g.log.text.size(), log);
   if (std::fclose(log) != 0) {
     std::perror(logPath.c_str());
     return 1;
@@ -84,7 +81,7 @@ int main(int argc, char** argv) {
 
   // The destination list: the listed systems, two tariffs (day, night and weekend).
   std::string list = "; Benchmark node: %Name (spaces as \"_\"), initial charge, step seconds per tariff.\r\n";
-  for (const kavix::bench::System& s : g.systems) {
+  for (const kavix::testsupport::System& s : g.systems) {
     if (!s.listed) continue;
     std::string name = s.name.substr(0, 25);
     for (char& c : name)

@@ -24,11 +24,11 @@ namespace {
 
 using linesamples::benchLog;
 using linesamples::mutate;
-using linesamples::splitLines;
+using linesamples::logLines;
 
 TEST(FastForms, FailureRecogniserAnswersAsThePlainOneOnGeneratedAndMutatedLines) {
   std::mt19937 rng(20261212);
-  const std::vector<std::string> lines = splitLines(benchLog(7, 20));
+  const std::vector<std::string> lines = logLines(benchLog(7, 20));
   ASSERT_GT(lines.size(), 5000u);
   long failures = 0, checked = 0;
   for (const std::string& original : lines) {
@@ -98,7 +98,7 @@ TEST_F(FastReaderTest, ReadsAGeneratedLogAsThePlainReader) {
 
 TEST_F(FastReaderTest, ReadsMutatedLogsAsThePlainReader) {
   std::mt19937 rng(1995);
-  const std::vector<std::string> lines = splitLines(benchLog(3, 12));
+  const std::vector<std::string> lines = logLines(benchLog(3, 12));
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::string bytes;

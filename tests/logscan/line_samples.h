@@ -1,5 +1,6 @@
-// Log lines to check the scan's fast forms against their reference forms with: the lines of the
-// two log generators (the benchmark's, tests/support's), and randomly mutated copies of them.
+// Log lines to check the scan's fast forms against their reference forms with: the lines of both
+// front ends of tests/support's log generator (the benchmark's busy node, the property tests'
+// logs), and randomly mutated copies of them.
 // Everything is seeded, so a failing case can be run again.
 #pragma once
 
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/busy_node_log.h"
 #include "records/version.h"
 #include "support/log_generator.h"
 
@@ -15,31 +15,20 @@ namespace kavix::linesamples {
 
 // A few days of the benchmark's log: every course of a session, unknown systems, noise.
 inline std::string benchLog(unsigned seed, int days) {
-  bench::Generator g(seed);
+  testsupport::BusyNodeLog g(seed);
   g.makeSystems(20, 4);
   int weekday = 1, day = 1, month = 1, year = 1995;
   for (int i = 0; i < days; ++i) {
     g.day(weekday, day, month, year);
     weekday = weekday % 7 + 1;
-    if (++day > bench::daysIn(month, year)) day = 1, month = month % 12 + 1;
+    testsupport::nextDay(year, month, day);
   }
-  return g.text;
+  return g.log.text;
 }
 
-// The lines of a log whose lines end in CR LF.
-inline std::vector<std::string> splitLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < log.size()) {
-    std::size_t end = log.find("\r\n", from);
-    if (end == std::string::npos) end = log.size();
-    lines.push_back(log.substr(from, end - from));
-    from = end + 2;
-  }
-  return lines;
-}
+using testsupport::logLines;
 
-// The lines of both generators: the benchmark's for `days` days, and tests/support's with its
+// The lines of both front ends: the benchmark's for `days` days, and tests/support's with its
 // malformed date headers; and now and then the empty line and the date header that this program
 // appends to the log at every scan.
 inline std::vector<std::string> generatedLines(unsigned seed, int days) {
@@ -47,7 +36,7 @@ inline std::vector<std::string> generatedLines(unsigned seed, int days) {
   testsupport::LogShape shape;
   shape.days = days;
   shape.sessionsPerDay = 40;
-  const std::vector<std::string> bench = splitLines(benchLog(seed, days));
+  const std::vector<std::string> bench = logLines(benchLog(seed, days));
   const std::vector<std::string> tests = testsupport::LogGenerator(seed).generate(shape).lines;
   for (const std::vector<std::string>* log : {&bench, &tests}) {
     for (std::size_t i = 0; i < log->size(); ++i) {
