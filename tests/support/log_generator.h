@@ -519,8 +519,8 @@ class LogGenerator {
         log_.transfer(sent, path, bytes, cpsFigure(cps));
       } else {
         log_.plainTransfer(sent, path);
-        const int percent = 80 + random_.below(20);
-        log_.efficiency(percent, bytes, cpsFigure(cps));
+        const std::string figure = cpsFigure(cps);
+        log_.efficiency(80 + random_.below(20), bytes, figure);
       }
     }
   }
