@@ -99,7 +99,7 @@ TEST_F(LogBlocksTest, ReadsGeneratedAndMutatedLogsAsTheLogReader) {
   ASSERT_GT(generated.size(), 3 * LogBufferSize);
   expectSameLines(generated, LogBufferSize);
   expectSameLines(generated, 4093);
-  const std::vector<std::string> lines = linesamples::splitLines(linesamples::benchLog(3, 4));
+  const std::vector<std::string> lines = linesamples::logLines(linesamples::benchLog(3, 4));
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     std::string bytes;
