@@ -102,6 +102,11 @@ class LogWriter {
     return header;
   }
 
+  // A file's path in the mailer's outbound or inbound folder.
+  static std::string filePath(bool outbound, const std::string& name) {
+    return std::string(outbound ? "C:\\FD\\OUT\\" : "C:\\FD\\IN\\") + name;
+  }
+
   void line(const std::string& line) {
     written += line.size() + 2;
     text += line;
@@ -264,7 +269,7 @@ class BusyNodeLog {
     } else {
       std::snprintf(name, sizeof name, "%08X", random_.next());
     }
-    return std::string(outbound ? "C:\\FD\\OUT\\" : "C:\\FD\\IN\\") + name + random_.pick(extensions);
+    return LogWriter::filePath(outbound, std::string(name) + random_.pick(extensions));
   }
 
   // Transfers of one session: some in the CPS form, some in the plain form that an efficiency
@@ -512,7 +517,7 @@ class LogGenerator {
     for (int n = random_.below(4); n > 0; --n) {
       log_.tick(5 + random_.below(30));
       const bool sent = random_.below(2) == 0;
-      const std::string path = std::string(sent ? "C:\\FD\\OUT\\" : "C:\\FD\\IN\\") + fileName();
+      const std::string path = LogWriter::filePath(sent, fileName());
       const int bytes = 100 + random_.below(50000);
       const int cps = 10 + random_.below(3000);
       if (random_.below(3) != 0) {
