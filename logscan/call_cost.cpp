@@ -48,7 +48,8 @@ double costCall() {
   totals.totalSeconds += static_cast<std::uint64_t>(seconds);
 
   if (destination == 0)
-    destination = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
+    destination = askUnknownDestination(s, runOptions(), call.remoteName, destinationList().count,
+                                        call.remoteNode);
   destination = checkedDestination(destination);
 
   session.weekday = weekdayNumber(session.weekdayText, session.weekday);

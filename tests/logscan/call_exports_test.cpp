@@ -592,7 +592,8 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "COSTS.CSV", "last export\r\n");
   // The program ends while the second call is being costed (a fatal error, Ctrl-Break).
-  setUnknownDestinationHandler([](std::string_view, int, std::string_view) -> int { endProgram(3); });
+  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int,
+                                  std::string_view) -> int { endProgram(3); });
   settings().costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
   loadSettings();

@@ -770,7 +770,7 @@ TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
 
 std::vector<std::string> askedNames;
 
-int definingHandler(std::string_view name, int count, std::string_view) {
+int definingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count, std::string_view) {
   askedNames.emplace_back(name);
   // What the dialog does when the user defines the system: the next slot, counted.
   DestinationList& list = destinationList();
@@ -781,7 +781,7 @@ int definingHandler(std::string_view name, int count, std::string_view) {
   return count + 1;
 }
 
-int refusingHandler(std::string_view name, int, std::string_view) {
+int refusingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int, std::string_view) {
   askedNames.emplace_back(name);
   return 0;
 }
