@@ -281,7 +281,7 @@ void runCycle() {
 
   if (!r.automaticMode) {
     console().checkBreak = false;
-    mainMenu();
+    mainMenu(settings(), r);
     console().checkBreak = true;
     saveRect(1, 1, 80, 25, theDriver.savedScreen);
   } else {

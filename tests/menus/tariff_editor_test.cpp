@@ -391,7 +391,7 @@ TEST_F(TariffEditorTest, AFlipLeftByEscapeStillAsksToSave) {
   // and the overview, Return, Store Configuration: the question comes, and "n" answers it.
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Enter, Left, Left, Enter, Esc, Esc, ch('r'),
               Down, Down, Down, Enter, ch('n')});
-  configurationMenu();
+  configurationMenu(settings(), runOptions());
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_FALSE(runOptions().saveRequested);
   expectMask(settings().tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
@@ -402,7 +402,7 @@ TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
   settings().tariffCount = 1;
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Right, Esc, Esc, Esc, ch('r'), Down, Down,
               Down, Enter});
-  configurationMenu();
+  configurationMenu(settings(), runOptions());
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(runOptions().saveRequested) << "stored without a question";
 }
