@@ -11,8 +11,8 @@
 #include "driver/configuration_check.h"
 #include "driver/program_driver.h"
 #include "driver/usage.h"
-#include "platform/dos_files.h"
-#include "platform/host.h"
+#include "platform/pc/dos_files.h"
+#include "platform/host/host.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/log_generator.h"
+#include "tests/support/busy_node_log.h"
 #include "records/system_settings.h"
 
 namespace {

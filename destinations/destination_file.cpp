@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"

@@ -12,10 +12,10 @@
 #include "records/texts.h"
 #include "screen/console_guard.h"
 #include "screen/data_entry.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/host/clock.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -25,14 +25,9 @@ namespace kavix {
 namespace {
 
 // The warning box and, inside its frame, the window it writes in.
-constexpr int WarnLeft = 24, WarnTop = 9, WarnRight = 56, WarnBottom = 19;
+constexpr Rect WarnBox{24, 9, 56, 19};
 // The entry dialog's box.
-constexpr int EntryLeft = 10, EntryTop = 10, EntryRight = 70, EntryBottom = 20;
-
-constexpr std::uint8_t Blue = 1;
-constexpr std::uint8_t Yellow = 14;
-constexpr std::uint8_t White = 15;
-constexpr std::uint8_t Black = 0;
+constexpr Rect EntryBox{10, 10, 70, 20};
 
 // Between two looks at the keyboard while the question waits, so that the wait does not keep a
 // processor busy.
@@ -72,11 +67,11 @@ void drawWarning(const SystemSettings& s, const RunOptions& run, std::string_vie
     // Nobody watches an unattended scan grow the box (and the box comes and goes once per call
     // to an unknown system): its last frame alone leaves the same screen.
     console().textAttr = makeAttr(Yellow, Black);
-    drawFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+    drawFilledBox(Block, WarnBox, Yellow, Black);
   } else {
-    growFilledBox(Block, WarnLeft, WarnTop, WarnRight, WarnBottom, Yellow, Black);
+    growFilledBox(Block, WarnBox, Yellow, Black);
   }
-  setWindow(WarnLeft + 1, WarnTop + 1, WarnRight - 1, WarnBottom - 1);
+  setWindow(WarnBox.inside());
   console().textAttr = makeAttr(Yellow, Blue);
   clearWindow();
   consoleWriteLine();
@@ -109,11 +104,11 @@ void askEntry(const SystemSettings& s, const RunOptions& run, std::string_view r
   const int tariffCount = s.tariffCount;
   DestinationList& list = destinationList();
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   textBackground(run.reportBackground);
-  growFilledBox(DoubleTop, EntryLeft, EntryTop, EntryRight, EntryBottom, run.reportTextColour,
+  growFilledBox(DoubleTop, EntryBox, run.reportTextColour,
                 run.reportBackground);
-  setWindow(EntryLeft + 1, EntryTop + 1, EntryRight - 1, EntryBottom - 1);
+  setWindow(EntryBox.inside());
   textColor(run.reportHighlightColour);
   clearWindow();
   writeCenteredLine(t.entryTitle);
@@ -140,19 +135,19 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::st
 
   ConsoleGuard guard(KeepWindow | KeepCursorPosition);
   // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
-  std::uint8_t warningArea[(WarnRight - WarnLeft + 1) * (WarnBottom - WarnTop + 1) * 2];
-  saveRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  std::uint8_t warningArea[(WarnBox.right - WarnBox.left + 1) * (WarnBox.bottom - WarnBox.top + 1) * 2];
+  saveRect(WarnBox, warningArea);
+  setWindow(FullScreen);
 
   drawWarning(s, run, remoteName, remoteNode);
   int result = 0;
   if (waitForAnswer(run) == Answer::Yes) {
-    std::uint8_t entryArea[(EntryRight - EntryLeft + 1) * (EntryBottom - EntryTop + 1) * 2];
-    saveRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
+    saveRect(EntryBox, entryArea);
     const int d = beginNextDestination(remoteName);
     askEntry(s, run, remoteName, d);
     const bool appended = appendNextDestination(s.tariffCount) != 0;
-    restoreRect(EntryLeft, EntryTop, EntryRight, EntryBottom, entryArea);
+    restoreRect(EntryBox, entryArea);
     hideCursor();
     readDestinationList(s);
     // The file may hold more than the list in memory did (an entry added by hand since it was
@@ -162,7 +157,7 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::st
     hideCursor();
   }
 
-  restoreRect(WarnLeft, WarnTop, WarnRight, WarnBottom, warningArea);
+  restoreRect(WarnBox, warningArea);
   // The report's colours, whatever the colour was before.
   textColor(run.reportTextColour);
   textBackground(run.reportBackground);

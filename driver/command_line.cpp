@@ -6,7 +6,7 @@
 #include "driver/settings_file.h"
 #include "records/text_helpers.h"
 #include "records/version.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "services/installation.h"
 
 namespace kavix {
@@ -62,8 +62,8 @@ void apply(Option option, std::size_t position) {
     case Option::Rescan: r.rescanLog = true; break;
     case Option::Mono:
       r.colourAllowed = false;
-      r.reportBackground = 0;
-      r.listBackground = 0;
+      r.reportBackground = Black;
+      r.listBackground = Black;
       break;
     case Option::Automatic: r.automaticMode = true; break;
     case Option::Update: updateSettingsFile(); break;

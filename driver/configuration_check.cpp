@@ -6,9 +6,9 @@
 
 #include "destinations/destination_file.h"
 #include "driver/settings_file.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "records/destination_list.h"
 #include "records/hour_grid.h"
 #include "records/run_options.h"

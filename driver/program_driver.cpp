@@ -5,7 +5,8 @@
 
 #include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 #include "driver/command_line.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
@@ -16,12 +17,12 @@
 #include "records/version.h"
 #include "menus/configuration_menu.h"
 #include "menus/main_menu.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/host.h"
-#include "platform/node_lock.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/host/host.h"
+#include "platform/host/node_lock.h"
+#include "platform/pc/program_exit.h"
 #include "reports/report_header.h"
 #include "reports/report_outputs.h"
 #include "reports/scan_files.h"
@@ -38,8 +39,8 @@ namespace {
 DriverState theDriver;
 
 constexpr std::uint8_t ShadeChar = 177;  // ▒
-constexpr std::uint8_t ColourDesktop = 0x32;
-constexpr std::uint8_t MonoDesktop = 0x07;
+constexpr std::uint8_t ColourDesktop = makeAttr(Green, Cyan);
+constexpr std::uint8_t MonoDesktop = PlainAttr;
 
 // The files a scan appends to and the files it reads or keeps: the program's own files.
 std::vector<ScanFile> keptFiles() {
@@ -65,7 +66,7 @@ std::vector<ScanFile> scanFiles() {
 
 // The two bottom rows black, with `text` centred in the first (the desktop stays above).
 void showOnBottomRows(std::string_view text) {
-  console().textAttr = makeAttr(7, 0);
+  console().textAttr = PlainAttr;
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
@@ -98,7 +99,7 @@ bool lockNode(NodeLock& lock) {
   writeCenteredLine(t.pressAnyKey);
   while (readKey() == 0) {
   }
-  restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+  restoreRect(FullScreen, theDriver.savedScreen);
   return false;
 }
 
@@ -154,7 +155,7 @@ void startUp() {
   // There is no overlay file in this build: nothing to open and nothing to hold in EMS.
   keyboardCursor().cursorVisible = true;
   hideCursor();
-  console().textAttr = 0x07;
+  console().textAttr = PlainAttr;
   applyDefaults();
   r.rescanLog = false;
   callRecord().callStamp = 1;
@@ -172,14 +173,14 @@ void startUp() {
 void drawDesktop() {
   const RunOptions& r = runOptions();
   setWindow(1, 24, 80, 25);
-  console().textAttr = 0;
+  console().textAttr = makeAttr(Black, Black);
   clearWindow();
   const std::uint8_t attr = isColorDisplay() ? r.desktopAttribute : MonoDesktop;
   if (toolkit().directVideo) {
     setWindow(1, 1, 80, 24);
     fillWindow(ShadeChar, attr);
   } else {
-    setWindow(1, 1, 80, 25);
+    setWindow(FullScreen);
     console().textAttr = attr;
     const std::string row = repeatChar(ShadeChar, 80);
     for (int i = 0; i < 24; ++i) consoleWrite(row);
@@ -206,7 +207,7 @@ void selectOutputs() {
 
 void finishScanScreen() {
   const Texts& t = textsFor(settings().english);
-  console().textAttr = makeAttr(7, 0);
+  console().textAttr = PlainAttr;
   setWindow(1, 24, 80, 25);
   clearWindow();
   gotoXY(1, 1);
@@ -215,7 +216,7 @@ void finishScanScreen() {
     writeCenteredLine(t.pressAnyKey);
     while (readKey() == 0) {
     }
-    restoreRect(1, 1, 80, 25, theDriver.savedScreen);
+    restoreRect(FullScreen, theDriver.savedScreen);
   } else {
     writeText("          Barcelona'92                                 Expo'92 Sevilla");
   }
@@ -255,8 +256,13 @@ void performScan() {
   if (!(settings().taxPercent > 0)) settings().taxApplies = false;
   NetmailOutcome netmail = NetmailOutcome::NotAsked;
   if (r.callListsEnabled) {
-    netmail = writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour,
-                             r.listBackground, r.mailerLogName);
+    netmail = writeCallLists({.cursorRow = whereY(),
+                              .taxPercent = settings().taxPercent,
+                              .chargeTotal = scanTotals().grandTotal,
+                              .reportBackground = r.reportBackground,
+                              .reportHighlightColour = r.reportHighlightColour,
+                              .listBackground = r.listBackground,
+                              .mailerLogName = r.mailerLogName});
   }
   console().checkBreak = false;
   tellListDoubts();
@@ -274,7 +280,7 @@ void runCycle() {
   applyCommandLine();
   r.desktopAttribute = isColorDisplay() && r.colourAllowed ? ColourDesktop : MonoDesktop;
   textBackground(r.reportBackground);
-  setWindow(1, 1, 80, 25);
+  setWindow(FullScreen);
   drawDesktop();
   // Any later save writes the current format.
   settings().settingsVersion = CurrentSettingsVersion;
@@ -283,7 +289,7 @@ void runCycle() {
     console().checkBreak = false;
     mainMenu(settings(), r);
     console().checkBreak = true;
-    saveRect(1, 1, 80, 25, theDriver.savedScreen);
+    saveRect(FullScreen, theDriver.savedScreen);
   } else {
     r.saveRequested = false;
   }

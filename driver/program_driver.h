@@ -29,7 +29,7 @@
 namespace kavix {
 
 // Exit status of an automatic run that found another scan of the node running for the whole
-// wait (platform/node_lock.h): nothing is written; try again later.
+// wait (platform/host/node_lock.h): nothing is written; try again later.
 constexpr int NodeBusyStatus = 75;
 
 // Whether `name` (a report, call list or printer name, as a DOS path) names one of the program's

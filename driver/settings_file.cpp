@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "destinations/destination_file.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/host/environment.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "records/run_options.h"
 #include "records/texts.h"
 #include "records/version.h"
@@ -28,8 +29,8 @@ namespace {
 
 // The directory the settings are looked for in, as the host names it.
 std::string settingsDirectory() {
-  const char* fd = std::getenv("FD");
-  if (fd && *fd) return hostPath(fd);
+  const std::string fd = hostEnvironment("FD");
+  if (!fd.empty()) return hostPath(fd);
   return currentDirectory();
 }
 
@@ -47,8 +48,8 @@ std::string shellWord(const std::string& text) {
 // and how to make them. `directoryUsable`: the directory exists, so the advice can name it.
 [[noreturn]] void refuseUnattendedRun(const std::string& problem, bool directoryUsable) {
   const std::string dir = settingsDirectory();
-  const char* fd = std::getenv("FD");
-  const std::string where = fd && *fd ? "FD=" + std::string(fd) : std::string("FD is not set: the current directory");
+  const std::string fd = hostEnvironment("FD");
+  const std::string where = !fd.empty() ? "FD=" + fd : std::string("FD is not set: the current directory");
   std::string message = "kavix: " + problem + "\n";
   message += "kavix: KAVIX.SYS is looked for in the directory named by FD (" + where + "): " + dir + "\n";
   if (directoryUsable)
@@ -105,11 +106,11 @@ bool offerFreshSettings() {
   if (aside.empty()) return false;
   const Texts& t = textsFor(settings().english);
   std::vector<std::uint8_t> saved;
-  saveRect(9, 4, 71, 11, saved);
+  saveRect(Rect{9, 4, 71, 11}, saved);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
-  console().textAttr = 15;
-  setWindow(1, 1, 80, 25);
-  drawBox(Block, 9, 4, 71, 11);
+  console().textAttr = makeAttr(White, Black);
+  setWindow(FullScreen);
+  drawBox(Block, Rect{9, 4, 71, 11});
   setWindow(10, 5, 70, 10);
   clearWindow();
   writeLine();
@@ -126,7 +127,7 @@ bool offerFreshSettings() {
     }
     if (key == 'N' || key == 'n' || key == KeyEsc) break;
   }
-  restoreRect(9, 4, 71, 11, saved);
+  restoreRect(Rect{9, 4, 71, 11}, saved);
   guard.restore();
   if (!yes) return false;
   if (!renameWithoutReplacing(path, aside)) fatalIoError(IoAccessDenied, "renaming", hostPath(path), errno);
@@ -241,8 +242,8 @@ void saveSettings() { replaceFileAtomically(settingsPath(), encodeSettings(setti
 void reloadTariffs() {
   const std::string path = settingsPath();
   if (!dosFileExists(path)) {
-    console().textAttr = 15;
-    drawFilledBox(Block, 9, 4, 71, 11, 15, 0);
+    console().textAttr = makeAttr(White, Black);
+    drawFilledBox(Block, Rect{9, 4, 71, 11}, White, Black);
     setWindow(10, 5, 70, 10);
     clearWindow();
     writeLine();
@@ -262,9 +263,9 @@ void reloadTariffs() {
 void runSettingsCreationDialog() {
   SystemSettings& s = settings();
   std::vector<std::uint8_t> saved;
-  saveRect(9, 4, 71, 11, saved);
-  console().textAttr = 15;
-  drawBox(Block, 9, 4, 71, 11);
+  saveRect(Rect{9, 4, 71, 11}, saved);
+  console().textAttr = makeAttr(White, Black);
+  drawBox(Block, Rect{9, 4, 71, 11});
   setWindow(10, 5, 70, 10);
   clearWindow();
 
@@ -303,12 +304,12 @@ void runSettingsCreationDialog() {
   runInstallationSetup();
   applyDefaults();
   saveSettings();
-  restoreRect(9, 4, 71, 11, saved);
+  restoreRect(Rect{9, 4, 71, 11}, saved);
 }
 
 void showOldVersionWarning() {
   ConsoleGuard guard(KeepWindow);
-  setWindow(1, 1, 80, 25);
+  setWindow(FullScreen);
 
   beep();
   delayMs(10);

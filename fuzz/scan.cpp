@@ -14,7 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 #include "destinations/destination_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -48,8 +49,13 @@ void runScan() {
   createReportOutput(costsReportOutput());
   openScanHistory();
   scanMailerLog();
-  writeCallLists(whereY(), settings().taxPercent, r.reportBackground, r.reportHighlightColour, r.listBackground,
-                 r.mailerLogName);
+  writeCallLists({.cursorRow = whereY(),
+                  .taxPercent = settings().taxPercent,
+                  .chargeTotal = scanTotals().grandTotal,
+                  .reportBackground = r.reportBackground,
+                  .reportHighlightColour = r.reportHighlightColour,
+                  .listBackground = r.listBackground,
+                  .mailerLogName = r.mailerLogName});
   closeReportOutput(costsReportOutput());
 }
 

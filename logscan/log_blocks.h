@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "logscan/log_reader.h"
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 namespace kavix {
 

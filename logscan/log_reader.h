@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "records/text_helpers.h"
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 namespace kavix {
 

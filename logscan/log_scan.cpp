@@ -21,10 +21,10 @@
 #include "logscan/report_body.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -572,8 +572,8 @@ bool topLevelLine() {
 [[noreturn]] void unusableLog(const std::string& name, int error) {
   const Texts& t = textsFor(settings().english);
   const bool missing = error == ENOENT;
-  setWindow(1, 1, 80, 25);
-  console().textAttr = 0x07;
+  setWindow(FullScreen);
+  console().textAttr = PlainAttr;
   clearScreen();
   consoleWrite("\r\n\a");
   textColor(runOptions().reportHighlightColour);

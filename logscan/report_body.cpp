@@ -10,7 +10,7 @@
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "reports/report_outputs.h"
 #include "screen/screen_output.h"
 

@@ -54,14 +54,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
+#include "records/history_layout.h"
 
 namespace kavix {
-
-inline constexpr int HistorySlotSize = 46;
-inline constexpr int HistoryTextSize = 45;
-inline constexpr char InboundHistoryName[] = "KAVIXi.HIS";
-inline constexpr char OutboundHistoryName[] = "KAVIXo.HIS";
 
 // One history file while it is open.
 struct HistoryFile {

@@ -10,10 +10,10 @@
 #include "records/texts.h"
 #include "screen/data_entry.h"
 #include "menus/tariff_editor.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -59,20 +59,20 @@ enum MiscellaneousChoice : std::uint8_t {
 };
 
 // The save question's box.
-constexpr int QuestionLeft = 25, QuestionTop = 16, QuestionRight = 56, QuestionBottom = 20;
+constexpr Rect QuestionBox{25, 16, 56, 20};
 
-void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+void colourDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
 // "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
 bool askSaveChanges(const Texts& t) {
   std::vector<std::uint8_t> under;
-  saveRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  saveRect(QuestionBox, under);
   ConsoleState& con = console();
-  con.textAttr = 7;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  drawBox(DoubleSide, QuestionLeft, QuestionTop, QuestionRight, QuestionBottom);
-  con.textAttr = 11;
-  setWindow(QuestionLeft + 1, QuestionTop + 1, QuestionRight - 1, QuestionBottom - 1);
+  con.textAttr = PlainAttr;
+  setWindow(FullScreen);
+  drawBox(DoubleSide, QuestionBox);
+  con.textAttr = makeAttr(LightCyan, Black);
+  setWindow(QuestionBox.inside());
   clearWindow();
   writeLine();
   writeLine(t.saveChanges);
@@ -86,12 +86,12 @@ bool askSaveChanges(const Texts& t) {
     if (key == 'N' || key == 'n' || key == KeyEsc) break;
   }
   hideCursor();
-  restoreRect(QuestionLeft, QuestionTop, QuestionRight, QuestionBottom, under);
+  restoreRect(QuestionBox, under);
   return yes;
 }
 
 // The box that refuses a name typed in System Files.
-constexpr int RefusalLeft = 10, RefusalTop = 17, RefusalRight = 70, RefusalBottom = 22;
+constexpr Rect RefusalBox{10, 17, 70, 22};
 
 enum class ReportKind { Costs, Outbound, Inbound, Printer };
 
@@ -133,15 +133,15 @@ std::string refusalOf(const SystemSettings& s, std::string_view name, ReportKind
 // screen.
 void showRefusal(std::string_view name, const std::string& why, const Texts& t) {
   std::vector<std::uint8_t> under;
-  saveRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+  saveRect(RefusalBox, under);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
   ConsoleState& con = console();
-  con.textAttr = 0x4F;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  drawBox(DoubleSide, RefusalLeft, RefusalTop, RefusalRight, RefusalBottom);
-  setWindow(RefusalLeft + 1, RefusalTop + 1, RefusalRight - 1, RefusalBottom - 1);
+  con.textAttr = makeAttr(White, Red);
+  setWindow(FullScreen);
+  drawBox(DoubleSide, RefusalBox);
+  setWindow(RefusalBox.inside());
   clearWindow();
-  writeCenteredLine(name.substr(0, RefusalRight - RefusalLeft - 1));
+  writeCenteredLine(name.substr(0, RefusalBox.right - RefusalBox.left - 1));
   writeCenteredLine(why);
   writeCenteredLine(t.giveAnotherName);
   writeCenteredLine(t.pressAKey);
@@ -150,7 +150,7 @@ void showRefusal(std::string_view name, const std::string& why, const Texts& t) 
   while (readKey() == 0) {
   }
   guard.restore();
-  restoreRect(RefusalLeft, RefusalTop, RefusalRight, RefusalBottom, under);
+  restoreRect(RefusalBox, under);
 }
 
 // One name of System Files: edited in its field, then taken, or refused and kept as it was.
@@ -178,7 +178,7 @@ void setOwnFileQuestion(OwnFileQuestion question) { theState.namesOwnFile = ques
 void configurationMenu(SystemSettings& s, RunOptions& run) {
   ConsoleGuard guard(KeepWindow | KeepTextAttr);
   std::vector<std::uint8_t> screen;
-  saveRect(1, 1, ScreenColumns, ScreenRows, screen);
+  saveRect(FullScreen, screen);
 
   colourDesktop(dimAttribute(run.desktopAttribute));
   theState.settingsChanged = false;
@@ -217,7 +217,7 @@ void configurationMenu(SystemSettings& s, RunOptions& run) {
   // The question follows the language of this moment, which a dialog may have changed.
   if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(s.english));
 
-  restoreRect(1, 1, ScreenColumns, ScreenRows, screen);
+  restoreRect(FullScreen, screen);
   colourDesktop(run.desktopAttribute);
   guard.restore();
 }

@@ -7,7 +7,7 @@
 #include "records/run_options.h"
 #include "records/system_settings.h"
 #include "records/texts.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 #include "screen/screen_save.h"
 #include "menus/program_menu.h"
 #include "screen/screen_output.h"
@@ -22,7 +22,7 @@ constexpr std::size_t RescanLabelWidth = 20;
 
 enum HistoryChoice : std::uint8_t { FlipRescan = 1, BackToMain = 2 };
 
-void colourDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+void colourDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 #include "records/version.h"
 #include "menus/configuration_menu.h"
 #include "menus/history_menu.h"
-#include "platform/console.h"
-#include "platform/program_exit.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/program_exit.h"
+#include "platform/pc/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen/screen_save.h"
@@ -22,16 +22,16 @@ namespace kavix {
 
 namespace {
 
-constexpr std::uint8_t ColourDesktop = 0x32;  // green on cyan
-constexpr std::uint8_t PlainDesktop = 0x07;   // light grey on black
+constexpr std::uint8_t ColourDesktop = makeAttr(Green, Cyan);
+constexpr std::uint8_t PlainDesktop = PlainAttr;
 constexpr int DesktopBottomRow = 24;
 
 constexpr std::uint8_t Shade = 0xB1;      // ▒
 constexpr std::uint8_t UpperHalf = 0xDF;  // ▀
-constexpr std::uint8_t CreditsShadowAttr = 0x08;
-constexpr std::uint8_t CreditsFrameAttr = 15;
-constexpr std::uint8_t CreditsTextAttr = 3;
-constexpr std::uint8_t CreditsNoticeAttr = 11;
+constexpr std::uint8_t CreditsShadowAttr = ShadowAttr;
+constexpr std::uint8_t CreditsFrameAttr = makeAttr(White, Black);
+constexpr std::uint8_t CreditsTextAttr = makeAttr(Cyan, Black);
+constexpr std::uint8_t CreditsNoticeAttr = makeAttr(LightCyan, Black);
 constexpr std::size_t CreditsNoticeWidth = 35;
 
 enum MainChoice : std::uint8_t { ChooseResults = 1, ChooseConfigure = 2, ChooseHistory = 3, ChooseQuit = 4 };
@@ -45,7 +45,7 @@ std::string centredIn(std::string_view text, std::size_t width) {
   return line;
 }
 
-void dimDesktop(std::uint8_t attr) { setRectAttr(1, 1, ScreenColumns, DesktopBottomRow, attr); }
+void dimDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void showCreditsAndEnd(const SystemSettings& s, const RunOptions& run) {
   ConsoleState& con = console();
 
   dimDesktop(dim);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   gotoXY(1, 2);
   con.textAttr = dim;
   writeLine(repeatChar(Shade, 8) + repeatChar(UpperHalf, 34));
@@ -126,8 +126,8 @@ void showCreditsAndEnd(const SystemSettings& s, const RunOptions& run) {
   fillWindow(Shade, CreditsShadowAttr);
 
   con.textAttr = CreditsFrameAttr;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  drawBox(Single, 5, 5, 75, 16);
+  setWindow(FullScreen);
+  drawBox(Single, Rect{5, 5, 75, 16});
 
   setWindow(6, 6, 74, 15);
   clearWindow();
@@ -145,10 +145,10 @@ void showCreditsAndEnd(const SystemSettings& s, const RunOptions& run) {
   writeCenteredLine(texts.tools2);
 
   setWindow(1, 19, ScreenColumns, ScreenRows);
-  con.textAttr = 7;
+  con.textAttr = PlainAttr;
   clearWindow();
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   gotoXY(1, 20);
   endProgram(0);
 }

@@ -37,20 +37,19 @@ void fillProgramMenu(MenuDefinition& def, const SystemSettings& s, const RunOpti
   def.optionFlag1 = false;
   def.optionFlag2 = false;
   if (isColorDisplay() && run.colourAllowed) {
-    setMenuColour(15, 1, MenuColourTag, def.colours[0]);
-    setMenuColour(10, 1, MenuColourTag, def.colours[1]);
-    setMenuColour(2, 1, MenuColourTag, def.colours[2]);
-    setMenuColour(14, 5, MenuColourTag, def.colours[3]);
+    setMenuColour(White, Blue, MenuColourTag, def.colours[0]);
+    setMenuColour(LightGreen, Blue, MenuColourTag, def.colours[1]);
+    setMenuColour(Green, Blue, MenuColourTag, def.colours[2]);
+    setMenuColour(Yellow, Magenta, MenuColourTag, def.colours[3]);
   } else {
-    setMenuColour(15, 7, MenuColourTag, def.colours[0]);
-    setMenuColour(0, 7, MenuColourTag, def.colours[1]);
-    setMenuColour(0, 7, MenuColourTag, def.colours[2]);
-    setMenuColour(15, 0, MenuColourTag, def.colours[3]);
+    setMenuColour(White, LightGrey, MenuColourTag, def.colours[0]);
+    setMenuColour(Black, LightGrey, MenuColourTag, def.colours[1]);
+    setMenuColour(Black, LightGrey, MenuColourTag, def.colours[2]);
+    setMenuColour(White, Black, MenuColourTag, def.colours[3]);
   }
 }
 
 std::uint8_t runProgramMenu(MenuDefinition& def) {
-  toolkit().videoSegment = getVideoBuffer();
   const bool directVideo = toolkit().directVideo;
   std::uint8_t spare = 0;
   std::uint8_t choice = 0;

@@ -31,8 +31,8 @@ std::vector<std::string> menuItems(const std::string_view (&items)[N]) {
   return std::vector<std::string>(std::begin(items), std::end(items));
 }
 
-// Shows the menu the program's way and returns the choice: videoSegment := getVideoBuffer, the
-// screen-output mode remembered, runMenu, the mode put back.
+// Shows the menu the program's way and returns the choice: the screen-output mode remembered,
+// runMenu, the mode put back.
 std::uint8_t runProgramMenu(MenuDefinition& def);
 
 }  // namespace kavix

@@ -10,10 +10,10 @@
 #include "records/hour_grid.h"
 #include "records/texts.h"
 #include "menus/configuration_menu.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -26,9 +26,9 @@ namespace {
 constexpr int KeySpace = 32;
 
 // Where each screen lives (absolute corners).
-constexpr int OverviewLeft = 5, OverviewTop = 10, OverviewRight = 76, OverviewBottom = 23;
-constexpr int PopupLeft = 34, PopupTop = 11, PopupRight = 49, PopupBottom = 19;
-constexpr int EditorLeft = 11, EditorTop = 12, EditorRight = 69, EditorBottom = 20;
+constexpr Rect OverviewBox{5, 10, 76, 23};
+constexpr Rect PopupBox{34, 11, 49, 19};
+constexpr Rect EditorBox{11, 12, 69, 20};
 
 // The overview: tariff t on window line t + 2, its label at window column 4, the ticks of
 // Monday..Sunday at these window columns; the prompt on window line 12.
@@ -36,16 +36,14 @@ constexpr int OverviewLabelColumn = 4;
 constexpr int WeekdayColumns[DaysPerWeek] = {13, 21, 30, 40, 48, 57, 65};
 constexpr int PromptLine = 12;
 constexpr std::uint8_t Tick = 0xFB;  // √
-constexpr std::uint8_t TariffInUse = 7;
-constexpr std::uint8_t TariffUnused = 8;
+constexpr std::uint8_t TariffInUse = LightGrey;
+constexpr std::uint8_t TariffUnused = DarkGrey;
 
 // The hour editor's cells: 1..24 the hours in clock order (cell c is labelled c - 1, 00..23),
 // then the two buttons.
 constexpr int SaveCell = 25;
 constexpr int EscapeCell = 26;
 constexpr int CellCount = 26;
-constexpr std::uint8_t Yellow = 14;
-constexpr std::uint8_t White = 15;
 
 // The digit of a tariff or weekday number (1..9).
 char digit(int n) { return static_cast<char>('0' + n); }
@@ -58,10 +56,10 @@ void drawOverview(int tariffs) {
   const TariffTable& table = settings().tariffs;
   for (int t = 1; t <= MaxTariffs; ++t) {
     const std::uint8_t fg = t <= tariffs ? TariffInUse : TariffUnused;
-    writeAt(OverviewLabelColumn, t + 2, fg, 0, std::string{'T', digit(t)});
+    writeAt(OverviewLabelColumn, t + 2, fg, Black, std::string{'T', digit(t)});
     for (int d = 1; d <= DaysPerWeek; ++d) {
       const bool used = table.at(t, d).marker == MarkerUsed;
-      writeAt(WeekdayColumns[d - 1], t + 2, fg, 0, std::string(1, static_cast<char>(used ? Tick : ' ')));
+      writeAt(WeekdayColumns[d - 1], t + 2, fg, Black, std::string(1, static_cast<char>(used ? Tick : ' ')));
     }
   }
 }
@@ -122,7 +120,8 @@ int previousCell(int cell) { return cell == 1 ? CellCount : cell - 1; }
 
 std::uint8_t currentCellColour(std::uint8_t colour) {
   const auto shown = static_cast<std::uint8_t>(0x76 - colour);
-  if (shown == 0x6F || shown == 0x68 || shown == 0x67) return 0x70;
+  if (shown == makeAttr(White, Brown) || shown == makeAttr(DarkGrey, Brown) || shown == makeAttr(LightGrey, Brown))
+    return makeAttr(Black, LightGrey);
   return shown;
 }
 
@@ -130,17 +129,17 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   const int tariffs = usableTariffs(tariffCount);
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
-  saveRect(OverviewLeft, OverviewTop, OverviewRight, OverviewBottom, under);
+  saveRect(OverviewBox, under);
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  con.textAttr = 3;
-  drawBox(DoubleTop, OverviewLeft, OverviewTop, 75, OverviewBottom);
-  gotoXY(23, OverviewTop);
+  setWindow(FullScreen);
+  con.textAttr = makeAttr(Cyan, Black);
+  drawBox(DoubleTop, Rect{OverviewBox.left, OverviewBox.top, 75, OverviewBox.bottom});
+  gotoXY(23, OverviewBox.top);
   const Texts& t = textsFor(english);
   writeText(t.tariffsDefinition);
 
   setWindow(6, 11, 74, 22);
-  con.textAttr = 15;
+  con.textAttr = makeAttr(White, Black);
   clearWindow();
   gotoXY(1, 1);
   writeText(t.tariffWeekdays);
@@ -149,7 +148,7 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   drawOverview(tariffs);
 
   gotoXY(1, PromptLine);
-  con.textAttr = 0x70;
+  con.textAttr = makeAttr(Black, LightGrey);
   clearToLineEnd();
   writeText(t.tariffToEdit);
   writeText(std::to_string(tariffCount > MaxTariffs ? MaxTariffs : tariffCount));
@@ -169,7 +168,7 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   }
 
   hideCursor();
-  restoreRect(OverviewLeft, OverviewTop, OverviewRight, OverviewBottom, under);
+  restoreRect(OverviewBox, under);
 }
 
 void dayListPopup(int tariff) {
@@ -178,12 +177,12 @@ void dayListPopup(int tariff) {
   const std::uint8_t fg = colour ? 11 : 15;
   const std::uint8_t bg = colour ? 5 : 0;
   std::vector<std::uint8_t> under;
-  saveRect(PopupLeft, PopupTop, PopupRight, PopupBottom, under);
+  saveRect(PopupBox, under);
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   console().textAttr = makeAttr(fg, bg);
-  growFilledBox(Single, PopupLeft, PopupTop, PopupRight, PopupBottom, fg, bg);
-  gotoXY(39, PopupTop);
+  growFilledBox(Single, PopupBox, fg, bg);
+  gotoXY(39, PopupBox.top);
   writeText("┤ T"_cp + digit(tariff) + " ├"_cp);
 
   setWindow(35, 12, 48, 18);
@@ -202,7 +201,7 @@ void dayListPopup(int tariff) {
     here.restore();
   }
 
-  restoreRect(PopupLeft, PopupTop, PopupRight, PopupBottom, under);
+  restoreRect(PopupBox, under);
   showCursor();
 }
 
@@ -215,15 +214,15 @@ void hourGridEditor(int tariff, int weekday) {
                     std::string(textsFor(settings().english).saveButton)};
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
-  saveRect(EditorLeft, EditorTop, EditorRight, EditorBottom, under);
+  saveRect(EditorBox, under);
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  con.textAttr = makeAttr(7, editor.background);
-  drawBox(Single, EditorLeft, EditorTop, EditorRight, EditorBottom);
-  writeCentered(EditorTop, 7, editor.background, "┤ "_cp + digit(weekday) + " ├"_cp);
+  setWindow(FullScreen);
+  con.textAttr = makeAttr(LightGrey, editor.background);
+  drawBox(Single, EditorBox);
+  writeCentered(EditorBox.top, LightGrey, editor.background, "┤ "_cp + digit(weekday) + " ├"_cp);
 
   setWindow(12, 13, 68, 19);
-  con.textAttr = makeAttr(7, editor.background);
+  con.textAttr = makeAttr(LightGrey, editor.background);
   clearWindow();
   gotoXY(1, 1);
   writeCenteredLine(" 00  01  02  03  04  05  06  07  08  09  10  11");
@@ -239,7 +238,7 @@ void hourGridEditor(int tariff, int weekday) {
     writeAt(at.x, at.y, Yellow, editor.background, "*");
   }
 
-  editor.makeCurrent(makeAttr(7, editor.background));
+  editor.makeCurrent(makeAttr(LightGrey, editor.background));
   bool save = false;
   for (;;) {
     const int key = readKey();
@@ -264,7 +263,7 @@ void hourGridEditor(int tariff, int weekday) {
   }
 
   if (save) settings().tariffs.at(tariff, weekday) = packTariffDay(hourGrid(), weekday);
-  restoreRect(EditorLeft, EditorTop, EditorRight, EditorBottom, under);
+  restoreRect(EditorBox, under);
 }
 
 }  // namespace kavix

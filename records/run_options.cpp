@@ -20,16 +20,16 @@ void fillDayNames(bool english) {
 
 void applyRunOptionDefaults() {
   RunOptions& r = theRunOptions;
-  const std::uint8_t background = isColorDisplay() ? 1 : 0;
+  const std::uint8_t background = isColorDisplay() ? Blue : Black;
   r.reportBackground = background;
   r.listBackground = background;
   r.costsReportEnabled = false;
   r.callListsEnabled = false;
   r.mailerLogName = "FD.LOG";
-  r.reportTextColour = 2;
-  r.reportHighlightColour = 14;
-  r.frameForeground = 15;
-  r.frameBackground = 0;
+  r.reportTextColour = Green;
+  r.reportHighlightColour = Yellow;
+  r.frameForeground = White;
+  r.frameBackground = Black;
   r.automaticMode = false;
   r.outputToFile = true;
   r.outputToPrinter = false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc/colours.h"
 #include "records/version.h"
 
 namespace kavix {
@@ -47,17 +48,17 @@ struct RunOptions {
   std::uint8_t scanRequest = NoScan;
   // Colour presentation allowed; every command-line pass sets it true, /M clears it.
   bool colourAllowed = true;
-  // Report colours: backgrounds 1 (blue) on a colour display, else 0; /M sets 0.
-  std::uint8_t reportBackground = 1;
-  std::uint8_t listBackground = 1;
-  std::uint8_t reportTextColour = 2;
-  std::uint8_t reportHighlightColour = 14;
-  // Attribute of the shaded desktop: 0x32 on a colour display with colour allowed, else 0x07.
-  // Recomputed at every cycle of the main loop.
-  std::uint8_t desktopAttribute = 0x32;
+  // Report colours: backgrounds blue on a colour display, else black; /M sets black.
+  std::uint8_t reportBackground = Blue;
+  std::uint8_t listBackground = Blue;
+  std::uint8_t reportTextColour = Green;
+  std::uint8_t reportHighlightColour = Yellow;
+  // Attribute of the shaded desktop: green on cyan (32h) on a colour display with colour
+  // allowed, else light grey on black (07h). Recomputed at every cycle of the main loop.
+  std::uint8_t desktopAttribute = makeAttr(Green, Cyan);
   // Frame colours of the scan's work window.
-  std::uint8_t frameForeground = 15;
-  std::uint8_t frameBackground = 0;
+  std::uint8_t frameForeground = White;
+  std::uint8_t frameBackground = Black;
   // Installation texts (at most 255 characters each): the sysop's name and the node's address
   // shown in every report header, and a third text nothing else uses. Empty at start; only the
   // installation set-up of the services fills them.

@@ -1,6 +1,6 @@
 #include "records/texts.h"
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 // A text left out of a table would be empty: with GCC that does not compile.
 #pragma GCC diagnostic error "-Wmissing-field-initializers"

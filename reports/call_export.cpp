@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
 #include "records/text_writer.h"
 #include "records/texts.h"
 #include "reports/call_export_row.h"

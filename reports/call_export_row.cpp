@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace kavix {
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/host/environment.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
 #include "records/call_charge.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
@@ -124,8 +125,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
 }
 
 NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r) {
-  const char* value = std::getenv(NetmailDirectoryVariable);
-  if (!value || !*value) return NetmailOutcome::NotAsked;
+  const std::string value = hostEnvironment(NetmailDirectoryVariable);
+  if (value.empty()) return NetmailOutcome::NotAsked;
   // The screen speaks the interface's language; the mailer's log is written in English.
   const Texts& t = textsFor(s.english);
   const Texts& logTexts = textsFor(true);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "records/call_charge.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos_directory.h"
-#include "platform/dos_files.h"
+#include "platform/pc/dos_directory.h"
+#include "platform/pc/dos_files.h"
 #include "records/text_helpers.h"
 
 namespace kavix {

@@ -6,9 +6,9 @@
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/program_exit.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/program_exit.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 
@@ -17,7 +17,6 @@ namespace kavix {
 namespace {
 
 constexpr std::uint8_t ShadeChar = 177;  // ▒
-constexpr std::uint8_t ShadowAttr = 0x08;
 constexpr int BannerWidth = 80;
 constexpr int LabelledFieldWidth = 51;
 
@@ -136,10 +135,10 @@ void writeReportHeader(const SystemSettings& s, const RunOptions& r) {
   // The frame's shadow on the left, the frame, its shadow below.
   setWindow(1, 4, 2, 23);
   fillWindow(ShadeChar, ShadowAttr);
-  setWindow(1, 1, 80, 25);
+  setWindow(FullScreen);
   toolkit().growDelayMs = 0;
-  growFilledBox(Single, 2, 1, 80, 22, 15, 0);
-  writeAt(1, 23, 8, 0, repeatChar(ShadeChar, 72));
+  growFilledBox(Single, Rect{2, 1, 80, 22}, White, Black);
+  writeAt(1, 23, DarkGrey, Black, repeatChar(ShadeChar, 72));
 
   setWindow(3, 2, 79, 21);
   reportColours(r);

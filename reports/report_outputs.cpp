@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "records/system_settings.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace kavix {
 

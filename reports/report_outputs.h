@@ -1,7 +1,7 @@
 // The three report outputs: the costs report, the outbound calls report and the inbound calls
 // report. Each is a text output with a name:
 // - a DOS path: a file, created afresh (an existing one is truncated) at each scan;
-// - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler (platform/printer.h);
+// - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler (platform/host/printer.h);
 // - the empty name: the console (consoleWrite, where the program's standard output goes).
 //
 // Output goes through a buffer of 64 KiB; a file's buffer is written out when it is full and at
@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/printer.h"
+#include "platform/pc/dos_files.h"
+#include "platform/host/printer.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"  // reportSafeText
 #include "records/text_writer.h"

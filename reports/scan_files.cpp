@@ -1,8 +1,8 @@
 #include "reports/scan_files.h"
 
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
 #include "reports/call_export.h"

@@ -10,7 +10,7 @@
 // FileClashStatus and a message naming both, and nothing is written. A device, FIFO or socket is
 // not compared (two reports may go to /dev/null), nor the printer, nor the console.
 //
-// Netmail messages and pending files (platform/temp_files.h) need no row: each is made only
+// Netmail messages and pending files (platform/host/temp_files.h) need no row: each is made only
 // where nothing stands yet (an exclusive create, or a link that fails on an existing name), so
 // it never meets another file.
 //

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
 
 namespace kavix {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -22,7 +22,7 @@ constexpr int KeyCtrlEnter = 10;
 constexpr int KeyBackspace = 8;
 constexpr int FirstKeyWithoutCharacter = 300;
 
-constexpr std::uint8_t DialogAttr = 0x0B;  // light cyan on black
+constexpr std::uint8_t DialogAttr = makeAttr(LightCyan, Black);
 constexpr int BoxLeft = 20;
 constexpr int BoxTop = 10;
 constexpr int BoxBottom = 15;
@@ -47,12 +47,12 @@ void runDialog(std::string_view title, int boxRight, std::uint8_t desktopAttribu
   ConsoleGuard guard;
 
   std::array<std::uint8_t, ScreenBytes> screen;
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  saveRect(1, 1, ScreenColumns, ScreenRows, screen.data());
-  setRectAttr(1, 1, ScreenColumns, ScreenRows, dimAttribute(desktopAttribute));
+  setWindow(FullScreen);
+  saveRect(FullScreen, screen.data());
+  setRectAttr(FullScreen, dimAttribute(desktopAttribute));
 
   con.textAttr = DialogAttr;
-  drawBox(DoubleTop, BoxLeft, BoxTop, boxRight, BoxBottom);
+  drawBox(DoubleTop, Rect{BoxLeft, BoxTop, boxRight, BoxBottom});
   // The title stays inside the top edge, clear of its right corner.
   const std::size_t titleRoom = static_cast<std::size_t>(boxRight - TitleColumn - 3);
   gotoXY(TitleColumn, BoxTop);
@@ -70,7 +70,7 @@ void runDialog(std::string_view title, int boxRight, std::uint8_t desktopAttribu
 
   edit();
 
-  restoreRect(1, 1, ScreenColumns, ScreenRows, screen.data());
+  restoreRect(FullScreen, screen.data());
   hideCursor();
   settingsChanged = true;
   guard.restore();

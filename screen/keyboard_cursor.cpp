@@ -1,9 +1,9 @@
 #include "screen/keyboard_cursor.h"
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 #include "screen/screen_output.h"
 
 namespace kavix {
@@ -46,8 +46,6 @@ bool detectMultitasker() {
   r.es = hardware;
   r.di = 0;
   videoInterrupt(r);
-  // Direct writes start at offset 0 of the returned segment; the offset in DI is not used.
-  toolkit().videoSegment = r.es;
   return r.di != 0 || r.es != hardware;
 }
 

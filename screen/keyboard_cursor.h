@@ -53,8 +53,8 @@ bool equipmentSaysColour(std::uint16_t equipment);
 // The display is a colour one: the equipment list says so and forceMono is off.
 bool isColorDisplay();
 
-// Asks for the video buffer as DESQview and compatible multitaskers answer it; every later direct
-// write goes to the segment returned (toolkit().videoSegment). True when a multitasker answered.
+// Asks for the video buffer as DESQview and compatible multitaskers answer it. True when a
+// multitasker answered (the emulated PC runs none).
 bool detectMultitasker();
 
 // Cursor shape (video BIOS services 03h / 01h): CH start line, CL end line; a start line with bit

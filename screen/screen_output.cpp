@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 
 namespace kavix {
@@ -22,31 +22,19 @@ std::uint16_t cellOffset(int col, int row) {
   return static_cast<std::uint16_t>((row - 1) * BytesPerRow + (col - 1) * 2);
 }
 
-// On a CGA the character would be stored during a horizontal or vertical retrace, with
-// interrupts off, to avoid snow. The emulated screen has no status port and shows no snow, so the
-// store is made at once; the path is kept so that snowCheck stays a meaningful setting.
-void storeAfterRetrace(std::uint8_t* cell, std::uint8_t ch, const std::uint8_t* attr) {
-  cell[0] = ch;
-  if (attr) cell[1] = *attr;
-}
-
 // The common loop of fastWrite and plainWrite; attr null keeps the attribute bytes. Video memory
 // beyond the 80 x 25 screen (later display pages on the PC) is not shown and not kept: stores
 // that fall outside the screen are dropped.
 void storeText(int col, int row, std::string_view text, const std::uint8_t* attr) {
   if (text.empty()) return;
-  std::uint8_t* video = videoBytes(state.videoSegment);
+  std::uint8_t* video = videoMemory();
   std::uint16_t offset = cellOffset(col, row);
   for (char c : text) {
     if (offset + 1 < ScreenBytes) {
       std::uint8_t* cell = video + offset;
       const auto ch = static_cast<std::uint8_t>(c);
-      if (state.snowCheck) {
-        storeAfterRetrace(cell, ch, attr);
-      } else {
-        cell[0] = ch;
-        if (attr) cell[1] = *attr;
-      }
+      cell[0] = ch;
+      if (attr) cell[1] = *attr;
     }
     offset = static_cast<std::uint16_t>(offset + 2);
   }
@@ -102,10 +90,6 @@ ScreenToolkit& toolkit() { return state; }
 
 void resetScreenToolkit() { state = ScreenToolkit{}; }
 
-std::uint8_t makeAttr(std::uint8_t fg, std::uint8_t bg) {
-  return static_cast<std::uint8_t>((bg << 4) | fg);
-}
-
 std::string repeatChar(std::uint8_t ch, int n) {
   if (n < 1 || n > ScreenColumns) n = 1;
   return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
@@ -134,7 +118,7 @@ void writeCentered(int row, std::uint8_t fg, std::uint8_t bg, std::string_view t
     return;
   }
   ConsoleGuard guard(KeepWindow);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   gotoXY(col, row);
   console().textAttr = makeAttr(fg, bg);
   consoleWrite(text);
@@ -196,7 +180,9 @@ void writeLine(std::string_view text) {
   gotoXY(1, y + 1);
 }
 
-void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
+void clearArea(Rect area, std::uint8_t fg, std::uint8_t bg) {
+  const int x1 = area.left, y1 = area.top;
+  int x2 = area.right, y2 = area.bottom;
   if (state.directVideo) {
     x2 = std::min(x2, ScreenColumns);
     const std::uint8_t attr = makeAttr(fg, bg);
@@ -238,8 +224,9 @@ void clearWindow() {
     return;
   }
   const auto& con = console();
-  clearArea(con.windowMin.col + 1, con.windowMin.row + 1, con.windowMax.col + 1,
-            con.windowMax.row + 1, con.textAttr, 0);
+  // The attribute goes in as the foreground on black: the attribute itself.
+  clearArea(Rect{con.windowMin.col + 1, con.windowMin.row + 1, con.windowMax.col + 1, con.windowMax.row + 1},
+            con.textAttr, Black);
 }
 
 void clearToLineEnd() {
@@ -254,14 +241,15 @@ void clearToLineEnd() {
   fastWrite(c, row, con.textAttr, repeatChar(' ', con.windowMax.col - c));
 }
 
-void drawBox(int style, int x1, int y1, int x2, int y2) {
-  if (style < 0 || style > Rule) return;
+void drawBox(BoxStyle style, Rect box) {
+  if (style > Rule) return;
+  const int x1 = box.left, y1 = box.top, x2 = box.right, y2 = box.bottom;
   auto& con = console();
   const bool direct = state.directVideo;
   const std::uint8_t attr = con.textAttr;
   // The direct path leaves the window alone; putting it back changes nothing then.
   ConsoleGuard guard(KeepWindow);
-  if (!direct) setWindow(1, 1, ScreenColumns, ScreenRows);
+  if (!direct) setWindow(FullScreen);
   auto put = [&](int col, int row, std::string_view text) {
     if (direct) {
       fastWrite(col, row, attr, text);
@@ -291,12 +279,13 @@ void drawBox(int style, int x1, int y1, int x2, int y2) {
   guard.restore();
 }
 
-void drawFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
-  drawBox(style, x1, y1, x2, y2);
-  clearArea(x1 + 1, y1 + 1, x2 - 1, y2 - 1, fg, bg);
+void drawFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg) {
+  drawBox(style, box);
+  clearArea(box.inside(), fg, bg);
 }
 
-void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg) {
+void growFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg) {
+  const int x1 = box.left, y1 = box.top, x2 = box.right, y2 = box.bottom;
   console().textAttr = makeAttr(fg, bg);
   // The first frame is 4 rows high: a lower rectangle could never be reached row-wise, so it is
   // drawn at once.
@@ -307,7 +296,7 @@ void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, s
     int bottom = y1 + (y2 - y1) / 2 + 2;
     int top = bottom - 3;
     do {
-      drawFilledBox(style, left, top, right, bottom, fg, bg);
+      drawFilledBox(style, Rect{left, top, right, bottom}, fg, bg);
       left = x1 + step > left ? x1 : left - step;
       if (y1 < top) --top;
       right = right + step <= x2 ? right + step : x2;
@@ -315,12 +304,12 @@ void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, s
       delayMs(state.growDelayMs);
     } while (left != x1 || top != y1 || right != x2 || bottom != y2);
   }
-  drawFilledBox(style, x1, y1, x2, y2, fg, bg);
+  drawFilledBox(style, box, fg, bg);
 }
 
 void scrollWindowUp2() {
   const auto& con = console();
-  std::uint8_t* video = videoBytes(state.videoSegment);
+  std::uint8_t* video = videoMemory();
   // Row by row, each the window's span of cells moved as one block.
   const std::size_t span = static_cast<std::size_t>(con.windowMax.col - con.windowMin.col + 1) * 2;
   if (con.windowMax.col >= con.windowMin.col)
@@ -336,8 +325,7 @@ void scrollWindowUp2() {
 }
 
 void initVideo() {
-  state.videoSegment = getVideoMode() == 7 ? MonoSegment : ColourSegment;
-  state.snowCheck = detectAdapter() == Cga;
+  detectAdapter();
 }
 
 void initScreen() {

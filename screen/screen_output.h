@@ -3,9 +3,9 @@
 // that grow open from their centre, and the start-up choice of video memory.
 //
 // Each operation has two paths, chosen at every call by `toolkit().directVideo`:
-// - direct: characters and attributes are stored straight into the text-mode video memory at
-//   `videoSegment`, and the cursor does not move;
-// - console: the console driver (platform/console.h) is used: cursor, current window, `textAttr`,
+// - direct: characters and attributes are stored straight into the text-mode video memory, and
+//   the cursor does not move;
+// - console: the console driver (platform/pc/console.h) is used: cursor, current window, `textAttr`,
 //   writes that wrap and scroll.
 // `fastWrite`, `plainWrite`, `fillWindow` and `scrollWindowUp2` always write to video memory.
 //
@@ -22,6 +22,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/pc/colours.h"
+#include "platform/pc/rect.h"
 
 namespace kavix {
 
@@ -45,10 +48,6 @@ struct ScreenToolkit {
   // Path selector: video memory (true) or the console driver and the video BIOS (false). Set by
   // the settings and the command line; every operation reads it afresh.
   bool directVideo = true;
-  // Paragraph address of the text video memory: B000h, B800h, or a multitasker's buffer.
-  std::uint16_t videoSegment = 0xB800;
-  // Wait for the display's retrace before each character stored (set on CGA adapters).
-  bool snowCheck = false;
   // Pause between the frames of growFilledBox; 15 after start-up, 0 once a scan has begun.
   std::uint8_t growDelayMs = 15;
   // Row offset of the second line of box style 6. Nothing in the toolkit changes it.
@@ -63,9 +62,6 @@ ScreenToolkit& toolkit();
 // Puts the toolkit's state back to its start-up values (does not touch the console or video
 // memory).
 void resetScreenToolkit();
-
-// background * 16 OR foreground, kept to 8 bits (a background of 8..15 sets the blink bit).
-std::uint8_t makeAttr(std::uint8_t fg, std::uint8_t bg);
 
 // n copies of ch; a count outside 1..80 gives one copy.
 std::string repeatChar(std::uint8_t ch, int n);
@@ -98,9 +94,10 @@ void writeText(std::string_view text);
 // scrolls the window by two rows when the line is written on one of its two bottom rows.
 void writeLine(std::string_view text = {});
 
-// Clears the absolute rectangle. Direct path: spaces in makeAttr(fg, bg), x2 limited to 80,
-// nothing when y2 < y1. Console path: spaces in textAttr (fg and bg are not used).
-void clearArea(int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg);
+// Clears the rectangle. Direct path: spaces in makeAttr(fg, bg), its right side limited to column
+// 80, nothing when its bottom is above its top. Console path: spaces in textAttr (fg and bg are
+// not used).
+void clearArea(Rect area, std::uint8_t fg, std::uint8_t bg);
 
 // Always direct: every cell of the current window becomes ch in attr.
 void fillWindow(std::uint8_t ch, std::uint8_t attr);
@@ -117,23 +114,23 @@ void clearWindow();
 // full-screen window with the cursor in column 1: columns 1..78, against 1..80).
 void clearToLineEnd();
 
-// Frame of the given style (BoxStyle, 0..6; 7 and above draw nothing) on the absolute rectangle,
-// in textAttr. Both paths draw the same cells; the console path puts the window and textAttr back.
-void drawBox(int style, int x1, int y1, int x2, int y2);
+// Frame of the given style (0..6; 7 and above draw nothing) on the rectangle, in textAttr. Both
+// paths draw the same cells; the console path puts the window and textAttr back.
+void drawBox(BoxStyle style, Rect box);
 
 // drawBox, then the inside cleared with clearArea in fg on bg (console path: in textAttr).
-void drawFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg);
+void drawFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg);
 
 // A filled frame that grows from a 4 x 4 box near the centre of the rectangle to the whole
 // rectangle, pausing growDelayMs between frames. textAttr becomes makeAttr(fg, bg).
 // Pre: the rectangle is at least 4 rows high (a lower one is drawn at once, without frames).
-void growFilledBox(int style, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg);
+void growFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg);
 
 // Always direct: the current window's content moves up two rows and its two bottom rows are
 // cleared in textAttr; the cursor is left at window-relative (windowMin.col + 1, windowMax.row - 1).
 void scrollWindowUp2();
 
-// videoSegment from the video mode, snowCheck from the adapter.
+// The video mode and the adapter read from the video BIOS (videoMode, adapterType).
 void initVideo();
 
 // initVideo, then growDelayMs := 15.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/screen_output.h"
 
@@ -38,7 +38,7 @@ void forEachCell(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit)
 template <typename Visit>
 void forEachCellThroughBios(int x1, int y1, int x2, int y2, std::size_t cells, Visit visit) {
   ConsoleGuard guard(KeepWindow);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
+  setWindow(FullScreen);
   const std::uint8_t page = getActivePage();
   forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
     Registers r;
@@ -79,13 +79,12 @@ void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
   const std::size_t cells = cellCount(x1, y1, x2, y2);
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    const std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    const std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       // Off the screen there is nothing kept: such a cell reads as a blank.
       buffer[index * 2] = onScreen(offset) ? video[offset] : ' ';
-      buffer[index * 2 + 1] = onScreen(offset) ? video[offset + 1] : 0x07;
+      buffer[index * 2 + 1] = onScreen(offset) ? video[offset + 1] : PlainAttr;
     });
     return;
   }
@@ -100,8 +99,7 @@ void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
 void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, std::size_t cells) {
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       if (!onScreen(offset)) return;
@@ -118,17 +116,7 @@ void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, st
 
 }  // namespace
 
-std::size_t rectBufferSize(int x1, int y1, int x2, int y2) { return cellCount(x1, y1, x2, y2) * 2; }
-
-std::uint16_t getVideoBuffer() {
-  const std::uint16_t hardware = biosDataVideoMode() == 7 ? MonoSegment : ColourSegment;
-  Registers r;
-  r.ax = 0xFE00;  // get video buffer: a multitasker answers with its own; a plain BIOS does not
-  r.es = hardware;
-  r.di = 0;
-  videoInterrupt(r);
-  return r.es;
-}
+std::size_t rectBufferSize(Rect area) { return cellCount(area.left, area.top, area.right, area.bottom) * 2; }
 
 std::uint8_t getActivePage() {
   Registers r;
@@ -137,31 +125,29 @@ std::uint8_t getActivePage() {
   return r.bh();
 }
 
-void saveRect(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
-  saveCells(x1, y1, x2, y2, buffer);
+void saveRect(Rect area, std::uint8_t* buffer) { saveCells(area.left, area.top, area.right, area.bottom, buffer); }
+
+void restoreRect(Rect area, const std::uint8_t* buffer) {
+  restoreCells(area.left, area.top, area.right, area.bottom, buffer, rectBufferSize(area) / 2);
 }
 
-void restoreRect(int x1, int y1, int x2, int y2, const std::uint8_t* buffer) {
-  restoreCells(x1, y1, x2, y2, buffer, cellCount(x1, y1, x2, y2));
-}
-
-void saveRect(int x1, int y1, int x2, int y2, std::vector<std::uint8_t>& buffer) {
-  const std::size_t size = rectBufferSize(x1, y1, x2, y2);
+void saveRect(Rect area, std::vector<std::uint8_t>& buffer) {
+  const std::size_t size = rectBufferSize(area);
   if (buffer.size() < size) buffer.resize(size);
-  saveCells(x1, y1, x2, y2, buffer.data());
+  saveRect(area, buffer.data());
 }
 
-void restoreRect(int x1, int y1, int x2, int y2, const std::vector<std::uint8_t>& buffer) {
-  const std::size_t cells = std::min(cellCount(x1, y1, x2, y2), buffer.size() / 2);
-  restoreCells(x1, y1, x2, y2, buffer.data(), cells);
+void restoreRect(Rect area, const std::vector<std::uint8_t>& buffer) {
+  const std::size_t cells = std::min(rectBufferSize(area) / 2, buffer.size() / 2);
+  restoreCells(area.left, area.top, area.right, area.bottom, buffer.data(), cells);
 }
 
-void setRectAttr(int x1, int y1, int x2, int y2, std::uint8_t attr) {
+void setRectAttr(Rect area, std::uint8_t attr) {
+  const int x1 = area.left, y1 = area.top, x2 = area.right, y2 = area.bottom;
   const std::size_t cells = cellCount(x1, y1, x2, y2);
   if (cells == 0) return;
   if (toolkit().directVideo) {
-    toolkit().videoSegment = getVideoBuffer();
-    std::uint8_t* video = videoBytes(toolkit().videoSegment);
+    std::uint8_t* video = videoMemory();
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t) {
       const std::uint16_t offset = cellOffset(col, row);
       if (onScreen(offset)) video[offset + 1] = attr;

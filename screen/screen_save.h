@@ -12,36 +12,33 @@
 // screen. There is no header: restore with the corners used to save. x2 < x1 or y2 < y1 is an
 // empty rectangle: nothing is copied or changed.
 //
-// The direct path refreshes `toolkit().videoSegment` from getVideoBuffer; the BIOS path moves the
-// cursor cell by cell and leaves it on the last cell, with the window put back as it was.
+// The direct path reads and writes video memory; the BIOS path moves the cursor cell by cell and leaves it on the last cell, with the window put back as it was.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/pc/rect.h"
+
 namespace kavix {
 
 // Bytes a buffer needs for the rectangle (0 when it is empty).
-std::size_t rectBufferSize(int x1, int y1, int x2, int y2);
-
-// The segment to write the text screen at: the hardware segment (B000h in video mode 7, else
-// B800h), or the buffer a multitasker hands out for it.
-std::uint16_t getVideoBuffer();
+std::size_t rectBufferSize(Rect area);
 
 // The active display page (video BIOS service 0Fh).
 std::uint8_t getActivePage();
 
 // Pre: buffer holds rectBufferSize bytes.
-void saveRect(int x1, int y1, int x2, int y2, std::uint8_t* buffer);
-void restoreRect(int x1, int y1, int x2, int y2, const std::uint8_t* buffer);
+void saveRect(Rect area, std::uint8_t* buffer);
+void restoreRect(Rect area, const std::uint8_t* buffer);
 
 // The same with a vector: saveRect makes it at least rectBufferSize bytes long; restoreRect puts
 // back only the cells a shorter vector holds.
-void saveRect(int x1, int y1, int x2, int y2, std::vector<std::uint8_t>& buffer);
-void restoreRect(int x1, int y1, int x2, int y2, const std::vector<std::uint8_t>& buffer);
+void saveRect(Rect area, std::vector<std::uint8_t>& buffer);
+void restoreRect(Rect area, const std::vector<std::uint8_t>& buffer);
 
 // Every cell of the rectangle gets attribute attr; characters unchanged.
-void setRectAttr(int x1, int y1, int x2, int y2, std::uint8_t attr);
+void setRectAttr(Rect area, std::uint8_t attr);
 
 }  // namespace kavix

@@ -1,12 +1,11 @@
 #include "services/fd_directory.h"
 
-#include <cstdlib>
+#include "platform/host/environment.h"
 
 namespace kavix {
 
 std::string fdDirectoryPath(std::string_view fileName) {
-  const char* fd = std::getenv("FD");
-  std::string path = fd ? fd : "";
+  std::string path = hostEnvironment("FD");
   if (!path.empty() && path.back() != '\\') path += '\\';
   path += fileName;
   return path;

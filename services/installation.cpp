@@ -8,11 +8,12 @@
 #include "services/fd_directory.h"
 #include "records/version.h"
 #include "screen/data_entry.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/display.h"
-#include "platform/dos_files.h"
+#include "platform/host/clock.h"
+#include "platform/host/environment.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/display.h"
+#include "platform/pc/dos_files.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 
@@ -36,8 +37,8 @@ bool takeValue(std::string_view line, std::string_view key, std::string& value) 
 // The FD line of the start-up screen, kept to the box's width (the end of a long path shows).
 std::string fdLine(bool english) {
   const Texts& t = textsFor(english);
-  const char* fd = std::getenv("FD");
-  if (!fd || !*fd) return std::string(t.fdNotSet);
+  const std::string fd = hostEnvironment("FD");
+  if (fd.empty()) return std::string(t.fdNotSet);
   std::string path = cp437(fd);
   constexpr std::size_t Room = 44;
   if (path.size() > Room) path = "..." + path.substr(path.size() - (Room - 3));
@@ -97,18 +98,18 @@ void saveInstallationInfo(std::string_view sysop, std::string_view address) {
 
 void showStartup(std::uint8_t textColour, std::uint8_t highlightColour, std::uint8_t background, bool english,
                  bool unattended) {
-  setWindow(1, 1, 80, 25);
-  console().textAttr = 0x07;
+  setWindow(FullScreen);
+  console().textAttr = PlainAttr;
   clearScreen();
   console().textAttr = makeAttr(highlightColour, background);
-  drawFilledBox(Double, 11, 6, 70, 17, highlightColour, background);
+  drawFilledBox(Double, Rect{11, 6, 70, 17}, highlightColour, background);
   writeCentered(8, highlightColour, background, kavixTitle());
   const Texts& t = textsFor(english);
   writeCentered(10, textColour, background, t.startupLine1);
   writeCentered(11, textColour, background, t.startupLine2);
   writeCentered(13, textColour, background, fdLine(english));
   writeCentered(15, highlightColour, background, englishTexts.authorshipNotice);
-  console().textAttr = 0x07;
+  console().textAttr = PlainAttr;
 
   if (unattended || !currentDisplay()) return;
   for (int i = 0; i < StartupWaitSteps && !keyPressed(); ++i) sleepMs(50);
@@ -120,7 +121,7 @@ void setupInstallation(bool english, std::string_view version, std::string& syso
   (void)extra;    // kept for the caller; nothing here uses it
   if (unattended) return;
   // The dialogs dim the screen behind them as the desktop would be dimmed.
-  const std::uint8_t desktop = isColorDisplay() ? 0x32 : 0x07;
+  const std::uint8_t desktop = isColorDisplay() ? makeAttr(Green, Cyan) : PlainAttr;
   bool changed = false;
   const Texts& t = textsFor(english);
   editTextField(t.sysopNameTitle, sysop, InstallationFieldWidth, desktop, changed);

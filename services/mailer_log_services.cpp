@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
+#include <cstdint>
 
-#include "platform/dos_files.h"
+#include "platform/host/environment.h"
+#include "platform/pc/dos_files.h"
 #include "records/texts.h"
 
 namespace kavix {
@@ -86,26 +87,18 @@ bool isValidDate(int year, int month, int day) {
 LocalMoment currentMoment() {
   if (fixedNow) return *fixedNow;
   // Every call stamp of a scan asks for today: the answer is kept for the second it belongs to.
-  // localtime() would look at the time zone file again on each call (a stat per call stamp);
-  // localtime_r reads the zone once, after the explicit tzset below.
-  static std::time_t cachedSecond = -1;
+  static std::int64_t cachedSecond = -1;
   static LocalMoment cached;
-  const std::time_t now = std::time(nullptr);
+  const std::int64_t now = hostNow();
   if (now == cachedSecond) return cached;
-  static const bool zoneRead = [] {
-    tzset();
-    return true;
-  }();
-  (void)zoneRead;
-  std::tm local{};
-  if (!localtime_r(&now, &local)) local = std::tm{};
+  const HostLocalTime local = localTimeOf(now);
   LocalMoment m;
-  m.year = local.tm_year + 1900;
-  m.month = local.tm_mon + 1;
-  m.day = local.tm_mday;
-  m.hour = local.tm_hour;
-  m.minute = local.tm_min;
-  m.second = std::min(local.tm_sec, 59);
+  m.year = local.year;
+  m.month = local.month;
+  m.day = local.day;
+  m.hour = local.hour;
+  m.minute = local.minute;
+  m.second = std::min(local.second, 59);
   m.weekday = weekdayOf(m.year, m.month, m.day);
   cachedSecond = now;
   cached = m;

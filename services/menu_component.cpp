@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "records/text_helpers.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -15,7 +15,6 @@ namespace kavix {
 
 namespace {
 
-constexpr std::uint8_t ShadowAttr = 0x08;  // dark grey on black
 constexpr std::uint8_t RuleLeft = 0xC7;    // ╟
 constexpr std::uint8_t RuleLine = 0xC4;    // ─
 constexpr std::uint8_t RuleRight = 0xB6;   // ╢
@@ -75,8 +74,8 @@ void write(int col, int row, const MenuColourSlot& c, std::string_view text) {
 
 void drawShadow(const MenuFrame& f) {
   const ShadowedArea a = coveredArea(f);
-  if (a.right > f.right) setRectAttr(f.right + 1, f.top + 1, a.right, a.bottom, ShadowAttr);
-  if (a.bottom > f.bottom) setRectAttr(f.left + 2, a.bottom, f.right, a.bottom, ShadowAttr);
+  if (a.right > f.right) setRectAttr(Rect{f.right + 1, f.top + 1, a.right, a.bottom}, ShadowAttr);
+  if (a.bottom > f.bottom) setRectAttr(Rect{f.left + 2, a.bottom, f.right, a.bottom}, ShadowAttr);
 }
 
 // An item's row across the menu's width; the items keep their own spacing and stand as one
@@ -94,9 +93,9 @@ void drawMenu(const MenuDefinition& def, const MenuFrame& f, int current) {
   const MenuColourSlot& frame = def.colours[0];
   const MenuColourSlot& body = def.colours[1];
   console().textAttr = makeAttr(frame.foreground, frame.background);
-  drawBox(Double, f.left, f.top, f.right, f.bottom);
+  drawBox(Double, Rect{f.left, f.top, f.right, f.bottom});
   console().textAttr = makeAttr(body.foreground, body.background);
-  clearArea(f.left + 1, f.top + 1, f.right - 1, f.bottom - 1, body.foreground, body.background);
+  clearArea(Rect{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1}, body.foreground, body.background);
   const int width = f.right - f.left - 1;
   const int titles = titleCount(def);
   for (int i = 0; i < titles; ++i) {
@@ -198,8 +197,8 @@ void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def)
 
   const MenuFrame f = menuFrame(def);
   const ShadowedArea area = coveredArea(f);
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  saveRect(area.left, area.top, area.right, area.bottom, def.workArea.data());
+  setWindow(FullScreen);
+  saveRect(Rect{area.left, area.top, area.right, area.bottom}, def.workArea.data());
 
   const int count = itemCount(def);
   int current = def.workArea[LastChoiceByte];
@@ -209,8 +208,8 @@ void runMenu(std::uint8_t& /*spare*/, std::uint8_t& choice, MenuDefinition& def)
   choice = static_cast<std::uint8_t>(picked + 1);
   if (picked >= 0) def.workArea[LastChoiceByte] = choice;
 
-  setWindow(1, 1, ScreenColumns, ScreenRows);
-  restoreRect(area.left, area.top, area.right, area.bottom, def.workArea.data());
+  setWindow(FullScreen);
+  restoreRect(Rect{area.left, area.top, area.right, area.bottom}, def.workArea.data());
   guard.restore();
 }
 

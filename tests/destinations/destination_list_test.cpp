@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "records/system_settings.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/program_exit.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/program_exit.h"
+#include "platform/pc/video_memory.h"
 #include "support/program_state.h"
 #include "support/scratch_dir.h"
 

@@ -18,10 +18,10 @@
 #include "records/system_settings.h"
 #include "logscan/log_scan.h"
 #include "screen/menu_test_support.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/host/clock.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "support/scratch_dir.h"
@@ -147,7 +147,7 @@ ExpectedScreen warningScreen(const ScreenBytesArray& under, bool english) {
   const std::uint8_t attr = console().textAttr;
   loadScreen(under);
   console().textAttr = 0x0E;
-  drawFilledBox(Block, 24, 9, 56, 19, 14, 0);
+  drawFilledBox(Block, Rect{24, 9, 56, 19}, 14, 0);
   ExpectedScreen e = ExpectedScreen::current();
   loadScreen(now);
   console().textAttr = attr;

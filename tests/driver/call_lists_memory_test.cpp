@@ -9,7 +9,8 @@
 #include <new>
 #include <string>
 
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 #include "driver_test_support.h"
 
 namespace {
@@ -81,7 +82,7 @@ class CallListsMemoryTest : public DriverTest {
     }
     inUse = mostInUse = 0;
     measuring = true;
-    writeCallLists(1, 16, 1, 14, 1, "FD.LOG");
+    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
     measuring = false;
     return mostInUse;
   }

@@ -1,6 +1,7 @@
 // The call lists: the transfer records of the history files as the outbound and inbound calls
 // reports, the per-destination summary, and the resume point moved on after a scan.
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   sur.inBytesTimesCps = 2000.0 * 1000;
 
   setWindow(3, 2, 79, 21);
-  writeCallLists(5, 16, 1, 14, 1, "FD.LOG");
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
 
   // The full layout is shown by the fixtures below; here the parts that come from the inputs.
   const std::string out = file("FILEO.KVX");
@@ -135,7 +136,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   openScanHistory();
   closeScanHistory();
   settings().english = false;
-  writeCallLists(1, 0, 1, 14, 1, "FD.LOG");
+  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal});
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
   const std::string list = file("FILEO.KVX");
@@ -145,7 +146,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
 
 TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   nameReportOutput(outboundReportOutput(), "FILEO.KVX");
-  const int status = exitStatusOf([] { writeCallLists(1, 0, 1, 14, 1, "FD.LOG"); });
+  const int status = exitStatusOf([] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal}); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
 }
@@ -163,7 +164,7 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   setWindow(3, 2, 79, 21);
-  writeCallLists(5, 16, 1, 14, 1, "FD.LOG");
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
@@ -285,7 +286,7 @@ TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
   settings().english = c.english;
   setUp(c.setup);
-  writeCallLists(1, 16, 1, 14, 1, "FD.LOG");
+  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
     SCOPED_TRACE(name);
     const std::string expected = readFixture(listFixtures() / c.name / name);

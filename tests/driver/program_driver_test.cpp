@@ -15,8 +15,8 @@
 #include "driver_test_support.h"
 #include "support/env_override.h"
 #include "logscan/log_scan.h"
-#include "platform/ctrl_break.h"
-#include "platform/node_lock.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/host/node_lock.h"
 
 namespace kavix {
 namespace {

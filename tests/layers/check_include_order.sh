@@ -37,9 +37,9 @@
 
 set -euo pipefail
 
-# The part of the tree that may reach the host. When platform/ is split into the emulated PC and
-# the host, this becomes platform/host.
-host_part=platform
+# The part of the tree that may reach the host: the host services of platform/ (the emulated PC,
+# platform/pc, reaches it only through them).
+host_part=platform/host
 
 # Folders that hold programs of their own (see above).
 programs=(app fuzz bench tests/programs tests/e2e)

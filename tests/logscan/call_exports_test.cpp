@@ -16,11 +16,12 @@
 
 #include "destinations/destination_file.h"
 #include "destinations/unknown_destination.h"
-#include "driver/call_lists.h"
+#include "logscan/report_body.h"
+#include "reports/call_lists.h"
 #include "driver/settings_file.h"
 #include "logscan/call_exports.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program_exit.h"
 #include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/monthly_bill.h"
@@ -660,7 +661,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists(1, settings().taxPercent, 1, 14, 1, "FD.LOG");
+    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = scanTotals().grandTotal});
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 #include "support/log_generator.h"
 

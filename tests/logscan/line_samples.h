@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/log_generator.h"
+#include "support/busy_node_log.h"
 #include "records/version.h"
 #include "support/log_generator.h"
 

@@ -13,7 +13,7 @@
 #include "line_samples.h"
 #include "logscan/log_blocks.h"
 #include "logscan/log_reader.h"
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 
 namespace kavix {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "logscan/log_reader.h"
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 
 namespace kavix {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "logscan/log_line.h"
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 
 namespace kavix {

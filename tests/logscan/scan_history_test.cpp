@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records/run_options.h"
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"

@@ -14,8 +14,8 @@
 #include "records/text_helpers.h"
 #include "screen/menu_test_support.h"
 #include "menus/configuration_menu.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
 #include "screen/keyboard_cursor.h"
 #include "support/scratch_dir.h"
 

@@ -9,7 +9,7 @@
 #include "records/system_settings.h"
 #include "screen/menu_test_support.h"
 #include "menus/main_menu.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix::screentest {

@@ -14,7 +14,7 @@
 #include "screen/menu_test_support.h"
 #include "menus/configuration_menu.h"
 #include "menus/tariff_editor.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix::screentest {

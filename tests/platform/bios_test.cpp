@@ -1,11 +1,11 @@
 // The emulated video BIOS over video memory: reading and writing at the cursor, and a cursor
 // left past the screen's edge by a widened console window.
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 namespace {

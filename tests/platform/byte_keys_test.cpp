@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_keys.h"
-#include "platform/console.h"
-#include "platform/ctrl_break.h"
-#include "platform/host_signals.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
+#include "platform/host/byte_keys.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/host/host_signals.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program_exit.h"
 
 namespace kavix {
 namespace {

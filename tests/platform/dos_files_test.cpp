@@ -1,5 +1,5 @@
 // DOS files on the host: reading a file whole, replacing a file whole.
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "platform/host/key_decoder.h"
+#include "platform/pc/keyboard.h"
 
 namespace kavix {
 namespace {

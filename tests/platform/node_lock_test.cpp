@@ -1,6 +1,6 @@
 // The node's lock: one holder at a time, a bounded wait, and a holder that dies (even by SIGKILL)
 // lets it go.
-#include "platform/node_lock.h"
+#include "platform/host/node_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

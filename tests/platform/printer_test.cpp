@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/printer.h"
+#include "platform/host/printer.h"
 
 namespace kavix {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/screen_dump.h"
-#include "platform/video_memory.h"
+#include "platform/pc/cp437.h"
+#include "platform/host/screen_dump.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix {
 namespace {

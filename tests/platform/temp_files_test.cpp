@@ -1,7 +1,7 @@
 // Pending files: unnamed or named, they take their final name whole, and nothing of a writer that
 // is gone (killed without a handler) outlives the next writer in its directory, while a live
 // writer's file is never taken.
-#include "platform/temp_files.h"
+#include "platform/host/temp_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>

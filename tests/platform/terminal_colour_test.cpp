@@ -1,7 +1,7 @@
 // Attribute byte to the colours and style a terminal shows.
 #include <gtest/gtest.h>
 
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 namespace kavix {
 namespace {

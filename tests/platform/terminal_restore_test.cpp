@@ -16,15 +16,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/ctrl_break.h"
-#include "platform/display.h"
-#include "platform/dos_files.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
-#include "platform/terminal.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ctrl_break.h"
+#include "platform/pc/display.h"
+#include "platform/pc/dos_files.h"
+#include "platform/host/host.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program_exit.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/video_memory.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {

@@ -3,8 +3,8 @@
 // tests/e2e/terminal_glyphs.sh in tmux, and with keys on standard input.
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/host.h"
+#include "platform/pc/cp437.h"
+#include "platform/host/host.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 

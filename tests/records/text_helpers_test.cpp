@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/text_helpers.h"
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace kavix {
 namespace {

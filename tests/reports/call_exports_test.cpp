@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "records/text_helpers.h"
 #include "reports/call_export.h"
 #include "reports/costed_call.h"

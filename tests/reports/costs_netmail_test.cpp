@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/video_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"

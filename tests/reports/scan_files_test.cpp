@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "records/system_settings.h"
 #include "reports/report_outputs.h"
 #include "support/program_state.h"

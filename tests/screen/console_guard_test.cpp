@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "screen_expect.h"

@@ -8,8 +8,8 @@
 
 #include "screen/menu_test_support.h"
 #include "screen/data_entry.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
 #include "screen/keyboard_cursor.h"
 
 namespace kavix::screentest {

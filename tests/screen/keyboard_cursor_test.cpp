@@ -1,8 +1,8 @@
 // Keys, cursor, beep, colour display and multitasker detection on the emulated PC.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/program_exit.h"
+#include "platform/host/clock.h"
+#include "platform/pc/program_exit.h"
 #include "screen_expect.h"
 
 namespace kavix::screentest {
@@ -96,11 +96,7 @@ TEST_F(ScreenTest, IsColorDisplayOnThisMachineUnlessMonoIsForced) {
   EXPECT_FALSE(isColorDisplay());
 }
 
-TEST_F(ScreenTest, WithoutAMultitaskerDirectWritesGoToTheHardwareSegment) {
-  toolkit().videoSegment = 0x1234;
-  EXPECT_FALSE(detectMultitasker());
-  EXPECT_EQ(toolkit().videoSegment, 0xB800);
-}
+TEST_F(ScreenTest, WithoutAMultitaskerNoneIsDetected) { EXPECT_FALSE(detectMultitasker()); }
 
 TEST_F(ScreenTest, HideAndShowCursorKeepTheShapeTheCursorHadBeforeTheFirstHide) {
   setCursorShape(0x0B0C);

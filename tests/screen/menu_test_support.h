@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/pc/program_exit.h"
 #include "screen/screen_expect.h"
 #include "support/program_run.h"
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/display.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "support/program_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "screen_expect.h"
 
 namespace kavix::screentest {
@@ -57,19 +57,17 @@ TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRo
       {"empty text", 5, 3, "", {}},
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
   };
-  for (bool snow : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << (snow ? ", snow check" : ""));
-      SetUp();
-      toolkit().snowCheck = snow;
-      fillPattern();
-      gotoXY(40, 12);
-      ExpectedScreen expected = ExpectedScreen::current();
-      for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
-      fastWrite(c.col, c.row, 0x1F, cp437(c.text));
-      EXPECT_TRUE(screenIs(expected));
-      EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fillPattern();
+    gotoXY(40, 12);
+    ExpectedScreen expected = ExpectedScreen::current();
+    for (const Piece& p : c.expected) expected.text(p.col, p.row, p.text, 0x1F);
+    fastWrite(c.col, c.row, 0x1F, cp437(c.text));
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(cursorAt(), std::make_pair(40, 12));
+  }
 }
 
 TEST_F(ScreenTest, PlainWriteKeepsTheAttributes) {
@@ -85,7 +83,7 @@ TEST_F(ScreenTest, PlainWriteKeepsTheAttributes) {
 
 struct BoxCase {
   const char* name;
-  int style;
+  BoxStyle style;
   int x1, y1, x2, y2;
   const char* top;
   const char* side;
@@ -116,7 +114,7 @@ TEST_P(OutputOnBothPaths, DrawBoxDrawsTheSameFrameOnBothPaths) {
     expected.text(c.x1, c.y1, c.top, 0x1E).text(c.x1, c.y2, c.bottom, 0x1E);
     for (int row = c.y1 + 1; row < c.y2; ++row)
       expected.text(c.x1, row, c.side, 0x1E).text(c.x2, row, c.side, 0x1E);
-    drawBox(c.style, c.x1, c.y1, c.x2, c.y2);
+    drawBox(c.style, Rect{c.x1, c.y1, c.x2, c.y2});
     EXPECT_TRUE(screenIs(expected));
     EXPECT_EQ(console().textAttr, 0x1E);
     expectWindow(30, 12, 60, 20);
@@ -142,7 +140,7 @@ TEST_P(OutputOnBothPaths, DrawBoxRuleStyleDrawsTwoLinesUnderlineOffsetApart) {
     console().textAttr = 0x3F;
     ExpectedScreen expected = ExpectedScreen::current().text(10, 5, c.firstRow, 0x3F);
     if (c.secondRow) expected.text(10, 6, c.secondRow, 0x3F);
-    drawBox(Rule, 10, 5, 14, 9);
+    drawBox(Rule, Rect{10, 5, 14, 9});
     EXPECT_TRUE(screenIs(expected));
   }
 }
@@ -155,7 +153,7 @@ TEST_P(OutputOnBothPaths, DrawBoxStyleSevenAndAboveDrawsNothingAndMovesNothing) 
     setWindow(30, 12, 60, 20);
     gotoXY(3, 4);
     const ExpectedScreen expected = ExpectedScreen::current();
-    drawBox(style, 10, 5, 14, 8);
+    drawBox(static_cast<BoxStyle>(style), Rect{10, 5, 14, 8});
     EXPECT_TRUE(screenIs(expected));
     EXPECT_EQ(cursorAt(), std::make_pair(32, 15));
     expectWindow(30, 12, 60, 20);
@@ -175,7 +173,7 @@ TEST_P(OutputOnBothPaths, DrawFilledBoxClearsTheInsideInItsColoursOnlyOnTheDirec
                                 .column(20, 6, "││││", 0x0F)
                                 .text(10, 10, "└─────────┘", 0x0F)
                                 .fill(11, 6, 19, 9, ' ', inside);
-  drawFilledBox(Single, 10, 5, 20, 10, 14, 1);
+  drawFilledBox(Single, Rect{10, 5, 20, 10}, 14, 1);
   EXPECT_TRUE(screenIs(expected));
 }
 
@@ -241,7 +239,7 @@ TEST_P(GrowOnBothPaths, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
     twiceAsWide.push_back({18 - i, std::max(8 - i, 5), 21 + i, std::min(11 + i, 14)});
   struct Case {
     const char* name;
-    int style;
+    BoxStyle style;
     Box rect;
     std::vector<Box> expectedFrames;
     std::uint8_t corner;
@@ -261,7 +259,7 @@ TEST_P(GrowOnBothPaths, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
     SCOPED_TRACE(testing::Message() << c.name);
     SetUp();
     const std::uint64_t start = monotonicMs();
-    EXPECT_NO_THROW(growFilledBox(c.style, c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2, 14, 1));
+    EXPECT_NO_THROW(growFilledBox(c.style, Rect{c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2}, 14, 1));
     EXPECT_EQ(frames, c.expectedFrames);
     EXPECT_EQ(frameCorners, std::vector<std::uint8_t>(c.expectedFrames.size(), c.corner));
     EXPECT_EQ(monotonicMs() - start, 15 * c.expectedFrames.size());
@@ -276,18 +274,18 @@ TEST_P(GrowOnBothPaths, GrowsFromTheCentreByOneOrTwoColumnsPerFrame) {
 
 TEST_F(GrowFilledBoxTest, BothPathsLeaveTheSameScreen) {
   usePath(true);
-  growFilledBox(Block, 24, 9, 56, 19, 14, 1);
+  growFilledBox(Block, Rect{24, 9, 56, 19}, 14, 1);
   const ScreenBytesArray direct = currentScreen();
   SetUp();
   usePath(false);
-  growFilledBox(Block, 24, 9, 56, 19, 14, 1);
+  growFilledBox(Block, Rect{24, 9, 56, 19}, 14, 1);
   EXPECT_TRUE(sameScreen(currentScreen(), direct));
 }
 
 TEST_F(GrowFilledBoxTest, WithoutDelayTheFramesAreTheSameAndNoTimePasses) {
   toolkit().growDelayMs = 0;
   const std::uint64_t start = monotonicMs();
-  EXPECT_NO_THROW(growFilledBox(Single, 10, 5, 24, 14, 14, 1));
+  EXPECT_NO_THROW(growFilledBox(Single, Rect{10, 5, 24, 14}, 14, 1));
   EXPECT_EQ(frames, (std::vector<Box>{{16, 8, 19, 11}, {14, 7, 21, 12}, {12, 6, 23, 13}}));
   EXPECT_EQ(monotonicMs(), start);
 }
@@ -296,7 +294,7 @@ TEST_F(GrowFilledBoxTest, ARectangleUnderFourRowsIsDrawnAtOnce) {
   for (int height : {1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << height << " rows");
     SetUp();
-    EXPECT_NO_THROW(growFilledBox(Single, 10, 5, 30, 5 + height - 1, 14, 1));
+    EXPECT_NO_THROW(growFilledBox(Single, Rect{10, 5, 30, 5 + height - 1}, 14, 1));
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(boundsOfFrameAttr(), (Box{10, 5, 30, 5 + height - 1}));
   }
@@ -549,7 +547,7 @@ TEST_F(ScreenTest, ClearAreaUsesItsColoursOnlyOnTheDirectPath) {
     console().textAttr = 0x4E;
     ExpectedScreen expected = ExpectedScreen::current();
     if (c.clears) expected.fill(c.x1, c.y1, c.cx2, c.cy2, ' ', c.attr);
-    clearArea(c.x1, c.y1, c.x2, c.y2, 15, 1);
+    clearArea(Rect{c.x1, c.y1, c.x2, c.y2}, 15, 1);
     EXPECT_TRUE(screenIs(expected));
     expectWindow(30, 12, 60, 20);
     EXPECT_EQ(console().textAttr, 0x4E);
@@ -650,14 +648,10 @@ TEST_P(OutputOnBothPaths, FillWindowAlwaysWritesIntoVideoMemory) {
 // Start-up
 
 TEST_F(ScreenTest, InitScreenFindsAColourVgaInMode3) {
-  toolkit().videoSegment = 0x1234;
-  toolkit().snowCheck = true;
   toolkit().growDelayMs = 0;
   toolkit().videoMode = 0;
   toolkit().adapterType = Mono;
   initScreen();
-  EXPECT_EQ(toolkit().videoSegment, 0xB800);
-  EXPECT_FALSE(toolkit().snowCheck);
   EXPECT_EQ(toolkit().growDelayMs, 15);
   EXPECT_EQ(toolkit().videoMode, 3);
   EXPECT_EQ(toolkit().adapterType, Vga);

@@ -10,12 +10,12 @@
 namespace kavix::screentest {
 namespace {
 
-struct Rect {
+struct NamedRect {
   const char* name;
   int x1, y1, x2, y2;
 };
 
-const Rect saveRects[] = {
+const NamedRect saveRects[] = {
     {"whole screen", 1, 1, 80, 25},
     {"dialog", 10, 10, 70, 20},
     {"one column", 80, 1, 80, 25},
@@ -26,22 +26,22 @@ const Rect saveRects[] = {
 TEST_F(ScreenTest, RectangleSavedOnOnePathIsRestoredOnEither) {
   for (bool saveDirect : {true, false})
     for (bool restoreDirect : {true, false})
-      for (const Rect& r : saveRects) {
+      for (const NamedRect& r : saveRects) {
         SCOPED_TRACE(testing::Message() << r.name << ", saved on the " << pathName(saveDirect)
                                         << ", restored on the " << pathName(restoreDirect));
         SetUp();
         fillPattern();
         const ScreenBytesArray original = currentScreen();
-        std::vector<std::uint8_t> buffer(rectBufferSize(r.x1, r.y1, r.x2, r.y2));
+        std::vector<std::uint8_t> buffer(rectBufferSize(Rect{r.x1, r.y1, r.x2, r.y2}));
         usePath(saveDirect);
-        saveRect(r.x1, r.y1, r.x2, r.y2, buffer.data());
+        saveRect(Rect{r.x1, r.y1, r.x2, r.y2}, buffer.data());
         EXPECT_TRUE(screenIs(ExpectedScreen{original}));  // saving changes nothing
 
         resetVideoMemory();  // what a pop-up would leave behind
         fastWrite(1, 1, 0x4F, std::string(2000, '\xDB'));
         const ExpectedScreen expected = ExpectedScreen::current();
         usePath(restoreDirect);
-        restoreRect(r.x1, r.y1, r.x2, r.y2, buffer.data());
+        restoreRect(Rect{r.x1, r.y1, r.x2, r.y2}, buffer.data());
         ExpectedScreen restored = expected;
         for (int row = r.y1; row <= r.y2; ++row)
           for (int col = r.x1; col <= r.x2; ++col) {
@@ -64,7 +64,7 @@ TEST_P(SaveOnBothPaths, BufferHoldsCharacterThenAttributeRowByRowOnBothPaths) {
       expected.push_back(cellAttr(col, row));
     }
   std::vector<std::uint8_t> buffer(12, 0xAA);
-  saveRect(10, 5, 12, 6, buffer);
+  saveRect(Rect{10, 5, 12, 6}, buffer);
   EXPECT_EQ(buffer, expected);
 }
 
@@ -73,32 +73,18 @@ TEST_F(ScreenTest, BiosPathLeavesTheCursorOnTheLastCellAndPutsTheWindowBack) {
   setWindow(20, 10, 40, 15);
   usePath(false);
   std::vector<std::uint8_t> buffer;
-  saveRect(5, 3, 8, 4, buffer);
+  saveRect(Rect{5, 3, 8, 4}, buffer);
   EXPECT_EQ(cursorAt(), std::make_pair(8, 4));
   expectWindow(20, 10, 40, 15);
-  restoreRect(60, 20, 62, 21, buffer);  // same size, elsewhere
+  restoreRect(Rect{60, 20, 62, 21}, buffer);  // same size, elsewhere
   EXPECT_EQ(cursorAt(), std::make_pair(62, 21));
   expectWindow(20, 10, 40, 15);
-  setRectAttr(1, 1, 3, 2, 0x07);
+  setRectAttr(Rect{1, 1, 3, 2}, 0x07);
   EXPECT_EQ(cursorAt(), std::make_pair(3, 2));
   expectWindow(20, 10, 40, 15);
 }
 
-TEST_P(SaveOnBothPaths, DirectPathRefreshesTheVideoSegmentAndTheBiosPathLeavesIt) {
-  EXPECT_EQ(getVideoBuffer(), 0xB800);
-  EXPECT_EQ(getActivePage(), 0);
-  std::vector<std::uint8_t> buffer;
-  const bool direct = GetParam();
-  toolkit().videoSegment = 0x1234;
-  saveRect(1, 1, 2, 2, buffer);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-  toolkit().videoSegment = 0x1234;
-  restoreRect(1, 1, 2, 2, buffer);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-  toolkit().videoSegment = 0x1234;
-  setRectAttr(1, 1, 2, 2, 0x07);
-  EXPECT_EQ(toolkit().videoSegment, direct ? 0xB800 : 0x1234);
-}
+TEST_F(ScreenTest, TheActiveDisplayPageIsPageZero) { EXPECT_EQ(getActivePage(), 0); }
 
 TEST_P(SaveOnBothPaths, SetRectAttrRecoloursWithoutTouchingCharacters) {
   struct Case {
@@ -116,32 +102,32 @@ TEST_P(SaveOnBothPaths, SetRectAttrRecoloursWithoutTouchingCharacters) {
     SetUp();
     fillPattern();
     const ExpectedScreen expected = ExpectedScreen::current().attrs(c.x1, c.y1, c.x2, c.y2, c.attr);
-    setRectAttr(c.x1, c.y1, c.x2, c.y2, c.attr);
+    setRectAttr(Rect{c.x1, c.y1, c.x2, c.y2}, c.attr);
     EXPECT_TRUE(screenIs(expected));
   }
 }
 
 TEST_P(SaveOnBothPaths, EmptyRectangleCopiesAndChangesNothing) {
-  const Rect empty[] = {
+  const NamedRect empty[] = {
       {"x2 left of x1", 10, 5, 9, 8},
       {"y2 above y1", 10, 5, 20, 4},
   };
-  for (const Rect& r : empty) {
+  for (const NamedRect& r : empty) {
     SCOPED_TRACE(testing::Message() << r.name);
     SetUp();
     fillPattern();
     setWindow(20, 10, 40, 15);
     gotoXY(3, 4);
     const ExpectedScreen expected = ExpectedScreen::current();
-    EXPECT_EQ(rectBufferSize(r.x1, r.y1, r.x2, r.y2), 0u);
+    EXPECT_EQ(rectBufferSize(Rect{r.x1, r.y1, r.x2, r.y2}), 0u);
 
     std::vector<std::uint8_t> buffer(16, 0xAA);
-    saveRect(r.x1, r.y1, r.x2, r.y2, buffer.data());
+    saveRect(Rect{r.x1, r.y1, r.x2, r.y2}, buffer.data());
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
-    saveRect(r.x1, r.y1, r.x2, r.y2, buffer);
+    saveRect(Rect{r.x1, r.y1, r.x2, r.y2}, buffer);
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAA));
-    restoreRect(r.x1, r.y1, r.x2, r.y2, buffer);
-    setRectAttr(r.x1, r.y1, r.x2, r.y2, 0x00);
+    restoreRect(Rect{r.x1, r.y1, r.x2, r.y2}, buffer);
+    setRectAttr(Rect{r.x1, r.y1, r.x2, r.y2}, 0x00);
 
     EXPECT_TRUE(screenIs(expected));
     EXPECT_EQ(cursorAt(), std::make_pair(22, 13));
@@ -153,14 +139,14 @@ TEST_P(SaveOnBothPaths, VectorBuffersAreSizedForSavingAndReadOnlyAsFarAsTheyGo) 
   fillPattern();
   const ScreenBytesArray original = currentScreen();
   std::vector<std::uint8_t> buffer(3);
-  saveRect(1, 1, 80, 25, buffer);
+  saveRect(Rect{1, 1, 80, 25}, buffer);
   ASSERT_EQ(buffer.size(), 4000u);
   EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), original.begin()));
 
   // A buffer of two cells restores only the rectangle's first two cells.
   resetVideoMemory();
   const std::vector<std::uint8_t> twoCells = {'a', 0x1E, 'b', 0x2F};
-  restoreRect(5, 5, 9, 9, twoCells);
+  restoreRect(Rect{5, 5, 9, 9}, twoCells);
   EXPECT_TRUE(screenIs(ExpectedScreen::blank().text(5, 5, "a", 0x1E).text(6, 5, "b", 0x2F)));
 }
 

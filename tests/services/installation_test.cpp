@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/video_memory.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 #include "records/run_options.h"
 #include "screen/screen_output.h"
 #include "support/program_run.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "records/destination_list.h"
-#include "platform/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/program_exit.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 

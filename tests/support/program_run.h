@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/program_exit.h"
-#include "platform/video_memory.h"
+#include "platform/pc/program_exit.h"
+#include "platform/pc/video_memory.h"
 
 namespace kavix::testsupport {
 

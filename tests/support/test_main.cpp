@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

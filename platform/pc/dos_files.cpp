@@ -1,0 +1,324 @@
+#include "platform/pc/dos_files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pc/cp437.h"
+#include "platform/pc/program_exit.h"
+#include "platform/host/host_files.h"
+#include "platform/host/temp_files.h"
+
+namespace kavix {
+
+namespace {
+
+std::string notRegularReason(FileKind kind) {
+  return std::string(fileKindText(kind)) + " stands there, not a regular file";
+}
+
+const char* modeVerb(DosFile::Mode mode) {
+  return mode == DosFile::Mode::Create || mode == DosFile::Mode::Replace || mode == DosFile::Mode::CreateNew
+             ? "creating"
+             : "opening";
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view dosPath) {
+  std::string path(dosPath);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  // A drive letter means nothing here and is dropped: "C:\FD\X" is "/FD/X", "C:X" is "X" in
+  // the current directory.
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    path.erase(0, 2);
+  if (path.empty()) return path;
+
+  std::string result;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    const std::string part = path.substr(pos, next - pos);
+    if (!part.empty()) result = entryWithoutCase(result, part);
+    pos = next + 1;
+  }
+  return result;
+}
+
+std::string shownPath(std::string_view path) {
+  if (path.empty() || path[0] == '/') return std::string(path);
+  std::string shown = currentDirectory();
+  if (shown == ".") return std::string(path);
+  if (shown.back() != '/') shown += '/';
+  return shown + std::string(path);
+}
+
+const char* fileKindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::Directory: return "a directory";
+    case FileKind::Fifo: return "a FIFO (named pipe)";
+    case FileKind::Socket: return "a socket";
+    case FileKind::Device: return "a device";
+    case FileKind::Missing:
+    case FileKind::Regular: break;
+  }
+  return "";
+}
+
+bool dosFileExists(std::string_view dosPath) {
+  if (dosPath.empty()) return false;
+  const std::string path = hostPath(dosPath);
+  const FileKind kind = fileKindAt(path);
+  if (kind == FileKind::Missing) return false;
+  // Whatever is not a regular file "exists", so that opening it gives its message instead of
+  // the program taking the name for free and creating a file there.
+  if (kind != FileKind::Regular) return true;
+  return readableAt(path);
+}
+
+bool sameDosFile(std::string_view dosPathA, std::string_view dosPathB) {
+  return sameHostFile(hostPath(dosPathA), hostPath(dosPathB));
+}
+
+int openErrorStatus(int systemError) {
+  switch (systemError) {
+    case ENOENT: return IoFileNotFound;
+    case ENOTDIR: return IoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return IoAccessDenied;
+    default: return IoAccessDenied;
+  }
+}
+
+void fatalIoErrorBecause(int status, std::string_view operation, std::string_view file, std::string_view reason) {
+  std::string message = "I/O error " + std::to_string(status) + ": " + std::string(operation) + " " +
+                        utf8FromCp437(file) + ": " + std::string(reason);
+  endProgram(status, message);
+}
+
+void fatalIoError(int status, std::string_view operation, std::string_view file, int systemError) {
+  fatalIoErrorBecause(status, operation, file,
+                      systemError != 0 ? std::string(std::strerror(systemError)) : "unexpected end of file");
+}
+
+void requireRegularFile(std::string_view dosPath) {
+  const std::string path = hostPath(dosPath);
+  const FileKind kind = fileKindAt(path);
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    fatalIoErrorBecause(IoAccessDenied, "opening", shownPath(path), notRegularReason(kind));
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : file_(other.file_),
+      dosName_(std::move(other.dosName_)),
+      hostName_(std::move(other.hostName_)),
+      pending_(std::move(other.pending_)),
+      syncOnClose_(other.syncOnClose_),
+      refused_(other.refused_),
+      keepLength_(other.keepLength_) {
+  other.file_ = nullptr;
+  other.pending_ = PendingFile{};
+  other.keepLength_ = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    file_ = other.file_;
+    dosName_ = std::move(other.dosName_);
+    hostName_ = std::move(other.hostName_);
+    pending_ = std::move(other.pending_);
+    syncOnClose_ = other.syncOnClose_;
+    refused_ = other.refused_;
+    keepLength_ = other.keepLength_;
+    other.file_ = nullptr;
+    other.pending_ = PendingFile{};
+    other.keepLength_ = -1;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() { abandon(); }
+
+void DosFile::abandon() {
+  // What a whole-or-nothing file still buffers either goes out whole or is taken back.
+  if (file_ && keepLength_ >= 0 && std::fflush(file_) != 0) rollBack();
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  keepLength_ = -1;
+  dropPendingFile(pending_);
+}
+
+bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
+  abandon();
+  syncOnClose_ = true;
+  refused_ = FileKind::Missing;
+  dosName_ = std::string(dosPath);
+  hostName_ = hostPath(dosPath);
+  if (hostName_.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return openHostStream(hostName_, mode, file_, pending_, refused_);
+}
+
+void DosFile::open(std::string_view dosPath, Mode mode) {
+  if (!tryOpen(dosPath, mode)) {
+    const int err = errno;
+    const std::string shown = hostName_.empty() ? dosName_ : shownPath(hostName_);
+    if (refused_ == FileKind::Fifo && mode == Mode::Replace)
+      fatalIoErrorBecause(IoAccessDenied, modeVerb(mode), shown, "a FIFO (named pipe) that nothing reads");
+    if (refused_ != FileKind::Missing)
+      fatalIoErrorBecause(IoAccessDenied, modeVerb(mode), shown, notRegularReason(refused_));
+    fatalIoError(openErrorStatus(err), modeVerb(mode), shown, err);
+  }
+}
+
+void DosFile::keepWholeOrNothing() {
+  if (!file_) return;
+  keepLength_ = -1;
+  std::fflush(file_);
+  keepLength_ = hostStreamLength(file_);
+}
+
+void DosFile::keepWholeOrNothing(long length) {
+  if (file_) keepLength_ = length;
+}
+
+void DosFile::rollBack() {
+  if (!file_) return;
+  if (keepLength_ >= 0) {
+    // The bytes the stream still holds are dropped, never written after the cut.
+    cutHostStream(file_, keepLength_);
+  }
+  std::fclose(file_);
+  file_ = nullptr;
+  keepLength_ = -1;
+}
+
+void DosFile::failWrite(const char* operation, int systemError) {
+  if (keepLength_ >= 0) rollBack();
+  fatalIoError(IoDiskWriteError, operation, shownPath(hostName_), systemError);
+}
+
+std::size_t DosFile::read(void* buffer, std::size_t n) {
+  if (!file_) fatalIoError(IoFileNotOpen, "reading", shownPath(hostName_), EBADF);
+  const std::size_t got = std::fread(buffer, 1, n, file_);
+  if (got < n && std::ferror(file_)) fatalIoError(IoDiskReadError, "reading", shownPath(hostName_), errno);
+  return got;
+}
+
+void DosFile::readExact(void* buffer, std::size_t n) {
+  if (read(buffer, n) != n) fatalIoError(IoDiskReadError, "reading", shownPath(hostName_), 0);
+}
+
+void DosFile::write(const void* data, std::size_t n) {
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", shownPath(hostName_), EBADF);
+  if (n == 0) return;
+  if (std::fwrite(data, 1, n, file_) != n) failWrite("writing", errno);
+}
+
+void DosFile::flush() {
+  if (!file_) return;
+  if (std::fflush(file_) != 0) failWrite("writing", errno);
+}
+
+void DosFile::seek(long offset, int whence) {
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
+  if (std::fseek(file_, offset, whence) != 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
+}
+
+long DosFile::tell() {
+  if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
+  const long pos = std::ftell(file_);
+  if (pos < 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
+  return pos;
+}
+
+long DosFile::size() {
+  const long here = tell();
+  seek(0, SEEK_END);
+  const long end = tell();
+  seek(here, SEEK_SET);
+  return end;
+}
+
+void DosFile::sync() {
+  flush();
+  if (!file_) return;
+  if (const int err = syncHostStream(file_); err != 0) fatalIoError(IoDiskWriteError, "writing", dosName_, err);
+}
+
+void DosFile::truncate(long length) {
+  flush();
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", dosName_, EBADF);
+  if (const int err = truncateHostStream(file_, length); err != 0)
+    fatalIoError(IoDiskWriteError, "writing", dosName_, err);
+  seek(length, SEEK_SET);
+}
+
+void DosFile::close() {
+  if (!file_) return;
+  if (keepLength_ >= 0) {
+    if (std::fflush(file_) != 0) failWrite("writing", errno);
+    keepLength_ = -1;
+  }
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool flushed = std::fflush(f) == 0;
+  int flushErr = errno;
+  if (flushed && replacing() && syncOnClose_) {
+    if (const int err = syncHostStream(f); err != 0) flushed = false, flushErr = err;
+  }
+  const bool closed = std::fclose(f) == 0;
+  const int closeErr = errno;
+  if (!flushed || !closed) {
+    abandon();
+    if (!flushed) fatalIoError(IoDiskWriteError, "writing", shownPath(hostName_), flushErr);
+    fatalIoError(IoDiskWriteError, "closing", shownPath(hostName_), closeErr);
+  }
+  if (replacing()) {
+    if (const int err = commitPendingFile(pending_, hostName_, true); err != 0) {
+      dropPendingFile(pending_);
+      fatalIoError(IoDiskWriteError, "replacing", shownPath(hostName_), err);
+    }
+  }
+}
+
+std::string readWholeDosFile(std::string_view dosPath) {
+  DosFile file;
+  file.open(dosPath, DosFile::Mode::Read);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const std::size_t got = file.read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  file.close();
+  return bytes;
+}
+
+void replaceFileAtomically(std::string_view dosPath, std::string_view bytes) {
+  // The same temporary file and rename as a Replace file: the old file's permissions are kept,
+  // and the temporary name is a fresh one that nothing else can already stand at.
+  requireRegularFile(dosPath);
+  DosFile file;
+  file.open(dosPath, DosFile::Mode::Replace);
+  file.write(bytes);
+  file.close();
+}
+
+bool renameWithoutReplacing(std::string_view fromDosPath, std::string_view toDosPath) {
+  return renameHostWithoutReplacing(hostPath(fromDosPath), hostPath(toDosPath));
+}
+
+}  // namespace kavix
