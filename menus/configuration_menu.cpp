@@ -250,7 +250,7 @@ void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
         if (s.tariffCount > MaxTariffCount) s.tariffCount = MaxTariffCount;
         break;
       case DefineTariffs:
-        tariffDefinitionScreen(s.tariffCount, s.english);
+        tariffDefinitionScreen(s, run);
         break;
       default:
         break;
