@@ -242,7 +242,7 @@ void performScan() {
   readDestinationList(settings());
   showStepOneSummary(settings(), runOptions(), destinationList());
   appendScanStartLines();
-  openScanHistory();
+  openScanHistory(runOptions());
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();

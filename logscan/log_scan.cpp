@@ -666,8 +666,8 @@ void scanMailerLog() {
   buildDestinationIndex(destinationIndex, destinationList());
   indexInUse = true;
   resetScanTotals();
-  writeColumnHeading();
-  if (options.costsReportEnabled) openCallExports();
+  writeColumnHeading(settings(), options);
+  if (options.costsReportEnabled) openCallExports(settings());
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -689,8 +689,8 @@ void scanMailerLog() {
   closeLogBlocks(blocks);
   writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports();
-  closeScanHistory();
+  closeCallExports(settings(), options);
+  closeScanHistory(options);
 }
 
 }  // namespace kavix

@@ -61,7 +61,7 @@ class CallExportsTest : public ScanTest {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory();
+    openScanHistory(runOptions());
     scanMailerLog();
   }
 };
@@ -601,7 +601,7 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   readDestinationList(settings());
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_THROW(scanMailerLog(), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
@@ -685,7 +685,7 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   loadSettings();
   readDestinationList(settings());
   runOptions().costsReportEnabled = false;
-  openScanHistory();
+  openScanHistory(runOptions());
   scanMailerLog();
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));

@@ -70,7 +70,7 @@ class LogScanTest : public ScanTest {
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory();
+    openScanHistory(runOptions());
     writeFile(dir_ / "FD.LOG", logBytes);
     scanMailerLog();
     report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
