@@ -55,7 +55,7 @@ double costCall() {
   session.weekday = weekdayNumber(session.weekdayText, session.weekday);
   const int hour = callHour(call.dateTime);
   padOneDigitDay(call.dateTime);
-  const int tariff = tariffFor(session.weekday, hour);
+  const int tariff = tariffFor(s.tariffs, s.tariffCount, session.weekday, hour);
 
   double charge = 0;
   if (destination != 0) {
