@@ -38,14 +38,14 @@ enum class Answer { No, Yes };
 // Waits for Y, y, S, s (Yes, in both languages) or N, n (No); other keys are ignored. No once
 // timeCount has grown by DefineDestinationTimeout since the question was put (a count that went
 // backwards gives a negative difference and no time-out), and at once in automatic mode.
-Answer waitForAnswer() {
+Answer waitForAnswer(const RunOptions& run) {
   const std::uint32_t t0 = timeCount();
   for (;;) {
     int key = 0;
     const bool waiting = keyPressed();
     if (waiting) key = readKey();
     const std::uint32_t t = timeCount();
-    if (runOptions().automaticMode || static_cast<std::int32_t>(t - t0) >= DefineDestinationTimeout)
+    if (run.automaticMode || static_cast<std::int32_t>(t - t0) >= DefineDestinationTimeout)
       key = KeyTimeout;
     switch (key) {
       case 'N': case 'n': case KeyTimeout:
@@ -60,9 +60,9 @@ Answer waitForAnswer() {
 }
 
 // The warning: the system's node and name, and the question.
-void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
-  const RunOptions& run = runOptions();
-  const Texts& t = textsFor(settings().english);
+void drawWarning(const SystemSettings& s, const RunOptions& run, std::string_view remoteName,
+                 std::string_view remoteNode) {
+  const Texts& t = textsFor(s.english);
   if (run.automaticMode) {
     // Nobody watches an unattended scan grow the box (and the box comes and goes once per call
     // to an unknown system): its last frame alone leaves the same screen.
@@ -91,18 +91,17 @@ void drawWarning(std::string_view remoteName, std::string_view remoteNode) {
 }
 
 // One charge of slot d asked in its own field and then written after the prompt.
-void askCharge(std::string_view prompt, std::string_view title, double& value) {
+void askCharge(const RunOptions& run, std::string_view prompt, std::string_view title, double& value) {
   bool changed = false;  // the field reports a change; nothing here needs it
   writeText(prompt);
-  editRealField(title, value, NumberFieldWidth, runOptions().desktopAttribute, changed);
+  editRealField(title, value, NumberFieldWidth, run.desktopAttribute, changed);
   writeLine(formatThousandths(value));
 }
 
 // The entry dialog: fills slot d (already started with the name) from the user's entries.
-void askEntry(std::string_view remoteName, int d) {
-  const RunOptions& run = runOptions();
-  const Texts& t = textsFor(settings().english);
-  const int tariffCount = settings().tariffCount;
+void askEntry(const SystemSettings& s, const RunOptions& run, std::string_view remoteName, int d) {
+  const Texts& t = textsFor(s.english);
+  const int tariffCount = s.tariffCount;
   DestinationList& list = destinationList();
 
   setWindow(FullScreen);
@@ -118,17 +117,18 @@ void askEntry(std::string_view remoteName, int d) {
 
   writeText(t.entryName);
   writeLine(remoteName);
-  askCharge(t.initChargePrompt, t.initChargeTitle, list.charges[0][d]);
+  askCharge(run, t.initChargePrompt, t.initChargeTitle, list.charges[0][d]);
   for (int tariff = 1; tariff <= tariffCount && tariff < ChargeRows; ++tariff) {
     const std::string number = decimalText(tariff);
-    askCharge(fillText(t.chargeFrequencyPrompt, {number}), fillText(t.chargeFrequencyTitle, {number}),
+    askCharge(run, fillText(t.chargeFrequencyPrompt, {number}), fillText(t.chargeFrequencyTitle, {number}),
               list.charges[tariff][d]);
   }
 }
 
 }  // namespace
 
-int askDefineDestination(std::string_view remoteName, int listCount, std::string_view remoteNode) {
+int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::string_view remoteName,
+                         int listCount, std::string_view remoteNode) {
   // The slot is the list's next one; the scan passes that same count as listCount.
   (void)listCount;
   if (destinationListFull()) return 0;
@@ -139,17 +139,17 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
   saveRect(WarnBox, warningArea);
   setWindow(FullScreen);
 
-  drawWarning(remoteName, remoteNode);
+  drawWarning(s, run, remoteName, remoteNode);
   int result = 0;
-  if (waitForAnswer() == Answer::Yes) {
+  if (waitForAnswer(run) == Answer::Yes) {
     std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
     saveRect(EntryBox, entryArea);
     const int d = beginNextDestination(remoteName);
-    askEntry(remoteName, d);
-    const bool appended = appendNextDestination(settings().tariffCount) != 0;
+    askEntry(s, run, remoteName, d);
+    const bool appended = appendNextDestination(s.tariffCount) != 0;
     restoreRect(EntryBox, entryArea);
     hideCursor();
-    readDestinationList(settings());
+    readDestinationList(s);
     // The file may hold more than the list in memory did (an entry added by hand since it was
     // read): the new entry is the one of its name in the list as read back, wherever it landed.
     if (appended) result = findDestination(remoteName);
@@ -159,8 +159,8 @@ int askDefineDestination(std::string_view remoteName, int listCount, std::string
 
   restoreRect(WarnBox, warningArea);
   // The report's colours, whatever the colour was before.
-  textColor(runOptions().reportTextColour);
-  textBackground(runOptions().reportBackground);
+  textColor(run.reportTextColour);
+  textBackground(run.reportBackground);
   guard.restore();
   showCursor();
   return result;

@@ -8,12 +8,16 @@
 
 #include <string_view>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
+
 namespace kavix {
 
 // Seconds the question waits for a key before it answers No by itself.
 inline constexpr int DefineDestinationTimeout = 10;
 
-// Asks about the system `remoteName` (its net/node text `remoteNode` is only shown); `listCount`
+// Asks, in the language of the settings `s` and the colours of the run `run`, about the system
+// `remoteName` (its net/node text `remoteNode` is only shown); `listCount`
 // is the number of destinations in the list, so the new entry is typed into slot listCount + 1.
 // Once the entry is defined, appended to the list file and the list read again, returns the
 // number of the entry of that name in the list as read back (the file may have gained entries
@@ -25,7 +29,8 @@ inline constexpr int DefineDestinationTimeout = 10;
 // Puts back the window and the cursor position it found, leaves the text colours at the report
 // text colour on the report background, and leaves the cursor shown.
 // Pre: called while a scan runs; remoteName and remoteNode of at most 25 characters.
-int askDefineDestination(std::string_view remoteName, int listCount, std::string_view remoteNode);
+int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::string_view remoteName,
+                         int listCount, std::string_view remoteNode);
 
 // Makes askDefineDestination the scan's answer to a system missing from the list. The driver
 // calls it at start-up.

@@ -242,7 +242,7 @@ void performScan() {
   readDestinationList(settings());
   showStepOneSummary(settings(), runOptions(), destinationList());
   appendScanStartLines();
-  openScanHistory();
+  openScanHistory(runOptions());
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
@@ -287,7 +287,7 @@ void runCycle() {
 
   if (!r.automaticMode) {
     console().checkBreak = false;
-    mainMenu();
+    mainMenu(settings(), r);
     console().checkBreak = true;
     saveRect(FullScreen, theDriver.savedScreen);
   } else {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t stamp = 0;
     for (int scan = 0; scan < 2; ++scan) {
       resetScanHistory();
-      openScanHistory();
+      openScanHistory(runOptions());
       if (scan == 0) stamp = scanStartStamp() == INT32_MAX ? INT32_MAX : scanStartStamp() + 1;
       for (int inbound = 0; inbound < 2; ++inbound) {
         const bool now = appendTransferRecord(inbound == 1, record, stamp);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();
         }
       }
-      closeScanHistory();
+      closeScanHistory(runOptions());
     }
   } catch (const ProgramExit& e) {
     fuzz::programEnded(e);

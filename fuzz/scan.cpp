@@ -47,7 +47,7 @@ void runScan() {
   r.callListsEnabled = true;
   r.rescanLog = false;
   createReportOutput(costsReportOutput());
-  openScanHistory();
+  openScanHistory(runOptions());
   scanMailerLog();
   writeCallLists({.cursorRow = whereY(),
                   .taxPercent = settings().taxPercent,

@@ -48,13 +48,14 @@ double costCall() {
   totals.totalSeconds += static_cast<std::uint64_t>(seconds);
 
   if (destination == 0)
-    destination = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
+    destination = askUnknownDestination(s, runOptions(), call.remoteName, destinationList().count,
+                                        call.remoteNode);
   destination = checkedDestination(destination);
 
   session.weekday = weekdayNumber(session.weekdayText, session.weekday);
   const int hour = callHour(call.dateTime);
   padOneDigitDay(call.dateTime);
-  const int tariff = tariffFor(session.weekday, hour);
+  const int tariff = tariffFor(s.tariffs, s.tariffCount, session.weekday, hour);
 
   double charge = 0;
   if (destination != 0) {

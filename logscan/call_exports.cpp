@@ -37,7 +37,7 @@ int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
 
 }  // namespace
 
-void openCallExports() {
+void openCallExports(const SystemSettings& s) {
   resetCallExports();
   const ReportOutput& costs = costsReportOutput();
   // Only a report that is replacing a regular file has a directory to put the files beside it (a
@@ -47,12 +47,11 @@ void openCallExports() {
     switch (file.id) {
       case BesideId::MonthlyBill: openMonthlyBill(file.dosPath); break;
       case BesideId::MonthlyPage: {
-        const SystemSettings& s = settings();
         openMonthlyPage(file.dosPath, pageRates(destinationList(), StepPrices{s.stepPrice, s.secondsToConnect},
                                                 s.tariffs, s.tariffCount));
         break;
       }
-      case BesideId::CallExport: openCallExport(file.dosPath, settings().english); break;
+      case BesideId::CallExport: openCallExport(file.dosPath, s.english); break;
     }
   }
 }
@@ -82,19 +81,18 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   addToMonthlyPage(c);
 }
 
-void closeCallExports() {
-  const SystemSettings& s = settings();
+void closeCallExports(const SystemSettings& s, const RunOptions& run) {
   MonthlyBillHeading heading;
   heading.english = s.english;
   heading.systemName = s.systemName;
-  heading.logName = runOptions().mailerLogName;
+  heading.logName = run.mailerLogName;
   heading.taxPercent = s.taxPercent;
   heading.withTax = taxShown(s.taxPercent, s.taxApplies);
   closeMonthlyBill(heading);
   PageHeading page;
   page.english = s.english;
   page.systemName = s.systemName;
-  page.logName = runOptions().mailerLogName;
+  page.logName = run.mailerLogName;
   page.listName = destinationList().fileName;
   page.taxPercent = s.taxPercent;
   page.withTax = heading.withTax;

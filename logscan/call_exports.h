@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "records/run_options.h"
 #include "records/scan_state.h"
+#include "records/system_settings.h"
 
 namespace kavix {
 
@@ -15,8 +17,9 @@ namespace kavix {
 // directory, the monthly page, MONTHLY.HTM there, and the export, its name with the extension
 // .CSV). Each is left out when its name is that of one of the three reports (the costs report,
 // the outbound or the inbound calls report), so that no report is overwritten. Nothing is opened
-// for the printer, the console or a device.
-void openCallExports();
+// for the printer, the console or a device. The page's rates and the export's language come from
+// the settings `s`.
+void openCallExports(const SystemSettings& s);
 
 // Hands the call just costed (its line already written, its date/time with the day's leading
 // zero, the weekday it was priced for in the session state) to whichever of the three is open.
@@ -25,8 +28,9 @@ void openCallExports();
 void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge);
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all
-// three, which then replace the files of the previous scan.
-void closeCallExports();
+// three, which then replace the files of the previous scan. Their headings come from the settings
+// `s` and the mailer log's name from the run options `run`.
+void closeCallExports(const SystemSettings& s, const RunOptions& run);
 
 // All three closed without taking their names (tests).
 void resetCallExports();

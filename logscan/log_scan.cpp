@@ -34,7 +34,7 @@ namespace kavix {
 
 namespace {
 
-int noDestination(std::string_view, int, std::string_view) { return 0; }
+int noDestination(const SystemSettings&, const RunOptions&, std::string_view, int, std::string_view) { return 0; }
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
 
@@ -493,7 +493,9 @@ bool topLevelLine() {
         assignText(call.remoteNode, line.identNode(), RemoteNodeLength);
         assignText(call.remoteName, line.identName(), RemoteNameLength);
         int d = checkedDestination(scanDestination(call.remoteName));
-        if (d == 0) d = askUnknownDestination(call.remoteName, destinationList().count, call.remoteNode);
+        if (d == 0)
+          d = askUnknownDestination(settings(), runOptions(), call.remoteName, destinationList().count,
+                                    call.remoteNode);
         call.destination = checkedDestination(d);
         setDateTime("", line.lineTime());
         stampCall(line.lineClock());
@@ -609,8 +611,9 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler) {
   unknownDestinationHandler = handler ? handler : noDestination;
 }
 
-std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node) {
-  return checkedDestination(unknownDestinationHandler(name, count, node));
+std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
+                                   std::string_view name, int count, std::string_view node) {
+  return checkedDestination(unknownDestinationHandler(s, run, name, count, node));
 }
 
 void resetLogScan() {
@@ -663,8 +666,8 @@ void scanMailerLog() {
   buildDestinationIndex(destinationIndex, destinationList());
   indexInUse = true;
   resetScanTotals();
-  writeColumnHeading();
-  if (options.costsReportEnabled) openCallExports();
+  writeColumnHeading(settings(), options);
+  if (options.costsReportEnabled) openCallExports(settings());
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -686,8 +689,8 @@ void scanMailerLog() {
   closeLogBlocks(blocks);
   writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports();
-  closeScanHistory();
+  closeCallExports(settings(), options);
+  closeScanHistory(options);
 }
 
 }  // namespace kavix

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/run_options.h"
 #include "records/scan_state.h"
+#include "records/system_settings.h"
 
 namespace kavix {
 
@@ -44,17 +46,19 @@ void scanMailerLog();
 [[nodiscard]] int scanDestination(std::string_view name);
 
 // Asked when a system missing from the destination list must be costed, or begins an inbound
-// session: the system's name, the number of destinations in the list and its net/node text. It
+// session: the run's settings and options, the system's name, the number of destinations in the list and its net/node text. It
 // answers the destination number it defined, or 0 when none. The unknown-destination dialog
 // registers itself here; until it does, the answer is always 0 (as in automatic mode).
-using UnknownDestinationHandler = int (*)(std::string_view name, int count, std::string_view node);
+using UnknownDestinationHandler = int (*)(const SystemSettings& s, const RunOptions& run,
+                                          std::string_view name, int count, std::string_view node);
 
 // Registers the handler; nullptr puts back the default (always 0).
 void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 
 // Asks the handler. Its answer is taken only when it is a destination number 1..140; anything
 // else counts as 0.
-[[nodiscard]] std::uint8_t askUnknownDestination(std::string_view name, int count, std::string_view node);
+[[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
+                                                 std::string_view name, int count, std::string_view node);
 
 // The size of the blocks the scan reads the log in (logscan/log_blocks.h): LogBufferSize, unless
 // a test makes it small so that the ends of blocks fall on every kind of line; 0 puts back the

@@ -124,9 +124,8 @@ std::string callLineText(const CallRecord& call, double charge, bool report) {
   return line;
 }
 
-void writeColumnHeading() {
-  const RunOptions& options = runOptions();
-  const bool english = settings().english;
+void writeColumnHeading(const SystemSettings& s, const RunOptions& options) {
+  const bool english = s.english;
   textColor(options.reportHighlightColour);
   writeLine(screenHeading(english));
   writeLine(ScreenHeadingRule);

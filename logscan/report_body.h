@@ -40,8 +40,9 @@ ScanTotals& scanTotals();
 void resetScanTotals();
 
 // The heading and its rule: the screen's in reportHighlightColour, the report's (when enabled)
-// after them; then the colours of the call lines, reportTextColour on reportBackground.
-void writeColumnHeading();
+// after them, in the language of the settings `s`; then the colours of the call lines,
+// reportTextColour on reportBackground (of the run options `options`).
+void writeColumnHeading(const SystemSettings& s, const RunOptions& options);
 
 // The call's line: date/time, system (padded to 25), bytes sent and received (right-aligned in
 // 8), duration (right-aligned in 7) and the charge (money, width 8), on the screen and, when

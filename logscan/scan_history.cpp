@@ -235,7 +235,7 @@ std::string historySlotText(std::string_view slot) {
   return std::string(slot.substr(1, length));
 }
 
-void openScanHistory() {
+void openScanHistory(const RunOptions& run) {
   ScanHistory& h = theHistory;
   // Files left open by an interrupted scan are let go unchecked.
   h.inbound = HistoryFile{};
@@ -244,7 +244,7 @@ void openScanHistory() {
   const bool outboundUsable = holdsResumeRecord("KAVIXo.His");
   const bool inboundUsable = holdsResumeRecord("KAVIXi.His");
   std::string status;
-  if ((!outboundUsable && !inboundUsable) || runOptions().rescanLog) {
+  if ((!outboundUsable && !inboundUsable) || run.rescanLog) {
     startAfresh(h.inbound, InboundHistoryName);
     startAfresh(h.outbound, OutboundHistoryName);
     h.scanStartStamp = 0;
@@ -279,7 +279,7 @@ void openScanHistory() {
     }
     status = "  ... scanning log file from:";
   }
-  appendLogLine(runOptions().mailerLogName, "- " + timeOfDayText() + status);
+  appendLogLine(run.mailerLogName, "- " + timeOfDayText() + status);
 }
 
 bool historyWantsOldRuleStamps() { return theHistory.inbound.oldRule || theHistory.outbound.oldRule; }
@@ -327,12 +327,12 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
   return true;
 }
 
-void closeScanHistory() {
+void closeScanHistory(const RunOptions& run) {
   ScanHistory& h = theHistory;
   const bool outboundWasOpen = commit(h.outbound);
   const bool inboundWasOpen = commit(h.inbound);
   if (!outboundWasOpen && !inboundWasOpen) return;
-  const std::string& log = runOptions().mailerLogName;
+  const std::string& log = run.mailerLogName;
   if (h.outbound.broughtUpToDate || h.inbound.broughtUpToDate)
     appendLogLine(log, "- " + timeOfDayText() + "  ... history brought up to date: the years of the calls come from the log.");
   if (const long older = callsOlderThanHistory(); older > 0)

@@ -56,6 +56,7 @@
 
 #include "platform/pc/dos_files.h"
 #include "records/history_layout.h"
+#include "records/run_options.h"
 
 namespace kavix {
 
@@ -150,8 +151,9 @@ std::string historySlotText(std::string_view slot);
 //   end is cut off.
 // The records a scan appends are kept whole or not at all: a failing write cuts the file back to
 // the records it had. Something other than a regular file at either name is the fatal I/O
-// error, before anything is written.
-void openScanHistory();
+// error, before anything is written. The run options `run` say whether the log is scanned afresh
+// (rescanLog) and name the mailer log the status line goes to.
+void openScanHistory(const RunOptions& run);
 
 // Either file is compared by the stamps of the old year rule in this scan (see above): the scan
 // then offers each record with its stamp under that rule as well.
@@ -184,8 +186,8 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
 // - calls of the log older than the history's newest record, when no record of that file reached
 //   its resume point (an old log, not the part of a growing log already recorded):
 //   "- HH:MM:SS  ... 7 calls older than the history, not recorded." ("1 call" for one).
-// Closing closed files does nothing.
-void closeScanHistory();
+// Closing closed files does nothing. The lines go to the mailer log the run options `run` name.
+void closeScanHistory(const RunOptions& run);
 
 // How many calls of the scan were older than the history and not recorded (both files; as the
 // status line counts them). Valid after closeScanHistory until the next openScanHistory.

@@ -63,8 +63,6 @@ constexpr Rect QuestionBox{25, 16, 56, 20};
 
 void colourDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, DesktopBottomRow}, attr); }
 
-std::uint8_t desktop() { return runOptions().desktopAttribute; }
-
 // "Save changes [y/n]?" in its box; Y/y/S/s yes, N/n/Esc no, other keys ignored.
 bool askSaveChanges(const Texts& t) {
   std::vector<std::uint8_t> under;
@@ -120,11 +118,11 @@ std::vector<std::pair<ReportKind, const std::string*>> otherReports(const System
 
 // Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
 // when it can. The empty name and a printer's are no file of their own.
-std::string refusalOf(std::string_view name, ReportKind kind, const Texts& t) {
+std::string refusalOf(const SystemSettings& s, std::string_view name, ReportKind kind, const Texts& t) {
   if (name.empty() || isPrinterName(name)) return {};
   if (theState.namesOwnFile && theState.namesOwnFile(name))
     return std::string(t.ownFile);
-  for (const auto& [other, otherName] : otherReports(settings(), kind)) {
+  for (const auto& [other, otherName] : otherReports(s, kind)) {
     if (otherName->empty() || isPrinterName(*otherName) || !sameDosFile(name, *otherName)) continue;
     return fileOfReport(t, other);
   }
@@ -156,11 +154,12 @@ void showRefusal(std::string_view name, const std::string& why, const Texts& t) 
 }
 
 // One name of System Files: edited in its field, then taken, or refused and kept as it was.
-void editReportName(std::string_view title, std::string& name, int width, ReportKind kind, bool& changed) {
+void editReportName(const SystemSettings& s, std::uint8_t desktop, std::string_view title, std::string& name,
+                    int width, ReportKind kind, bool& changed) {
   std::string typed = name;
-  editTextField(title, typed, width, desktop(), changed);
-  const Texts& t = textsFor(settings().english);
-  const std::string why = refusalOf(typed, kind, t);
+  editTextField(title, typed, width, desktop, changed);
+  const Texts& t = textsFor(s.english);
+  const std::string why = refusalOf(s, typed, kind, t);
   if (why.empty()) {
     name = typed;
     return;
@@ -176,8 +175,7 @@ void resetConfigurationMenus() { theState = ConfigurationMenuState{}; }
 
 void setOwnFileQuestion(OwnFileQuestion question) { theState.namesOwnFile = question; }
 
-void configurationMenu() {
-  RunOptions& run = runOptions();
+void configurationMenu(SystemSettings& s, RunOptions& run) {
   ConsoleGuard guard(KeepWindow | KeepTextAttr);
   std::vector<std::uint8_t> screen;
   saveRect(FullScreen, screen);
@@ -185,9 +183,9 @@ void configurationMenu() {
   colourDesktop(dimAttribute(run.desktopAttribute));
   theState.settingsChanged = false;
 
-  const Texts& t = textsFor(settings().english);
+  const Texts& t = textsFor(s.english);
   MenuDefinition menu;
-  fillProgramMenu(menu, t.configurationTitle, menuItems(t.configurationItems), ConfigurationMenuColumn,
+  fillProgramMenu(menu, s, run, t.configurationTitle, menuItems(t.configurationItems), ConfigurationMenuColumn,
                   ConfigurationMenuRow);
 
   std::uint8_t choice = 0;
@@ -195,13 +193,13 @@ void configurationMenu() {
     choice = runProgramMenu(menu);
     switch (choice) {
       case ChooseTariffs:
-        tariffsSetupMenu();
+        tariffsSetupMenu(s, run);
         break;
       case ChooseFileNames:
-        fileNamesMenu();
+        fileNamesMenu(s, run);
         break;
       case ChooseMiscellaneous:
-        miscellaneousMenu();
+        miscellaneousMenu(s, run);
         break;
       case StoreConfiguration:
         run.saveRequested = true;
@@ -217,42 +215,42 @@ void configurationMenu() {
 
   colourDesktop(run.desktopAttribute);
   // The question follows the language of this moment, which a dialog may have changed.
-  if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(settings().english));
+  if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(s.english));
 
   restoreRect(FullScreen, screen);
   colourDesktop(run.desktopAttribute);
   guard.restore();
 }
 
-void tariffsSetupMenu() {
-  colourDesktop(dimAttribute(desktop()));
-  const Texts& t = textsFor(settings().english);
+void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
+  const std::uint8_t desktop = run.desktopAttribute;
+  colourDesktop(dimAttribute(desktop));
+  const Texts& t = textsFor(s.english);
   MenuDefinition menu;
-  fillProgramMenu(menu, t.tariffsTitle, menuItems(t.tariffsItems), ConfigurationSubMenuColumn,
+  fillProgramMenu(menu, s, run, t.tariffsTitle, menuItems(t.tariffsItems), ConfigurationSubMenuColumn,
                   ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);
-    SystemSettings& s = settings();
     switch (choice) {
       case EditStepPrice:
-        editRealField("Precio Paso/Step Price", s.stepPrice, NumberFieldWidth, desktop(), changed);
+        editRealField("Precio Paso/Step Price", s.stepPrice, NumberFieldWidth, desktop, changed);
         break;
       case EditSecondsToConnect:
-        editRealField("InitConexion", s.secondsToConnect, NumberFieldWidth, desktop(), changed);
+        editRealField("InitConexion", s.secondsToConnect, NumberFieldWidth, desktop, changed);
         break;
       case EditTax:
-        editRealField("Tax/Impuesto", s.taxPercent, NumberFieldWidth, desktop(), changed);
+        editRealField("Tax/Impuesto", s.taxPercent, NumberFieldWidth, desktop, changed);
         break;
       case EditTariffCount:
-        editByteField("N. Tar.", s.tariffCount, NumberFieldWidth, desktop(), changed);
+        editByteField("N. Tar.", s.tariffCount, NumberFieldWidth, desktop, changed);
         // The table holds nine tariffs and the editor has one digit key each.
         if (s.tariffCount > MaxTariffCount) s.tariffCount = MaxTariffCount;
         break;
       case DefineTariffs:
-        tariffDefinitionScreen(s.tariffCount, s.english);
+        tariffDefinitionScreen(s, run);
         break;
       default:
         break;
@@ -260,11 +258,12 @@ void tariffsSetupMenu() {
   } while (choice != LeaveTariffs);
 }
 
-void fileNamesMenu() {
-  colourDesktop(dimAttribute(desktop()));
-  const Texts& t = textsFor(settings().english);
+void fileNamesMenu(SystemSettings& s, const RunOptions& run) {
+  const std::uint8_t desktop = run.desktopAttribute;
+  colourDesktop(dimAttribute(desktop));
+  const Texts& t = textsFor(s.english);
   MenuDefinition menu;
-  fillProgramMenu(menu, t.fileNamesTitle, menuItems(t.fileNamesItems), ConfigurationSubMenuColumn,
+  fillProgramMenu(menu, s, run, t.fileNamesTitle, menuItems(t.fileNamesItems), ConfigurationSubMenuColumn,
                   ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
@@ -273,20 +272,19 @@ void fileNamesMenu() {
   do {
     choice = runProgramMenu(menu);
     // The dialog texts follow the language of the moment the dialog opens.
-    const Texts& now = textsFor(settings().english);
-    SystemSettings& s = settings();
+    const Texts& now = textsFor(s.english);
     switch (choice) {
       case EditCostsReport:
-        editReportName(now.costsReportTitle, s.costsReportName, nameWidth, ReportKind::Costs, changed);
+        editReportName(s, desktop, now.costsReportTitle, s.costsReportName, nameWidth, ReportKind::Costs, changed);
         break;
       case EditOutboundReport:
-        editReportName(now.outboundReportTitle, s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
+        editReportName(s, desktop, now.outboundReportTitle, s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
         break;
       case EditInboundReport:
-        editReportName(now.inboundReportTitle, s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
+        editReportName(s, desktop, now.inboundReportTitle, s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
         break;
       case EditPrinter:
-        editReportName(now.printerTitle, s.printerDevice, static_cast<int>(PrinterDeviceWidth), ReportKind::Printer,
+        editReportName(s, desktop, now.printerTitle, s.printerDevice, static_cast<int>(PrinterDeviceWidth), ReportKind::Printer,
                        changed);
         break;
       default:
@@ -295,39 +293,40 @@ void fileNamesMenu() {
   } while (choice != LeaveFileNames);
 }
 
-void miscellaneousMenu() {
-  colourDesktop(dimAttribute(desktop()));
-  const Texts& t = textsFor(settings().english);
-  const bool direct = settings().directVideo;
+void miscellaneousMenu(SystemSettings& s, const RunOptions& run) {
+  const std::uint8_t desktop = run.desktopAttribute;
+  colourDesktop(dimAttribute(desktop));
+  const Texts& t = textsFor(s.english);
+  const bool direct = s.directVideo;
   std::vector<std::string> items = menuItems(t.miscellaneousItems);
   items[2] += direct ? t.videoBiosOff : t.videoBiosOn;
   MenuDefinition menu;
-  fillProgramMenu(menu, t.miscellaneousTitle, items, ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
+  fillProgramMenu(menu, s, run, t.miscellaneousTitle, items, ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
 
   bool& changed = theState.settingsChanged;
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);
-    const Texts& now = textsFor(settings().english);
-    SystemSettings& s = settings();
+    const Texts& now = textsFor(s.english);
     switch (choice) {
       case EditSystemName:
-        editTextField(now.systemNameTitle, s.systemName, static_cast<int>(SystemNameWidth), desktop(), changed);
+        editTextField(now.systemNameTitle, s.systemName, static_cast<int>(SystemNameWidth), desktop, changed);
         break;
       case EditLanguage:
-        editChoiceField(now.languageTitle, s.english, "English", "Español"_cp, desktop(), changed);
+        editChoiceField(now.languageTitle, s.english, "English", "Español"_cp, desktop, changed);
         break;
       case EditVideoBios: {
         bool directVideo = s.directVideo;
-        editChoiceField("Video Bios", directVideo, now.videoBiosOff, now.videoBiosOn, desktop(), changed);
+        editChoiceField("Video Bios", directVideo, now.videoBiosOff, now.videoBiosOn, desktop, changed);
         // The very next screen output takes the new path.
+        s.directVideo = directVideo;
         setDirectVideo(directVideo);
         break;
       }
       default:
         break;
     }
-    menu.useVideoBios = !settings().directVideo;
+    menu.useVideoBios = !s.directVideo;
   } while (choice != LeaveMiscellaneous);
 }
 

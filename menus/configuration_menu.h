@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
+
 namespace kavix {
 
 // Top-left corners (column, row) of the menus.
@@ -50,22 +53,24 @@ void resetConfigurationMenus();
 // Dims the desktop and runs the configuration menu until "Store Configuration" (saveRequested
 // true, after the save question when something was changed) or "Main Menu" (saveRequested and
 // settingsChanged false). The whole screen, the console's window and textAttr are put back.
-void configurationMenu();
+// The settings `s` are the ones the menus edit; the run options `run` give the desktop's colour
+// and take saveRequested.
+void configurationMenu(SystemSettings& s, RunOptions& run);
 
 // Step price, seconds to connect, tax, number of tariffs (0..9), the tariff definition screen.
-void tariffsSetupMenu();
+void tariffsSetupMenu(SystemSettings& s, const RunOptions& run);
 
 // The costs, outbound and inbound report file names and the printer device. A name is refused
 // when it is typed, with a message in the menu's language and the name kept as it was, when it
 // names one of the program's own files (namesOwnFile), or, for a report, when it names the file
 // of another of the three reports (the empty name, and a printer's, may stand for several).
-void fileNamesMenu();
+void fileNamesMenu(SystemSettings& s, const RunOptions& run);
 
 // Gives the configuration menus the driver's answer to "is this one of the program's own
 // files?" (nullptr: none is).
 void setOwnFileQuestion(OwnFileQuestion question);
 
 // System name, language, and the Video BIOS switch (directVideo, shown inverted).
-void miscellaneousMenu();
+void miscellaneousMenu(SystemSettings& s, const RunOptions& run);
 
 }  // namespace kavix

@@ -33,14 +33,13 @@ std::string rescanItemText(bool english, bool rescanLog) {
   return item;
 }
 
-void historyMenu() {
-  RunOptions& run = runOptions();
+void historyMenu(const SystemSettings& s, RunOptions& run) {
   colourDesktop(dimAttribute(run.desktopAttribute));
   run.scanRequest = NoScan;
 
-  const bool english = settings().english;
+  const bool english = s.english;
   MenuDefinition menu;
-  fillProgramMenu(menu, "h i s t o r i a l",
+  fillProgramMenu(menu, s, run, "h i s t o r i a l",
                   {rescanItemText(english, run.rescanLog),
                    std::string(textsFor(english).historyMainMenu)},
                   HistoryMenuColumn, HistoryMenuRow);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
+
 namespace kavix {
 
 // Top-left corner (column, row) of the menu.
@@ -15,8 +18,8 @@ inline constexpr int HistoryMenuRow = 8;
 // followed by " ON" or "OFF".
 std::string rescanItemText(bool english, bool rescanLog);
 
-// Dims the desktop (scanRequest := 0) and runs the menu until "Main Menu": the first item flips
+// In the language of the settings `s`: dims the desktop (run.scanRequest := 0) and runs the menu until "Main Menu": the first item flips
 // rescanLog and the menu shows again with the new state. The desktop gets its own colours back.
-void historyMenu();
+void historyMenu(const SystemSettings& s, RunOptions& run);
 
 }  // namespace kavix

@@ -51,46 +51,44 @@ void dimDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, Deskt
 
 std::string noticeLine(bool english) { return std::string(textsFor(english).noticeLine); }
 
-void mainMenu() {
-  RunOptions& run = runOptions();
+void mainMenu(SystemSettings& s, RunOptions& run) {
   run.desktopAttribute = isColorDisplay() && run.colourAllowed ? ColourDesktop : PlainDesktop;
   const std::uint8_t dim = dimAttribute(run.desktopAttribute);
   run.scanRequest = NoScan;
   dimDesktop(dim);
 
-  const bool english = settings().english;
+  const bool english = s.english;
   MenuDefinition menu;
-  fillProgramMenu(menu, noticeLine(english), menuItems(textsFor(english).mainItems), MainMenuColumn, MainMenuRow);
+  fillProgramMenu(menu, s, run, noticeLine(english), menuItems(textsFor(english).mainItems), MainMenuColumn, MainMenuRow);
 
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);
     switch (choice) {
       case ChooseResults:
-        resultsMenu();
+        resultsMenu(s, run);
         break;
       case ChooseConfigure:
-        configurationMenu();
+        configurationMenu(s, run);
         break;
       case ChooseHistory:
-        historyMenu();
+        historyMenu(s, run);
         break;
       default:
         break;
     }
   } while (choice != ChooseQuit && run.scanRequest == NoScan && !run.saveRequested);
 
-  if (choice == ChooseQuit) showCreditsAndEnd();
+  if (choice == ChooseQuit) showCreditsAndEnd(s, run);
 }
 
-void resultsMenu() {
-  RunOptions& run = runOptions();
+void resultsMenu(const SystemSettings& s, RunOptions& run) {
   dimDesktop(dimAttribute(run.desktopAttribute));
   run.scanRequest = NoScan;
 
-  const bool english = settings().english;
+  const bool english = s.english;
   MenuDefinition menu;
-  fillProgramMenu(menu, noticeLine(english), menuItems(textsFor(english).resultsItems), ResultsMenuColumn,
+  fillProgramMenu(menu, s, run, noticeLine(english), menuItems(textsFor(english).resultsItems), ResultsMenuColumn,
                   ResultsMenuRow);
 
   std::uint8_t choice = 0;
@@ -110,9 +108,8 @@ void resultsMenu() {
   dimDesktop(run.desktopAttribute);
 }
 
-void showCreditsAndEnd() {
-  const RunOptions& run = runOptions();
-  const bool english = settings().english;
+void showCreditsAndEnd(const SystemSettings& s, const RunOptions& run) {
+  const bool english = s.english;
   const std::uint8_t dim = dimAttribute(run.desktopAttribute);
   ConsoleState& con = console();
 

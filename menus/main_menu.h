@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
+
 namespace kavix {
 
 // Positions (column, row of the top-left corner) of the two menus.
@@ -21,17 +24,18 @@ inline constexpr int ResultsMenuRow = 5;
 // language asked for (at most 35 characters).
 std::string noticeLine(bool english);
 
-// Sets desktopAttribute, dims the desktop and runs the main menu until a scan is requested, the
+// In the language of the settings `s` (which the configuration menu may change), with the run
+// options `run`: sets desktopAttribute, dims the desktop and runs the main menu until a scan is requested, the
 // settings are to be stored, or Quit is chosen (which shows the credits and ends the program).
-void mainMenu();
+void mainMenu(SystemSettings& s, RunOptions& run);
 
 // Dims the desktop and runs the results menu until one of its items is chosen: Write on File,
 // Print Results and View Results set the output flags and scanRequest (3, 2, 1); Main Menu
 // leaves scanRequest 0. The desktop gets its own attribute back.
-void resultsMenu();
+void resultsMenu(const SystemSettings& s, RunOptions& run);
 
 // The closing screen: the shaded title lines, the framed credits box with its shadow, the bottom
 // rows cleared, the cursor on row 20; then the program ends with status 0.
-[[noreturn]] void showCreditsAndEnd();
+[[noreturn]] void showCreditsAndEnd(const SystemSettings& s, const RunOptions& run);
 
 }  // namespace kavix

@@ -19,7 +19,7 @@ std::string_view cutView(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-void fillProgramMenu(MenuDefinition& def, std::string_view title,
+void fillProgramMenu(MenuDefinition& def, const SystemSettings& s, const RunOptions& run, std::string_view title,
                      const std::vector<std::string>& items, int column, int row) {
   def.titles = {};
   def.titles[0] = kavixTitle();
@@ -33,10 +33,10 @@ void fillProgramMenu(MenuDefinition& def, std::string_view title,
   def.optionByte1 = 6;
   def.optionByte2 = 1;
   def.optionByte3 = 1;
-  def.useVideoBios = !settings().directVideo;
+  def.useVideoBios = !s.directVideo;
   def.optionFlag1 = false;
   def.optionFlag2 = false;
-  if (isColorDisplay() && runOptions().colourAllowed) {
+  if (isColorDisplay() && run.colourAllowed) {
     setMenuColour(White, Blue, MenuColourTag, def.colours[0]);
     setMenuColour(LightGreen, Blue, MenuColourTag, def.colours[1]);
     setMenuColour(Green, Blue, MenuColourTag, def.colours[2]);

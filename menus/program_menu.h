@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
 #include "services/menu_component.h"
 
 namespace kavix {
 
 // Fills `def` as every menu of the program does, in the program's calling order: titles
 // kavixTitle() and `title` (count 2), the items (at most 10, each cut to 60), the position,
-// option bytes 6, 1 and 1, useVideoBios := not the settings' directVideo, option flags false, and
+// option bytes 6, 1 and 1, useVideoBios := not the settings' (`s`) directVideo, option flags false, and
 // colour slots 1..4: 15 on 1, 10 on 1, 2 on 1, 14 on 5 on a colour display with colour allowed;
 // 15 on 7, 0 on 7, 0 on 7, 15 on 0 otherwise.
-void fillProgramMenu(MenuDefinition& def, std::string_view title,
+// The colour test reads the run options' (`run`) colourAllowed.
+void fillProgramMenu(MenuDefinition& def, const SystemSettings& s, const RunOptions& run, std::string_view title,
                      const std::vector<std::string>& items, int column, int row);
 
 // A menu's items from its row of the texts' table.

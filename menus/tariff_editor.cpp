@@ -52,8 +52,7 @@ int usableTariffs(std::uint8_t tariffCount) {
   return std::min<int>(tariffCount, MaxTariffs);
 }
 
-void drawOverview(int tariffs) {
-  const TariffTable& table = settings().tariffs;
+void drawOverview(const TariffTable& table, int tariffs) {
   for (int t = 1; t <= MaxTariffs; ++t) {
     const std::uint8_t fg = t <= tariffs ? TariffInUse : TariffUnused;
     writeAt(OverviewLabelColumn, t + 2, fg, Black, std::string{'T', digit(t)});
@@ -125,7 +124,9 @@ std::uint8_t currentCellColour(std::uint8_t colour) {
   return shown;
 }
 
-void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
+void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run) {
+  const std::uint8_t tariffCount = s.tariffCount;
+  const bool english = s.english;
   const int tariffs = usableTariffs(tariffCount);
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
@@ -145,7 +146,7 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   writeText(t.tariffWeekdays);
   gotoXY(1, 2);
   writeText(std::string(68, '-'));
-  drawOverview(tariffs);
+  drawOverview(s.tariffs, tariffs);
 
   gotoXY(1, PromptLine);
   con.textAttr = makeAttr(Black, LightGrey);
@@ -160,9 +161,9 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + tariffs) continue;
     ConsoleGuard here;
-    dayListPopup(key - '0');
+    dayListPopup(s, run, key - '0');
     here.restore();
-    drawOverview(tariffs);
+    drawOverview(s.tariffs, tariffs);
     // writeAt leaves its colour in textAttr on the console path: the prompt's colour comes back.
     con.textAttr = here.savedTextAttr();
   }
@@ -171,8 +172,7 @@ void tariffDefinitionScreen(std::uint8_t tariffCount, bool english) {
   restoreRect(OverviewBox, under);
 }
 
-void dayListPopup(int tariff) {
-  const RunOptions& run = runOptions();
+void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff) {
   const bool colour = isColorDisplay() && run.colourAllowed;
   const std::uint8_t fg = colour ? 11 : 15;
   const std::uint8_t bg = colour ? 5 : 0;
@@ -189,7 +189,7 @@ void dayListPopup(int tariff) {
   clearWindow();
   hideCursor();
   setWindow(35, 12, 48, 19);
-  const auto& names = runOptions().dayNames;
+  const auto& names = run.dayNames;
   for (int d = 1; d <= DaysPerWeek; ++d) writeLine(std::string{' ', digit(d), '-'} + names[d - 1]);
 
   for (;;) {
@@ -197,7 +197,7 @@ void dayListPopup(int tariff) {
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + DaysPerWeek) continue;
     ConsoleGuard here;
-    hourGridEditor(tariff, key - '0');
+    hourGridEditor(s, run, tariff, key - '0');
     here.restore();
   }
 
@@ -205,13 +205,12 @@ void dayListPopup(int tariff) {
   showCursor();
 }
 
-void hourGridEditor(int tariff, int weekday) {
+void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int weekday) {
   if (tariff < 1 || tariff > MaxTariffs || weekday < 1 || weekday > DaysPerWeek) return;
-  expandTariffDay(tariff, weekday);
+  expandTariffDay(hourGrid(), s.tariffs.at(tariff, weekday), weekday);
 
-  const RunOptions& run = runOptions();
   HourEditor editor{weekday, static_cast<std::uint8_t>(isColorDisplay() && run.colourAllowed ? 1 : 0),
-                    std::string(textsFor(settings().english).saveButton)};
+                    std::string(textsFor(s.english).saveButton)};
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
   saveRect(EditorBox, under);
@@ -262,7 +261,7 @@ void hourGridEditor(int tariff, int weekday) {
     }
   }
 
-  if (save) settings().tariffs.at(tariff, weekday) = packTariffDay(hourGrid(), weekday);
+  if (save) s.tariffs.at(tariff, weekday) = packTariffDay(hourGrid(), weekday);
   restoreRect(EditorBox, under);
 }
 

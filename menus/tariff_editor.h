@@ -18,19 +18,24 @@
 
 #include <cstdint>
 
+#include "records/run_options.h"
+#include "records/system_settings.h"
+
 namespace kavix {
 
-// The overview for `tariffCount` tariffs (a count above 9 is taken as 9) in the given language;
+// The overview of the settings' (`s`) tariffs, for its tariffCount of them (a count above 9 is
+// taken as 9) in its language; the hour editor changes its tariff table;
 // the digits 1..tariffCount open a tariff's weekday list, Esc leaves. Screen columns 5..76, rows
 // 10..23 are put back.
-void tariffDefinitionScreen(std::uint8_t tariffCount, bool english);
+void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run);
 
 // The weekday list of tariff 1..9 (names from the run options' dayNames); the digits 1..7 open the
 // hour editor of that weekday, Esc leaves. Columns 34..49, rows 11..19 are put back.
-void dayListPopup(int tariff);
+void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff);
 
-// The 24-hour editor of tariff 1..9 on weekday 1..7. Columns 11..69, rows 12..20 are put back.
-void hourGridEditor(int tariff, int weekday);
+// The 24-hour editor of tariff 1..9 on weekday 1..7 of the settings `s`; Save stores the day in
+// s.tariffs. Columns 11..69, rows 12..20 are put back.
+void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int weekday);
 
 // The colour a cell drawn in `colour` is shown in while it is the current cell:
 // (76h - colour) mod 256, which applied twice gives the colour back; the three results that read

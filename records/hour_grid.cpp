@@ -59,8 +59,4 @@ int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour) 
   return tariff;
 }
 
-int tariffFor(int weekday, int hour) {
-  return tariffFor(settings().tariffs, settings().tariffCount, weekday, hour);
-}
-
 }  // namespace kavix

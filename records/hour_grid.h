@@ -43,7 +43,5 @@ TariffDayEntry packTariffDay(const HourGrid& grid, int weekday);
 // none does, or when the weekday or hour is outside its range. The masks are expanded afresh
 // for every question (into a grid of its own, so the shared grid is left alone).
 [[nodiscard]] int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour);
-// The same with the settings' tariff table and count.
-[[nodiscard]] int tariffFor(int weekday, int hour);
 
 }  // namespace kavix

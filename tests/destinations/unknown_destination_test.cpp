@@ -132,7 +132,7 @@ class UnknownDestinationTest : public MenuScreenTest {
   static void keys(const Keys& k) { user.keys.assign(k.begin(), k.end()); }
 
   static int ask(std::string_view name = "Some BBS", std::string_view node = "2:341/14") {
-    return askDefineDestination(name, destinationList().count, node);
+    return askDefineDestination(settings(), runOptions(), name, destinationList().count, node);
   }
 
   std::string listFile() const { return scratch_->read("KAVIX.CFG"); }
@@ -472,11 +472,11 @@ TEST_F(UnknownDestinationTest, TheNewEntryIsTheOneOfItsNameInTheListReadBack) {
 }
 
 TEST_F(UnknownDestinationTest, InstalledDialogAnswersTheScansQuestion) {
-  EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 0);
+  EXPECT_EQ(askUnknownDestination(settings(), runOptions(), "Some BBS", destinationList().count, "2:341/14"), 0);
   EXPECT_EQ(user.looks, 0) << "asked before it was installed";
   installUnknownDestinationDialog();
   keys(Keys{ch('y')} + typed("1\r2\r3\r"));
-  EXPECT_EQ(askUnknownDestination("Some BBS", destinationList().count, "2:341/14"), 2);
+  EXPECT_EQ(askUnknownDestination(settings(), runOptions(), "Some BBS", destinationList().count, "2:341/14"), 2);
   EXPECT_EQ(findDestination("SOME BBS"), 2);
 }
 

@@ -80,12 +80,12 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The files as a scan leaves them: started afresh, records appended, closed.
   runOptions().rescanLog = true;
   dir.write("FD.LOG", "");
-  openScanHistory();
+  openScanHistory(runOptions());
   const std::string sent = record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234");
   const std::string received = record(2, '<', "00020002.PKT", "02 Jan 11:00:00", "    2000", "    1000");
   appendTransferRecord(false, sent, 300);
   appendTransferRecord(true, received, 250);
-  closeScanHistory();
+  closeScanHistory(runOptions());
   DestinationTotals& big = destinationSlot(1);
   big.costedCalls = 1;
   big.chargeTotal = 25;
@@ -119,8 +119,8 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
   EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
   runOptions().rescanLog = false;
-  openScanHistory();
-  closeScanHistory();
+  openScanHistory(runOptions());
+  closeScanHistory(runOptions());
   EXPECT_EQ(scanStartStamp(), 300);
 
   EXPECT_TRUE(screenShows("- Step #3: Writing the calls lists:"));
@@ -133,8 +133,8 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   dir.write("KAVIXi.HIS", historySlot("       200"));
   dir.write("KAVIXo.HIS", historySlot("       200"));
   dir.write("FD.LOG", "");
-  openScanHistory();
-  closeScanHistory();
+  openScanHistory(runOptions());
+  closeScanHistory(runOptions());
   settings().english = false;
   writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal});
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
@@ -242,7 +242,7 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     list.count = 3;
     list.names[3] = "Caller BBS";
     runOptions().rescanLog = true;
-    openScanHistory();
+    openScanHistory(runOptions());
     struct R {
       bool inbound;
       std::string text;
@@ -278,7 +278,7 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     }
     std::int32_t stamp = 100;
     for (const R& r : records) appendTransferRecord(r.inbound, r.text, ++stamp);
-    closeScanHistory();
+    closeScanHistory(runOptions());
   }
 };
 

@@ -202,7 +202,8 @@ std::string handlerName, handlerNode;
 int handlerCount = -1;
 int handlerAnswer = 0;
 
-int recordingHandler(std::string_view name, int count, std::string_view node) {
+int recordingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count,
+                     std::string_view node) {
   ++handlerCalls;
   handlerName = name;
   handlerNode = node;
@@ -238,7 +239,8 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
 
 TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   handlerAnswer = 4;
-  setUnknownDestinationHandler([](std::string_view, int count, std::string_view) {
+  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int count,
+                                  std::string_view) {
     // What the dialog does: fills the next slot and counts it.
     DestinationList& list = destinationList();
     list.names[count + 1] = "Mystery BBS";

@@ -61,7 +61,7 @@ class CallExportsTest : public ScanTest {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory();
+    openScanHistory(runOptions());
     scanMailerLog();
   }
 };
@@ -593,14 +593,15 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "COSTS.CSV", "last export\r\n");
   // The program ends while the second call is being costed (a fatal error, Ctrl-Break).
-  setUnknownDestinationHandler([](std::string_view, int, std::string_view) -> int { endProgram(3); });
+  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int,
+                                  std::string_view) -> int { endProgram(3); });
   settings().costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
   loadSettings();
   readDestinationList(settings());
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_THROW(scanMailerLog(), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
@@ -684,7 +685,7 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   loadSettings();
   readDestinationList(settings());
   runOptions().costsReportEnabled = false;
-  openScanHistory();
+  openScanHistory(runOptions());
   scanMailerLog();
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));

@@ -66,7 +66,7 @@ class HistoryPropertyTest : public ScanTest {
     runOptions().rescanLog = rescan;
     runOptions().costsReportEnabled = true;
     reportToFile();
-    openScanHistory();
+    openScanHistory(runOptions());
     scanMailerLog();
   }
 
@@ -136,7 +136,7 @@ class HistoryPropertyTest : public ScanTest {
         // The costs report stays off under a size limit: the history files are the ones to fill.
         runOptions().costsReportEnabled = sizeLimit == 0;
         if (sizeLimit == 0) reportToFile();
-        openScanHistory();
+        openScanHistory(runOptions());
         if (sizeLimit > 0) {
           const rlimit none{0, 0};
           setrlimit(RLIMIT_CORE, &none);

@@ -46,7 +46,7 @@ class HistoryYearsTest : public ScanTest {
     useDestinations(readFile(fs::current_path() / "KAVIX.CFG"));
     runOptions().callListsEnabled = true;
     reportToFile();
-    openScanHistory();
+    openScanHistory(runOptions());
     scanMailerLog();
   }
 

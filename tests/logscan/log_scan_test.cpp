@@ -70,7 +70,7 @@ class LogScanTest : public ScanTest {
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory();
+    openScanHistory(runOptions());
     writeFile(dir_ / "FD.LOG", logBytes);
     scanMailerLog();
     report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
@@ -770,7 +770,7 @@ TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
 
 std::vector<std::string> askedNames;
 
-int definingHandler(std::string_view name, int count, std::string_view) {
+int definingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count, std::string_view) {
   askedNames.emplace_back(name);
   // What the dialog does when the user defines the system: the next slot, counted.
   DestinationList& list = destinationList();
@@ -781,7 +781,7 @@ int definingHandler(std::string_view name, int count, std::string_view) {
   return count + 1;
 }
 
-int refusingHandler(std::string_view name, int, std::string_view) {
+int refusingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int, std::string_view) {
   askedNames.emplace_back(name);
   return 0;
 }

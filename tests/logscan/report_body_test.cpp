@@ -44,7 +44,7 @@ TEST_F(ReportBodyTest, HeadingGoesToTheScreenInHighlightAndToTheReport) {
     scantest::resetEverything();
     settings().english = c.english;
     reportToFile();
-    writeColumnHeading();
+    writeColumnHeading(settings(), runOptions());
     EXPECT_EQ(reportBytes(), c.report);
     EXPECT_EQ(screenRows(1, 3), std::string(screenHeading(c.english)) + "\n" + ScreenHeadingRule + "\n\n");
     EXPECT_EQ(cellAttr(1, 1), 0x0E);  // highlight 14 on the start-up black
@@ -61,7 +61,7 @@ TEST_F(ReportBodyTest, WithoutTheReportOnlyTheScreenIsWritten) {
   call.dateTime = "02 Jan 10:00:05";
   call.remoteNode = "2:341/14";
   call.duration = "00:28";
-  writeColumnHeading();
+  writeColumnHeading(settings(), runOptions());
   writeCallLine(call, 7.5);
   writeTotals(settings(), runOptions());
   EXPECT_FALSE(costsReportOutput().open);

@@ -98,7 +98,7 @@ class ScanAllocationTest : public ScanTest {
       createReportOutput(costsReportOutput());
     }
     runOptions().callListsEnabled = true;
-    openScanHistory();
+    openScanHistory(runOptions());
     allocations = 0;
     counting = true;
     scanMailerLog();

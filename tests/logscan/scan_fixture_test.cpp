@@ -150,7 +150,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
 
   void TearDown() override {
     closeReportOutput(costsReportOutput());
-    closeScanHistory();
+    closeScanHistory(runOptions());
     fs::current_path(oldDirectory_);
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
@@ -178,7 +178,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory();
+    openScanHistory(runOptions());
     scanMailerLog();
   }
 

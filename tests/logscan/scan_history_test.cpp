@@ -167,13 +167,13 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
     writeFile("FD.LOG", "log\r\n");
     runOptions().rescanLog = c.rescan;
 
-    openScanHistory();
+    openScanHistory(runOptions());
     EXPECT_EQ(scanStartStamp(), c.startStamp);
     const bool rescan = c.inboundAfresh && c.outboundAfresh;
     EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (rescan ? RescanLine : ResumeLine));
     EXPECT_TRUE(appendTransferRecord(true, record('<', "  NEW_IN"), 400));
     EXPECT_TRUE(appendTransferRecord(false, record('>', "  NEWOUT"), 401));
-    closeScanHistory();
+    closeScanHistory(runOptions());
 
     const std::string addedIn = historySlot(record('<', "  NEW_IN"));
     const std::string addedOut = historySlot(record('>', "  NEWOUT"));
@@ -191,13 +191,13 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
 TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
   writeFile("kavixi.his", historyBytes("200"));
   writeFile("KAVIXO.his", historyBytes("300"));
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_EQ(scanStartStamp(), 300);
-  closeScanHistory();
+  closeScanHistory(runOptions());
   writeFile("FD.LOG", "log\r\n");
   runOptions().rescanLog = true;
-  openScanHistory();
-  closeScanHistory();
+  openScanHistory(runOptions());
+  closeScanHistory(runOptions());
   // Started afresh under the names that were there; no second pair appears.
   EXPECT_EQ(readFile("kavixi.his"), freshResumeSlot());
   EXPECT_EQ(readFile("KAVIXO.his"), freshResumeSlot());
@@ -263,32 +263,32 @@ TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
 TEST_F(ScanHistoryTest, OnlyNewerCallsAreNewAfterAResumeRecordOfAnotherForm) {
   writeFile("KAVIXi.HIS", historyBytes("200"));
   writeFile("KAVIXo.HIS", historyBytes("300"));
-  openScanHistory();
+  openScanHistory(runOptions());
   // Both files resume after the larger value, 300, and only after it.
   EXPECT_FALSE(appendTransferRecord(true, record('<'), 250));
   EXPECT_FALSE(appendTransferRecord(false, record(), 300));
   EXPECT_TRUE(appendTransferRecord(false, record(), 301));
   // A stamp with the sign bit set is of the year 2044 or later: after every other one.
   EXPECT_TRUE(appendTransferRecord(false, record(), INT32_MIN));
-  closeScanHistory();
+  closeScanHistory(runOptions());
 
   runOptions().rescanLog = true;
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_FALSE(appendTransferRecord(false, record(), 0));
   EXPECT_TRUE(appendTransferRecord(false, record(), 1));
   EXPECT_TRUE(appendTransferRecord(false, record(), -2000000000));
-  closeScanHistory();
+  closeScanHistory(runOptions());
 }
 
 TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
   // A torn slot at the end (an interrupted write) is cut off.
   writeFile("KAVIXi.HIS", historyBytes("") + "\x2D" "partial");
   writeFile("KAVIXo.HIS", historyBytes("") + "\x2D" "partial");
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_FALSE(appendTransferRecord(true, record().substr(0, 44), 10));
   EXPECT_FALSE(appendTransferRecord(true, record() + "X", 10));
   EXPECT_TRUE(appendTransferRecord(true, record('<'), 10));
-  closeScanHistory();
+  closeScanHistory(runOptions());
   EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(10, 1, 1) + historySlot(record('<')));
   // A resume record of an older form that holds no stamp is written in the form of this version.
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(0, 0, 0));
@@ -296,18 +296,18 @@ TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
 
 TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   runOptions().rescanLog = true;
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_TRUE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
   EXPECT_TRUE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
   EXPECT_TRUE(appendTransferRecord(true, record('<'), 2500));
-  closeScanHistory();
+  closeScanHistory(runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(0, HistorySlotSize), countedResumeSlot(2000, 1, 2));
   EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, HistorySlotSize), countedResumeSlot(2500, 1, 1));
 
   // The next scan meets the same calls again, then two more with the stamp 2000 (a session half
   // written when the last scan read the log), then a later one.
   runOptions().rescanLog = false;
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_EQ(scanStartStamp(), 2500);
   EXPECT_FALSE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
   EXPECT_FALSE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
@@ -315,7 +315,7 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   EXPECT_TRUE(appendTransferRecord(false, record('>', "  FOURTH"), 2000));
   EXPECT_FALSE(appendTransferRecord(true, record('<'), 2500));
   EXPECT_TRUE(appendTransferRecord(true, record('<'), 2600));
-  closeScanHistory();
+  closeScanHistory(runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(2000, 3, 4) + historySlot(record('>', "  FIRST_")) +
                                         historySlot(record('>', "  SECOND")) + historySlot(record('>', "  THIRD_")) +
                                         historySlot(record('>', "  FOURTH")));
@@ -323,9 +323,9 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
 
   // A scan that records nothing leaves the files as they are.
   const std::string before = readFile("KAVIXo.HIS");
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_FALSE(appendTransferRecord(false, record('>', "  FOURTH"), 1999));
-  closeScanHistory();
+  closeScanHistory(runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS"), before);
 }
 
@@ -354,9 +354,9 @@ TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {
     SCOPED_TRACE(c.name);
     writeFile("KAVIXo.HIS", c.before);
     writeFile("KAVIXi.HIS", freshResumeSlot());
-    openScanHistory();
+    openScanHistory(runOptions());
     EXPECT_EQ(scanStartStamp(), c.startStamp);
-    closeScanHistory();
+    closeScanHistory(runOptions());
     EXPECT_EQ(readFile("KAVIXo.HIS"), c.after);
   }
 }
@@ -370,16 +370,16 @@ TEST_F(ScanHistoryTest, ResumeStampTooLongForItsTenCharactersIsNotWritten) {
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "-999999999");
   EXPECT_TRUE(writeResumeStamp(2147483647));
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "2147483647");
-  openScanHistory();
+  openScanHistory(runOptions());
   EXPECT_EQ(scanStartStamp(), 2147483647);
-  closeScanHistory();
+  closeScanHistory(runOptions());
 }
 
 TEST_F(ScanHistoryTest, StatusLineGoesToTheMailerLogNamed) {
   runOptions().mailerLogName = "other.log";
   writeFile("other.log", "first line");  // no line end: the status line still stands alone
-  openScanHistory();
-  closeScanHistory();
+  openScanHistory(runOptions());
+  closeScanHistory(runOptions());
   EXPECT_EQ(readFile("other.log"), "first line\r\n" + RescanLine);
   EXPECT_EQ(readFile("FD.LOG"), "log\r\n");
 }
@@ -390,7 +390,7 @@ TEST_F(ScanHistoryTest, FailingFilesAreTheFatalIoError) {
 
   // A history file that cannot be created.
   fs::create_directories("KAVIXo.HIS");
-  EXPECT_NE(expectFatal([] { openScanHistory(); }), 0);
+  EXPECT_NE(expectFatal([] { openScanHistory(runOptions()); }), 0);
   resetScanHistory();
   fs::remove_all("KAVIXo.HIS");
 

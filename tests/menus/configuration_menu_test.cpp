@@ -45,7 +45,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   // Runs the configuration menu with the keys and expects it to return having read them all.
   static void runConfiguration(const Keys& keys) {
     scriptKeys(keys);
-    EXPECT_EQ(exitStatusOf([] { configurationMenu(); }), -1) << "the menu did not return";
+    EXPECT_EQ(exitStatusOf([] { configurationMenu(settings(), runOptions()); }), -1) << "the menu did not return";
     EXPECT_EQ(scriptedKeysLeft(), 0u);
   }
 
@@ -180,7 +180,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
-      runUntilWaiting(typing, [] { configurationMenu(); });
+      runUntilWaiting(typing, [] { configurationMenu(settings(), runOptions()); });
       EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
@@ -231,7 +231,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
     settings().english = english;
     // Miscellanea, System Name left with Esc, Return, Store Configuration; then no answer.
     runUntilWaiting(Keys{Down, Down, Enter, Enter, Esc} + LeaveSubMenu + Keys{Down, Enter},
-                    [] { configurationMenu(); });
+                    [] { configurationMenu(settings(), runOptions()); });
     std::string rule;
     for (int i = 0; i < 30; ++i) rule += "─";
     ExpectedScreen expected = desktop;
@@ -249,7 +249,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
   // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
   // menu still shows its English items); the question, drawn now, is Spanish.
   runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
-                  [] { configurationMenu(); });
+                  [] { configurationMenu(settings(), runOptions()); });
   EXPECT_FALSE(settings().english);
   EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
 }
@@ -296,7 +296,7 @@ TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
     SCOPED_TRACE(c.name);
     SetUp();
     settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(); });
+    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions()); });
     EXPECT_TRUE(rowShows(c.titleRow, c.title));
     EXPECT_TRUE(rowShows(c.titleRow - 1, "K a v i x  v1.14"));
     EXPECT_EQ(cellChar(c.frameColumn, c.frameRow), 0xC9) << "the menu's corner";
@@ -346,7 +346,7 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English " : "Spanish ") << c.items[0]);
     SetUp();
     settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(); });
+    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions()); });
     for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
@@ -354,22 +354,22 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
 TEST_F(ConfigurationMenuTest, ALanguageChangeShowsOnlyInMenusBuiltAfterIt) {
   // Miscellanea, the language flipped to Spanish.
   const Keys flip = {Down, Down, Enter, ch('e'), Enter, Esc};
-  runUntilWaiting(flip, [] { configurationMenu(); });
+  runUntilWaiting(flip, [] { configurationMenu(settings(), runOptions()); });
   EXPECT_FALSE(settings().english);
   EXPECT_TRUE(screenShows("m i s c e l l a n e o u s")) << "the open menu keeps its texts";
   EXPECT_TRUE(screenShows("    System Name   "));
 
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(); });
+  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(settings(), runOptions()); });
   EXPECT_TRUE(screenShows(" Store Configuration ")) << "so does the configuration menu";
 
   SetUp();
   // System Files (one up from Miscellanea), built now: Spanish; and so is its dialog.
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(settings(), runOptions()); });
   EXPECT_TRUE(screenShows("f i c h e r o s - nombres"));
   EXPECT_TRUE(screenShows("  Informe Costes  "));
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(settings(), runOptions()); });
   EXPECT_TRUE(rowShows(10, " Informe de costes "));
 }
 
@@ -390,7 +390,7 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
     settings().english = c.english;
     setDirectVideo(c.directVideo);
     // Miscellanea, the third item, the switch flipped and the dialog left; the menu shows again.
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(settings(), runOptions()); });
     EXPECT_EQ(settings().directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
@@ -410,7 +410,7 @@ TEST_F(ConfigurationMenuTest, ChoiceDialogShowsTheSwitchStateTexts) {
     SetUp();
     settings().english = c.english;
     setDirectVideo(c.directVideo);
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(settings(), runOptions()); });
     EXPECT_TRUE(rowShows(10, " Video Bios "));
     EXPECT_EQ(screenRowText(13).substr(24, 5), cp437(std::string(c.shown) + "     ").substr(0, 5));
   }

@@ -66,7 +66,7 @@ TEST_F(HistoryMenuTest, EachChoiceFlipsTheSwitchAndTheMenuShowsTheNewState) {
     settings().english = c.english;
     runOptions().rescanLog = c.start;
     runOptions().scanRequest = 2;
-    runUntilWaiting(c.keys, [] { historyMenu(); });
+    runUntilWaiting(c.keys, [] { historyMenu(settings(), runOptions()); });
     EXPECT_EQ(runOptions().rescanLog, c.shownAfter);
     EXPECT_TRUE(screenShows(cp437(c.item)));
     EXPECT_TRUE(screenShows(c.english ? "        Main Menu        " : "   Menú  Principal   "_cp));
@@ -80,7 +80,7 @@ TEST_F(HistoryMenuTest, EachChoiceFlipsTheSwitchAndTheMenuShowsTheNewState) {
 TEST_F(HistoryMenuTest, LeftOnlyThroughMainMenuWithTheDesktopInItsColours) {
   runOptions().rescanLog = false;
   scriptKeys({Esc, Enter, Down, Enter});
-  historyMenu();
+  historyMenu(settings(), runOptions());
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(runOptions().rescanLog);
   EXPECT_TRUE(screenIs(desktop));

@@ -57,7 +57,7 @@ TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
     run.callListsEnabled = !c.callListsEnabled;
     run.automaticMode = true;
     scriptKeys(c.keys);
-    mainMenu();
+    mainMenu(settings(), runOptions());
     EXPECT_EQ(run.outputToFile, c.outputToFile);
     EXPECT_EQ(run.outputToPrinter, c.outputToPrinter);
     EXPECT_EQ(run.scanRequest, c.scanRequest);
@@ -74,7 +74,7 @@ TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
   RunOptions& run = runOptions();
   run.automaticMode = true;
   run.callListsEnabled = true;
-  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(); });
+  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(settings(), runOptions()); });
   EXPECT_EQ(run.scanRequest, 0);
   EXPECT_TRUE(run.outputToFile);
   EXPECT_FALSE(run.outputToPrinter);
@@ -87,7 +87,7 @@ TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
 TEST_F(MainMenuTest, NoChoiceShowsTheSameMenuAgain) {
   settings().english = true;
   scriptKeys({Esc, Enter, Esc, Esc, ch('v')});
-  mainMenu();
+  mainMenu(settings(), runOptions());
   EXPECT_EQ(runOptions().scanRequest, 1);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
@@ -96,7 +96,7 @@ TEST_F(MainMenuTest, ConfigureAndHistoryOpenTheirMenusAndComeBack) {
   settings().english = true;
   // Configure, its Main Menu item; Historial, its Main Menu item; then Results, Write on File.
   scriptKeys({Down, Enter, End, Enter, Down, Enter, Down, Enter, ch('r'), ch('w')});
-  mainMenu();
+  mainMenu(settings(), runOptions());
   EXPECT_EQ(runOptions().scanRequest, 3);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
@@ -105,7 +105,7 @@ TEST_F(MainMenuTest, ReturnsOnceSettingsAreToBeStored) {
   runOptions().scanRequest = 3;
   // Configure, then Store Configuration (the fourth item) with nothing changed.
   scriptKeys({Down, Enter, Down, Down, Down, Enter});
-  mainMenu();
+  mainMenu(settings(), runOptions());
   EXPECT_TRUE(runOptions().saveRequested);
   EXPECT_EQ(runOptions().scanRequest, 0);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
@@ -128,7 +128,7 @@ TEST_F(MainMenuTest, DimsTheDesktopBehindTheMenu) {
     keyboardCursor().forceMono = c.mono;
     runOptions().colourAllowed = c.colourAllowed;
     runOptions().desktopAttribute = 0x55;
-    runUntilWaiting({}, [] { mainMenu(); });
+    runUntilWaiting({}, [] { mainMenu(settings(), runOptions()); });
     EXPECT_EQ(runOptions().desktopAttribute, c.desktopAttribute);
     for (auto [col, row] : {std::pair{1, 1}, {80, 1}, {1, 24}, {80, 24}, {9, 3}, {45, 12}}) {
       EXPECT_EQ(cellChar(col, row), 0xB1) << col << "," << row;
@@ -159,14 +159,14 @@ TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     SetUp();
     settings().english = c.english;
-    runUntilWaiting({}, [] { mainMenu(); });
+    runUntilWaiting({}, [] { mainMenu(settings(), runOptions()); });
     EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 18);
     EXPECT_EQ(columnOf(5, noticeLine(c.english)), 12);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 19) << c.main[i];
 
     SetUp();
     settings().english = c.english;
-    runUntilWaiting({Enter}, [] { mainMenu(); });
+    runUntilWaiting({Enter}, [] { mainMenu(settings(), runOptions()); });
     EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 28);
     EXPECT_EQ(columnOf(7, noticeLine(c.english)), 22);
     for (int i = 0; i < 4; ++i)
@@ -196,7 +196,7 @@ TEST_P(MainMenuOnBothPaths, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
     SetUp();
     settings().english = c.english;
     scriptKeys({End, Enter});
-    EXPECT_EQ(exitStatusOf([] { mainMenu(); }), 0);
+    EXPECT_EQ(exitStatusOf([] { mainMenu(settings(), runOptions()); }), 0);
     EXPECT_FALSE(runOptions().saveRequested);
     EXPECT_EQ(runOptions().scanRequest, 0);
 

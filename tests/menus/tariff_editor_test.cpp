@@ -35,6 +35,14 @@ std::string repeated(std::string_view utf8, int n) {
   return s;
 }
 
+// The overview for `tariffCount` tariffs in one language, both held in the settings it is handed
+// as the configuration menu's are.
+void showTariffs(std::uint8_t tariffCount, bool english) {
+  settings().tariffCount = tariffCount;
+  settings().english = english;
+  tariffDefinitionScreen(settings(), runOptions());
+}
+
 struct Mask {
   std::uint8_t b0, b1, b2, marker;
 };
@@ -119,7 +127,7 @@ TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) 
   table.at(2, 4).marker = MarkerUsed;       // a marker without hours still ticks
   setTariffHour(table.at(2, 5), 3, true);
   table.at(2, 5).marker = MarkerEmpty;      // and hours without the marker do not
-  runUntilWaiting({}, [] { tariffDefinitionScreen(3, true); });
+  runUntilWaiting({}, [] { showTariffs(3, true); });
 
   const std::string rule = repeated("═", 69);
   ExpectedScreen e = desktop;
@@ -146,7 +154,7 @@ TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) 
 
 TEST_F(TariffEditorTest, OverviewInSpanish) {
   settings().english = false;
-  runUntilWaiting({}, [] { tariffDefinitionScreen(9, false); });
+  runUntilWaiting({}, [] { showTariffs(9, false); });
   EXPECT_EQ(screenRowText(10).substr(22, 25), cp437("╡ Definición de Tarifas ╞"));
   EXPECT_EQ(screenRowText(11).substr(5, 68),
             cp437(" Tarifa   Lunes  Martes  Miércoles  Jueves  Viernes  Sábado  Domingo"));
@@ -170,7 +178,7 @@ TEST_F(TariffEditorTest, OnlyTheDigitsOfTariffsInUseOpenATariff) {
     SCOPED_TRACE(testing::Message() << "count " << int(c.count) << ", key " << c.key);
     SetUp();
     const std::uint8_t count = c.count;
-    runUntilWaiting({c.key}, [count] { tariffDefinitionScreen(count, true); });
+    runUntilWaiting({c.key}, [count] { showTariffs(count, true); });
     const std::string row = screenRowText(11);
     if (c.opens)
       EXPECT_EQ(row.substr(38, 6), cp437("┤ T" + std::to_string(c.opens) + " ├"));
@@ -178,7 +186,7 @@ TEST_F(TariffEditorTest, OnlyTheDigitsOfTariffsInUseOpenATariff) {
       EXPECT_EQ(row.find(cp437("┤ T")), std::string::npos) << "no weekday list";
   }
   SetUp();
-  runUntilWaiting({}, [] { tariffDefinitionScreen(12, true); });
+  runUntilWaiting({}, [] { showTariffs(12, true); });
   EXPECT_EQ(screenRowText(22).substr(5, 46), "          Tariff to  edit [1..9] (ESC quits) >");
 }
 
@@ -195,7 +203,7 @@ TEST_F(TariffEditorTest, WeekdayListShowsTheDriversDayNames) {
     keyboardCursor().forceMono = c.mono;
     // The start-up language is kept even though the settings now say English.
     fillDayNames(false);
-    runUntilWaiting({}, [] { dayListPopup(2); });
+    runUntilWaiting({}, [] { dayListPopup(settings(), runOptions(), 2); });
     ExpectedScreen e = desktop;
     e.text(34, 11, "┌" + repeated("─", 14) + "┐", c.attr)
         .text(34, 19, "└" + repeated("─", 14) + "┘", c.attr)
@@ -219,7 +227,7 @@ TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
   // Bits 128 and 1 of the first byte (indexes 1 and 8), 8 of the second (13), 1 of the third
   // (24): the hours they price, 01, 08, 13 and 00.
   setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
-  runUntilWaiting({}, [] { hourGridEditor(2, 3); });
+  runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 2, 3); });
   EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 1, 8, 13}, 1, 0x5F)));
 }
 
@@ -231,7 +239,7 @@ TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
     runOptions().colourAllowed = mono;
     settings().english = false;
     setEntry(settings().tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
-    runUntilWaiting({}, [] { hourGridEditor(1, 6); });
+    runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 1, 6); });
     ExpectedScreen e = hourEditorScreen(6, {23}, 0, 0x70);  // index 23: bit 2 of the third byte
     e.text(SaveColumn, ButtonRow, "SALVAR", 0x0E);
     EXPECT_TRUE(screenIs(e));
@@ -275,7 +283,7 @@ TEST_F(TariffEditorTest, SavePacksTheMaskAndMarker) {
     setEntry(table.at(5, 2), {0x65, 0x43, 0x21, MarkerUsed});
     const TariffTable others = table;
     scriptKeys(c.keys);
-    hourGridEditor(4, 2);
+    hourGridEditor(settings(), runOptions(), 4, 2);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(table.at(4, 2), c.after);
     for (int t = 1; t <= 9; ++t)
@@ -309,7 +317,7 @@ TEST_F(TariffEditorTest, EscapeAndEscLeaveTheTableButAFlipCountsAsAChange) {
     SetUp();
     setEntry(settings().tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     scriptKeys(c.keys);
-    hourGridEditor(1, 1);
+    hourGridEditor(settings(), runOptions(), 1, 1);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(settings().tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     EXPECT_EQ(configurationMenuState().settingsChanged, c.changed);
@@ -331,31 +339,31 @@ TEST_F(TariffEditorTest, TheCurrentCellIsShownInTheCurrentColourAndGivenBackAfte
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({}, [] { hourGridEditor(1, 1); });
+    runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 1, 1); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeCurrent);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right}, [] { hourGridEditor(1, 1); });
+    runUntilWaiting({Right}, [] { hourGridEditor(settings(), runOptions(), 1, 1); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter) << "ESCAPE in its starting colour";
     EXPECT_EQ(cellAttr(18, 14), c.hourCurrent) << "00 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right, Enter}, [] { hourGridEditor(1, 1); });
+    runUntilWaiting({Right, Enter}, [] { hourGridEditor(settings(), runOptions(), 1, 1); });
     EXPECT_EQ(cellChar(18, 14), '*') << "00 flipped";
     EXPECT_EQ(cellAttr(18, 14), c.hourAfter) << "00 back in yellow";
     EXPECT_EQ(cellAttr(22, 14), c.hourCurrent) << "01 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left}, [] { hourGridEditor(1, 1); });
+    runUntilWaiting({Left}, [] { hourGridEditor(settings(), runOptions(), 1, 1); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonCurrent) << "SAVE current";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left, Right}, [] { hourGridEditor(1, 1); });
+    runUntilWaiting({Left, Right}, [] { hourGridEditor(settings(), runOptions(), 1, 1); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonAfter) << "SAVE back in white";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.buttonCurrent) << "ESCAPE current as a button";
   }
@@ -364,13 +372,13 @@ TEST_F(TariffEditorTest, TheCurrentCellIsShownInTheCurrentColourAndGivenBackAfte
 TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsTheNewTick) {
   // Tariff 2, Wednesday, 00 flipped and saved; the weekday list shows again.
   runUntilWaiting({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter},
-                  [] { tariffDefinitionScreen(2, true); });
+                  [] { showTariffs(2, true); });
   expectMask(settings().tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
   EXPECT_EQ(screenRowText(14).substr(34, 13), cp437(" 3-Wednesday "));
 
   SetUp();
   runUntilWaiting({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter, Esc},
-                  [] { tariffDefinitionScreen(2, true); });
+                  [] { showTariffs(2, true); });
   EXPECT_EQ(cellChar(35, 14), 0xFB) << "T2 Wednesday ticked";
   EXPECT_EQ(cellAttr(35, 14), 0x07);
   EXPECT_EQ(screenRowText(11).find(cp437("┤ T")), std::string::npos) << "the weekday list is gone";
@@ -379,7 +387,7 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
 
   SetUp();
   scriptKeys({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter, Esc, Esc});
-  tariffDefinitionScreen(2, true);
+  showTariffs(2, true);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(screenIs(desktop));
   EXPECT_FALSE(keyboardCursor().cursorVisible);
@@ -391,7 +399,7 @@ TEST_F(TariffEditorTest, AFlipLeftByEscapeStillAsksToSave) {
   // and the overview, Return, Store Configuration: the question comes, and "n" answers it.
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Enter, Left, Left, Enter, Esc, Esc, ch('r'),
               Down, Down, Down, Enter, ch('n')});
-  configurationMenu();
+  configurationMenu(settings(), runOptions());
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_FALSE(runOptions().saveRequested);
   expectMask(settings().tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
@@ -402,7 +410,7 @@ TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
   settings().tariffCount = 1;
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Right, Esc, Esc, Esc, ch('r'), Down, Down,
               Down, Enter});
-  configurationMenu();
+  configurationMenu(settings(), runOptions());
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(runOptions().saveRequested) << "stored without a question";
 }
