@@ -479,8 +479,8 @@ def main():
     try:
         check_the_watch(browser, server, work)
         first = None
-        for spec in sys.argv[3:]:
-            name, _, rest = spec.partition("=")
+        for page_arg in sys.argv[3:]:
+            name, _, rest = page_arg.partition("=")
             node, *flags = rest.split(",")
             first = first or node
             check_page(browser, server, work, name, os.path.abspath(node), "hostile" in flags, "print" in flags)
