@@ -28,6 +28,9 @@ int callHour(std::string_view dateTime);
 // the byte counts and adds them to the totals; writes the call's line and hands the call to the
 // monthly bill and the export (when they are being written); then clears the byte
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
+// `listed`: the destination number the list gives the call's system (0 when none), as the scan
+// finds it through its index; without it, findDestination's (records/destination_list.h).
+double costCall(int listed);
 double costCall();
 
 }  // namespace kavix

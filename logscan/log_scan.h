@@ -7,11 +7,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "logscan/line_form.h"
+#include "logscan/log_blocks.h"
+#include "logscan/log_reader.h"
+#include "records/calendar_date.h"
+#include "records/destination_index.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 
@@ -26,6 +33,67 @@ inline constexpr int LogUnusableStatus = 66;
 // I/O error. Writes nothing.
 void requireReadableLog();
 
+// The stamps of older versions, whose years came from the header's weekday and the day of the
+// scan alone, worked out beside the scan's own while a history file is compared by them (see
+// logscan/scan_history.h). The rule exactly as those versions applied it: a header counts when
+// its weekday is one of Mon..Sun and its day and month are a real day of that month (its year
+// unread); the day and month of the header's text and the year of the rule of today; never lower
+// than the stamp before.
+struct OldRuleStamps {
+  bool active = false;
+  char text[DateTextLength] = {};
+  std::size_t length = 0;
+  int weekday = 0;
+  bool fromGoodHeader = false;
+  std::int32_t last = 0;
+  bool any = false;
+  std::int32_t stamp = 0;  // of the call or session opened last
+
+  // A date header: its weekday text and its date text.
+  void header(std::string_view weekdayText, std::string_view dateText);
+  // The call or session just opened, at `clock` (HH:MM:SS): sets stamp.
+  void stampCall(std::string_view clock);
+};
+
+// The state of one scan of the log, made for it and handed to the steps that read and follow the
+// log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
+// maker of the object chooses; nothing of one scan carries into the next.
+struct LogScan {
+  // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
+  // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
+  std::size_t blockSize = LogBufferSize;
+
+  // The log, read in blocks, and the line being worked on: a view into the block buffer,
+  // classified once as it is read (its kinds and the places of its fields). A line the scan must
+  // keep past the next look at the log's end (a line handed back by a detail block, which is
+  // processed again with its first character replaced by "+"; a skipped line at the end of a
+  // block) is copied into heldLine first, since reading on may reuse the bytes it lies in.
+  LogBlocks blocks;
+  LineForm form;
+  char heldLine[MaxTextLength] = {};
+
+  // A line read ahead and not processed yet (the program's own lines passed over inside a detail
+  // block), with its form. Nothing more is read while it waits.
+  LineForm pendingForm;
+  bool hasPending = false;
+
+  // The index of the destination list's names, built at the scan's start and built again whenever
+  // the list has changed since.
+  DestinationIndex destinationIndex;
+
+  // The stamps of the calls (see log_scan.cpp): the date of the last header that counted, the
+  // date of the log's first header that counts (or today), the stamp given last.
+  std::optional<CalendarDate> stampDate;
+  CalendarDate firstDate;
+  std::int32_t lastStamp = 0;
+  bool anyStamp = false;
+
+  // The reader that looks ahead for the log's first header that counts.
+  LogReader lookahead;
+
+  OldRuleStamps oldRule;
+};
+
 // The scan, the second step of every scan the driver runs (after the report header, the opening
 // of the history files and the re-reading of the tariffs from the settings file):
 // - requireReadableLog (the driver has asked it before anything was written);
@@ -38,12 +106,15 @@ void requireReadableLog();
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
+// `scan` is the scan's own state; scanMailerLog() makes one for the scan (with the default block
+// size) and hands it over.
+void scanMailerLog(LogScan& scan);
 void scanMailerLog();
 
 // The destination number of a system's name, findDestination's answer (records/
-// destination_list.h) for the list as it stands: while a scan runs, through an index of the list's
-// names built at the scan's start and built again whenever the list has changed since.
-[[nodiscard]] int scanDestination(std::string_view name);
+// destination_list.h) for the list as it stands, through the scan's index of the list's names
+// (built again first when the list has changed since it was built).
+[[nodiscard]] int scanDestination(LogScan& scan, std::string_view name);
 
 // Asked when a system missing from the destination list must be costed, or begins an inbound
 // session: the run's settings and options, the system's name, the number of destinations in the list and its net/node text. It
@@ -60,12 +131,7 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 [[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
                                                  std::string_view name, int count, std::string_view node);
 
-// The size of the blocks the scan reads the log in (logscan/log_blocks.h): LogBufferSize, unless
-// a test makes it small so that the ends of blocks fall on every kind of line; 0 puts back the
-// default. resetLogScan puts it back too.
-void setScanLogBlockSize(std::size_t bytes);
-
-// The handler and the block size back to their defaults (tests).
+// The handler back to its default, and the exports closed (tests).
 void resetLogScan();
 
 }  // namespace kavix

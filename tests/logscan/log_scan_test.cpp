@@ -62,8 +62,9 @@ class LogScanTest : public ScanTest {
     runOptions().costsReportEnabled = true;
   }
 
-  // Writes the node's files, opens the history as the driver does, and scans.
-  void scan(const std::string& logBytes) {
+  // Writes the node's files, opens the history as the driver does, and scans, reading the log in
+  // blocks of `blockBytes` (0: the default size).
+  void scan(const std::string& logBytes, std::size_t blockBytes = 0) {
     writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
     useDestinations(destinations);
     if (runOptions().costsReportEnabled) reportToFile();
@@ -72,7 +73,9 @@ class LogScanTest : public ScanTest {
     scantest::fs::remove(dir_ / "FD.LOG");
     openScanHistory(runOptions());
     writeFile(dir_ / "FD.LOG", logBytes);
-    scanMailerLog();
+    LogScan state;
+    state.blockSize = blockBytes;
+    scanMailerLog(state);
     report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
   }
 
@@ -984,8 +987,7 @@ TEST_F(LogScanTest, TheLogsBlocksChangeNothingThatIsWritten) {
                                          std::size_t{7}, std::size_t{64}, std::size_t{255}, std::size_t{256}}) {
       SCOPED_TRACE(blockBytes);
       restartNode();
-      setScanLogBlockSize(blockBytes);
-      ASSERT_NO_THROW(scan(log));
+      ASSERT_NO_THROW(scan(log, blockBytes));
       const std::string written[3] = {report, readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")};
       for (int f = 0; f < 3; ++f) {
         if (blockBytes == 0) expected[f] = written[f];
