@@ -91,7 +91,6 @@ inline void clearScratch() {
 inline void resetModules() {
   scratchDirectory();
   resetReportOutputs();
-  resetScanHistory();
   resetVideoMemory();
   resetBios();
   resetConsole();

@@ -47,8 +47,9 @@ void runScan() {
   r.callListsEnabled = true;
   r.rescanLog = false;
   createReportOutput(costsReportOutput());
-  openScanHistory(runOptions());
-  scanMailerLog();
+  ScanHistory history;
+  openScanHistory(history, runOptions());
+  scanMailerLog(history);
   writeCallLists({.cursorRow = whereY(),
                   .taxPercent = settings().taxPercent,
                   .chargeTotal = scanTotals().grandTotal,

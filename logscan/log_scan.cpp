@@ -186,7 +186,7 @@ void stampCall(LogScan& scan, std::string_view clock) {
   call.callStamp = stamp;
   call.date = scan.stampDate.value_or(scan.firstDate);
   if (scan.oldRule.active) scan.oldRule.stampCall(clock);
-  beginHistoryCall();
+  beginHistoryCall(scan.history);
 }
 
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
@@ -310,13 +310,13 @@ void efficiencyLine(const LineForm& line) {
 
 // A complete record goes to its history file, which appends it when the call is new there; once
 // either record is complete, both start again.
-void historyStep(const LogScan& scan) {
+void historyStep(LogScan& scan) {
   SessionState& s = sessionState();
   if (runOptions().callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
-      appendTransferRecord(true, s.inboundRecord, callRecord().callStamp, scan.oldRule.stamp);
+      appendTransferRecord(scan.history, true, s.inboundRecord, callRecord().callStamp, scan.oldRule.stamp);
     if (!s.inbound && isComplete(s.outboundRecord))
-      appendTransferRecord(false, s.outboundRecord, callRecord().callStamp, scan.oldRule.stamp);
+      appendTransferRecord(scan.history, false, s.outboundRecord, callRecord().callStamp, scan.oldRule.stamp);
   }
   if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
     s.inboundRecord.clear();
@@ -596,8 +596,8 @@ void requireReadableLog() {
   unusableLog(hostPath(name), error);
 }
 
-void scanMailerLog() {
-  LogScan scan;
+void scanMailerLog(ScanHistory& history) {
+  LogScan scan(history);
   scanMailerLog(scan);
 }
 
@@ -608,7 +608,7 @@ void scanMailerLog(LogScan& scan) {
   scan.anyStamp = false;
   scan.oldRule = OldRuleStamps{};
   // A history file written before the years came from the log is compared by the old rule.
-  scan.oldRule.active = historyWantsOldRuleStamps();
+  scan.oldRule.active = historyWantsOldRuleStamps(scan.history);
   startScanRecords();
 
   requireReadableLog();
@@ -643,7 +643,7 @@ void scanMailerLog(LogScan& scan) {
   writeTotals(settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports(settings(), options);
-  closeScanHistory(options);
+  closeScanHistory(scan.history, options);
 }
 
 }  // namespace kavix

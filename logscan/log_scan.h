@@ -13,6 +13,7 @@
 #include "logscan/line_form.h"
 #include "logscan/log_blocks.h"
 #include "logscan/log_reader.h"
+#include "logscan/scan_history.h"
 #include "records/calendar_date.h"
 #include "records/destination_index.h"
 #include "records/run_options.h"
@@ -59,6 +60,11 @@ struct OldRuleStamps {
 // log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
 // maker of the object chooses; nothing of one scan carries into the next.
 struct LogScan {
+  explicit LogScan(ScanHistory& writer) : history(writer) {}
+
+  // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
+  ScanHistory& history;
+
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
   std::size_t blockSize = LogBufferSize;
@@ -95,7 +101,7 @@ struct LogScan {
 };
 
 // The scan, the second step of every scan the driver runs (after the report header, the opening
-// of the history files and the re-reading of the tariffs from the settings file):
+// of the history files (into the scan's history writer) and the re-reading of the tariffs from the settings file):
 // - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
@@ -106,10 +112,10 @@ struct LogScan {
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
-// `scan` is the scan's own state; scanMailerLog() makes one for the scan (with the default block
-// size) and hands it over.
+// `scan` is the scan's own state; scanMailerLog(history) makes one for the scan (with the default
+// block size) that writes to `history`, and hands it over.
 void scanMailerLog(LogScan& scan);
-void scanMailerLog();
+void scanMailerLog(ScanHistory& history);
 
 // The destination number of a system's name, findDestination's answer (records/
 // destination_list.h) for the list as it stands, through the scan's index of the list's names

@@ -91,6 +91,8 @@ inline const char* nodeLog() {
 
 class DriverTest : public testsupport::ScratchProgramTest {
  protected:
+  // The history writer of the test's scans, made closed for each test.
+  ScanHistory history_;
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {

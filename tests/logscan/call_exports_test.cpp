@@ -61,8 +61,8 @@ class CallExportsTest : public ScanTest {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(runOptions());
-    scanMailerLog();
+    openScanHistory(history_, runOptions());
+    scanMailerLog(history_);
   }
 };
 
@@ -601,8 +601,8 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   readDestinationList(settings());
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory(runOptions());
-  EXPECT_THROW(scanMailerLog(), ProgramExit);
+  openScanHistory(history_, runOptions());
+  EXPECT_THROW(scanMailerLog(history_), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
   resetReportOutputs();
@@ -685,8 +685,8 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   loadSettings();
   readDestinationList(settings());
   runOptions().costsReportEnabled = false;
-  openScanHistory(runOptions());
-  scanMailerLog();
+  openScanHistory(history_, runOptions());
+  scanMailerLog(history_);
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));

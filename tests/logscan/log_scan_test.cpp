@@ -71,9 +71,9 @@ class LogScanTest : public ScanTest {
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     writeFile(dir_ / "FD.LOG", logBytes);
-    LogScan state;
+    LogScan state(history_);
     state.blockSize = blockBytes;
     scanMailerLog(state);
     report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
@@ -537,7 +537,7 @@ TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
     const std::size_t outBefore = records(false).size();
     const std::size_t inBefore = records(true).size();
     scan(call + session);
-    EXPECT_EQ(scanStartStamp(), c.resume);
+    EXPECT_EQ(scanStartStamp(history_), c.resume);
     EXPECT_EQ(records(false).size() - outBefore, c.outbound);
     EXPECT_EQ(records(true).size() - inBefore, c.inbound);
   }
@@ -862,7 +862,7 @@ TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
     writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
     runOptions().mailerLogName = "NOLOG.LOG";
     try {
-      scanMailerLog();
+      scanMailerLog(history_);
       FAIL() << "the scan went on without its log";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 0);

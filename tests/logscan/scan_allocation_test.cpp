@@ -98,10 +98,10 @@ class ScanAllocationTest : public ScanTest {
       createReportOutput(costsReportOutput());
     }
     runOptions().callListsEnabled = true;
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     allocations = 0;
     counting = true;
-    scanMailerLog();
+    scanMailerLog(history_);
     counting = false;
     // Everything went where the default set-up sends it: three call lines a stretch in the
     // report; two outbound records (00010002.MO0, 0A1B2C3D.SU1) and one inbound (00020001.PKT)

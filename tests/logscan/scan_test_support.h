@@ -77,6 +77,9 @@ inline std::string screenRows(int first = 1, int last = 25) {
 
 class ScanTest : public ::testing::Test {
  protected:
+  // The history writer of the test's scans, made closed for each test.
+  ScanHistory history_;
+
   void SetUp() override {
     oldDir_ = fs::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -63,7 +63,6 @@ inline void resetWholeProgram() {
   resetMonthlyPage();
   // logscan/
   resetScanTotals();
-  resetScanHistory();
   resetLogScan();
   resetCallExports();
   // menus/
