@@ -101,7 +101,6 @@ inline void resetModules() {
   resetDestinationList();
   resetReportOutputs();
   resetScanRecords();
-  resetScanTotals();
   resetHourGrid();
   resetLogScan();
   resetCallExports();

@@ -49,10 +49,11 @@ void runScan() {
   createReportOutput(costsReportOutput());
   ScanHistory history;
   openScanHistory(history, runOptions());
-  scanMailerLog(history);
+  ScanTotals totals;
+  scanMailerLog(history, totals);
   writeCallLists({.cursorRow = whereY(),
                   .taxPercent = settings().taxPercent,
-                  .chargeTotal = scanTotals().grandTotal,
+                  .chargeTotal = totals.grandTotal,
                   .reportBackground = r.reportBackground,
                   .reportHighlightColour = r.reportHighlightColour,
                   .listBackground = r.listBackground,

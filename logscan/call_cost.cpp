@@ -33,12 +33,11 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double costCall() { return costCall(findDestination(callRecord().remoteName)); }
+double costCall(ScanTotals& totals) { return costCall(totals, findDestination(callRecord().remoteName)); }
 
-double costCall(int listed) {
+double costCall(ScanTotals& totals, int listed) {
   CallRecord& call = callRecord();
   SessionState& session = sessionState();
-  ScanTotals& totals = scanTotals();
   const SystemSettings& s = settings();
 
   session.chargePending = false;

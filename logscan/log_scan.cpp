@@ -243,7 +243,7 @@ void countInboundSession(LogScan& scan) {
 }
 
 // costCall with the destination the scan's index finds for the call's system.
-double costScanCall(LogScan& scan) { return costCall(scanDestination(scan, callRecord().remoteName)); }
+double costScanCall(LogScan& scan) { return costCall(scan.totals, scanDestination(scan, callRecord().remoteName)); }
 
 // ---- Block lines ----
 
@@ -596,8 +596,8 @@ void requireReadableLog() {
   unusableLog(hostPath(name), error);
 }
 
-void scanMailerLog(ScanHistory& history) {
-  LogScan scan(history);
+void scanMailerLog(ScanHistory& history, ScanTotals& totals) {
+  LogScan scan(history, totals);
   scanMailerLog(scan);
 }
 
@@ -619,7 +619,7 @@ void scanMailerLog(LogScan& scan) {
   scan.form = LineForm{};
   scan.hasPending = false;
   buildDestinationIndex(scan.destinationIndex, destinationList());
-  resetScanTotals();
+  scan.totals = ScanTotals{};
   writeColumnHeading(settings(), options);
   if (options.costsReportEnabled) openCallExports(settings());
 
@@ -640,7 +640,7 @@ void scanMailerLog(LogScan& scan) {
   } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
   closeLogBlocks(scan.blocks);
-  writeTotals(settings(), options);
+  writeTotals(scan.totals, settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports(settings(), options);
   closeScanHistory(scan.history, options);

@@ -13,6 +13,7 @@
 #include "logscan/line_form.h"
 #include "logscan/log_blocks.h"
 #include "logscan/log_reader.h"
+#include "logscan/report_body.h"
 #include "logscan/scan_history.h"
 #include "records/calendar_date.h"
 #include "records/destination_index.h"
@@ -60,10 +61,12 @@ struct OldRuleStamps {
 // log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
 // maker of the object chooses; nothing of one scan carries into the next.
 struct LogScan {
-  explicit LogScan(ScanHistory& writer) : history(writer) {}
+  LogScan(ScanHistory& writer, ScanTotals& sums) : history(writer), totals(sums) {}
 
   // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
   ScanHistory& history;
+  // The scan's running totals, zero at its start; the caller reads them after it.
+  ScanTotals& totals;
 
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
@@ -105,17 +108,17 @@ struct LogScan {
 // - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
-//   history files when call lists are enabled, and fills DestinationTotals;
+//   history files when call lists are enabled, and fills DestinationTotals and the scan's totals;
 // - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
 //   beside it as the calls are costed (logscan/call_exports.h);
 // - writes the totals section, closes the costs report (when enabled), the monthly bill and the
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
-// `scan` is the scan's own state; scanMailerLog(history) makes one for the scan (with the default
-// block size) that writes to `history`, and hands it over.
+// `scan` is the scan's own state; scanMailerLog(history, totals) makes one for the scan (with the
+// default block size) that writes to `history` and sums into `totals`, and hands it over.
 void scanMailerLog(LogScan& scan);
-void scanMailerLog(ScanHistory& history);
+void scanMailerLog(ScanHistory& history, ScanTotals& totals);
 
 // The destination number of a system's name, findDestination's answer (records/
 // destination_list.h) for the list as it stands, through the scan's index of the list's names

@@ -82,7 +82,7 @@ class CallListsMemoryTest : public DriverTest {
     }
     inUse = mostInUse = 0;
     measuring = true;
-    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
     measuring = false;
     return mostInUse;
   }

@@ -97,7 +97,7 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   sur.inBytesTimesCps = 2000.0 * 1000;
 
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
 
   // The full layout is shown by the fixtures below; here the parts that come from the inputs.
   const std::string out = file("FILEO.KVX");
@@ -136,7 +136,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   openScanHistory(history_, runOptions());
   closeScanHistory(history_, runOptions());
   settings().english = false;
-  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal});
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
   const std::string list = file("FILEO.KVX");
@@ -146,7 +146,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
 
 TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   nameReportOutput(outboundReportOutput(), "FILEO.KVX");
-  const int status = exitStatusOf([] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal}); });
+  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
 }
@@ -164,7 +164,7 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
@@ -286,7 +286,7 @@ TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
   settings().english = c.english;
   setUp(c.setup);
-  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
     SCOPED_TRACE(name);
     const std::string expected = readFixture(listFixtures() / c.name / name);

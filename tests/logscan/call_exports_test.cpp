@@ -62,7 +62,7 @@ class CallExportsTest : public ScanTest {
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
     openScanHistory(history_, runOptions());
-    scanMailerLog(history_);
+    scanMailerLog(history_, totals_);
   }
 };
 
@@ -602,7 +602,7 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
   openScanHistory(history_, runOptions());
-  EXPECT_THROW(scanMailerLog(history_), ProgramExit);
+  EXPECT_THROW(scanMailerLog(history_, totals_), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
   resetReportOutputs();
@@ -661,7 +661,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = scanTotals().grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal});
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)
@@ -686,7 +686,7 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   readDestinationList(settings());
   runOptions().costsReportEnabled = false;
   openScanHistory(history_, runOptions());
-  scanMailerLog(history_);
+  scanMailerLog(history_, totals_);
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));

@@ -67,7 +67,7 @@ class HistoryPropertyTest : public ScanTest {
     runOptions().costsReportEnabled = true;
     reportToFile();
     openScanHistory(history_, runOptions());
-    scanMailerLog(history_);
+    scanMailerLog(history_, totals_);
   }
 
   HistoryFiles files() const { return {readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")}; }
@@ -144,7 +144,7 @@ class HistoryPropertyTest : public ScanTest {
           const rlimit size{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
           setrlimit(RLIMIT_FSIZE, &size);
         }
-        scanMailerLog(history_);
+        scanMailerLog(history_, totals_);
       } catch (const ProgramExit& e) {
         status = e.status;  // a failing write (EFBIG) is the fatal I/O error
       } catch (...) {

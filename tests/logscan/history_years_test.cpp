@@ -47,7 +47,7 @@ class HistoryYearsTest : public ScanTest {
     runOptions().callListsEnabled = true;
     reportToFile();
     openScanHistory(history_, runOptions());
-    scanMailerLog(history_);
+    scanMailerLog(history_, totals_);
   }
 
   void appendToLog(const std::string& bytes) { writeFile(dir_ / "FD.LOG", readFile(dir_ / "FD.LOG") + bytes); }

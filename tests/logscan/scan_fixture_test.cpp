@@ -179,10 +179,11 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
     openScanHistory(history_, runOptions());
-    scanMailerLog(history_);
+    scanMailerLog(history_, totals_);
   }
 
   ScanHistory history_;  // the history writer of the scan
+  ScanTotals totals_;    // the scan's totals
   fs::path work_;
   fs::path oldDirectory_;
   bool hadFd_ = false;

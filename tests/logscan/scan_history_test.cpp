@@ -54,7 +54,8 @@ class ScanHistoryTest : public ::testing::Test {
     writeFile("FD.LOG", "log\r\n");
   }
   void TearDown() override {
-    testsupport::resetWholeProgram();  // lets go of open files before the directory goes
+    history_ = ScanHistory{};          // lets go of open files before the directory goes
+    testsupport::resetWholeProgram();
   }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

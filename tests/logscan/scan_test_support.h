@@ -79,6 +79,8 @@ class ScanTest : public ::testing::Test {
  protected:
   // The history writer of the test's scans, made closed for each test.
   ScanHistory history_;
+  // The totals of the test's scans, zero for each test.
+  ScanTotals totals_;
 
   void SetUp() override {
     oldDir_ = fs::current_path();

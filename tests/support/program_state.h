@@ -62,7 +62,6 @@ inline void resetWholeProgram() {
   resetMonthlyBill();
   resetMonthlyPage();
   // logscan/
-  resetScanTotals();
   resetLogScan();
   resetCallExports();
   // menus/
