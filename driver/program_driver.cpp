@@ -159,7 +159,6 @@ void startUp() {
   applyDefaults();
   r.rescanLog = false;
   callRecord().callStamp = 1;
-  scanHistory().scanStartStamp = 0;
   // The installation texts, before the command line (whose /UPDATE may ask for them again).
   loadInstallationInfo(r.systemSysop, r.systemAddress, &r.systemAddressFault);
   applyCommandLine();
@@ -242,7 +241,10 @@ void performScan() {
   readDestinationList(settings());
   showStepOneSummary(settings(), runOptions(), destinationList());
   appendScanStartLines();
-  openScanHistory(runOptions());
+  // The scan's history writer, opened here and closed at the scan's end.
+  ScanHistory history;
+  openScanHistory(history, runOptions());
+  ScanTotals totals;
   console().checkBreak = true;
   // The tariffs as stored now (a missing settings file ends the program here).
   reloadTariffs();
@@ -250,7 +252,7 @@ void performScan() {
   // without storing it; the scan prices with the stored one, so the list is read again when the
   // two differ.
   rereadDestinationListIfTariffsChanged(settings());
-  scanMailerLog();
+  scanMailerLog(history, totals);
   // A tax of 0 clears taxApplies for the rest of the run (it is derived again at the next load):
   // a tax typed in later in the menus shows only once the settings are stored and read back.
   if (!(settings().taxPercent > 0)) settings().taxApplies = false;
@@ -258,7 +260,7 @@ void performScan() {
   if (r.callListsEnabled) {
     netmail = writeCallLists({.cursorRow = whereY(),
                               .taxPercent = settings().taxPercent,
-                              .chargeTotal = scanTotals().grandTotal,
+                              .chargeTotal = totals.grandTotal,
                               .reportBackground = r.reportBackground,
                               .reportHighlightColour = r.reportHighlightColour,
                               .listBackground = r.listBackground,

@@ -91,7 +91,6 @@ inline void clearScratch() {
 inline void resetModules() {
   scratchDirectory();
   resetReportOutputs();
-  resetScanHistory();
   resetVideoMemory();
   resetBios();
   resetConsole();
@@ -102,7 +101,6 @@ inline void resetModules() {
   resetDestinationList();
   resetReportOutputs();
   resetScanRecords();
-  resetScanTotals();
   resetHourGrid();
   resetLogScan();
   resetCallExports();

@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool appended[2] = {};
     std::int32_t stamp = 0;
     for (int scan = 0; scan < 2; ++scan) {
-      resetScanHistory();
-      openScanHistory(runOptions());
-      if (scan == 0) stamp = scanStartStamp() == INT32_MAX ? INT32_MAX : scanStartStamp() + 1;
+      ScanHistory history;
+      openScanHistory(history, runOptions());
+      if (scan == 0) stamp = scanStartStamp(history) == INT32_MAX ? INT32_MAX : scanStartStamp(history) + 1;
       for (int inbound = 0; inbound < 2; ++inbound) {
-        const bool now = appendTransferRecord(inbound == 1, record, stamp);
+        const bool now = appendTransferRecord(history, inbound == 1, record, stamp);
         if (scan == 0) appended[inbound] = now;
         else if (now && appended[inbound]) {
           std::fprintf(stderr, "a call stamped %d recorded twice in %s\n", stamp,
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();
         }
       }
-      closeScanHistory(runOptions());
+      closeScanHistory(history, runOptions());
     }
   } catch (const ProgramExit& e) {
     fuzz::programEnded(e);

@@ -47,11 +47,13 @@ void runScan() {
   r.callListsEnabled = true;
   r.rescanLog = false;
   createReportOutput(costsReportOutput());
-  openScanHistory(runOptions());
-  scanMailerLog();
+  ScanHistory history;
+  openScanHistory(history, runOptions());
+  ScanTotals totals;
+  scanMailerLog(history, totals);
   writeCallLists({.cursorRow = whereY(),
                   .taxPercent = settings().taxPercent,
-                  .chargeTotal = scanTotals().grandTotal,
+                  .chargeTotal = totals.grandTotal,
                   .reportBackground = r.reportBackground,
                   .reportHighlightColour = r.reportHighlightColour,
                   .listBackground = r.listBackground,

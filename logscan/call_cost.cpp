@@ -33,14 +33,15 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double costCall() {
+double costCall(ScanTotals& totals) { return costCall(totals, findDestination(callRecord().remoteName)); }
+
+double costCall(ScanTotals& totals, int listed) {
   CallRecord& call = callRecord();
   SessionState& session = sessionState();
-  ScanTotals& totals = scanTotals();
   const SystemSettings& s = settings();
 
   session.chargePending = false;
-  int destination = scanDestination(call.remoteName);
+  int destination = listed;
 
   const int minutes = clockFirst(call.duration);
   const int seconds = clockSecond(call.duration);

@@ -12,6 +12,7 @@
 
 #include "records/call_charge.h"
 #include "records/hour_grid.h"
+#include "logscan/report_body.h"
 
 namespace kavix {
 
@@ -20,7 +21,7 @@ namespace kavix {
 int callHour(std::string_view dateTime);
 
 // Closes the call being assembled (the scan's CallRecord and SessionState): clears
-// chargePending; adds the duration to the running totals; asks the unknown-destination handler
+// chargePending; adds the duration to the scan's running totals; asks the unknown-destination handler
 // when the system is not in the destination list; finds the tariff from the last date header's
 // weekday (kept from the previous call when the header's text is not a weekday) and the call's
 // hour; for a known destination charges it by the one cost rule of records/call_charge.h (the
@@ -28,6 +29,10 @@ int callHour(std::string_view dateTime);
 // the byte counts and adds them to the totals; writes the call's line and hands the call to the
 // monthly bill and the export (when they are being written); then clears the byte
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
-double costCall();
+// `listed`: the destination number the list gives the call's system (0 when none), as the scan
+// finds it through its index; without it, findDestination's (records/destination_list.h).
+// `totals`: the scan's running totals.
+double costCall(ScanTotals& totals, int listed);
+double costCall(ScanTotals& totals);
 
 }  // namespace kavix

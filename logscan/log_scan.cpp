@@ -38,52 +38,36 @@ int noDestination(const SystemSettings&, const RunOptions&, std::string_view, in
 
 UnknownDestinationHandler unknownDestinationHandler = noDestination;
 
-// The log, read in blocks, and the line being worked on: a view into the block buffer, classified
-// once as it is read (its kinds and the places of its fields). A line the scan must keep past the
-// next look at the log's end (a line handed back by a detail block, which is processed again with
-// its first character replaced by "+"; a skipped line at the end of a block) is copied into
-// heldLine first, since reading on may reuse the bytes it lies in.
-LogBlocks blocks;
-std::size_t blockSize = LogBufferSize;
-LineForm form;
-char heldLine[MaxTextLength];
-
-std::string_view current() { return form.line; }
-
-// A line read ahead and not processed yet (see ownLinesPassedOver), with its form. Nothing more
-// is read while it waits.
-LineForm pendingForm;
-bool hasPending = false;
-
 // Reads the next line of the log and classifies it (empty at the end of the log).
-std::string_view nextLine() {
-  if (hasPending) {
-    form = pendingForm;
-    hasPending = false;
-    return current();
+std::string_view nextLine(LogScan& scan) {
+  if (scan.hasPending) {
+    scan.form = scan.pendingForm;
+    scan.hasPending = false;
+    return scan.form.line;
   }
-  form = classifyLine(readBlockLine(blocks));
-  return current();
+  scan.form = classifyLine(readBlockLine(scan.blocks));
+  return scan.form.line;
 }
 
 // The current line copied into heldLine, its form with it.
-void holdCurrentLine() {
-  if (form.line.data() == heldLine || form.line.empty()) return;
-  std::memcpy(heldLine, form.line.data(), form.line.size());
-  form.line = std::string_view(heldLine, form.line.size());
+void holdCurrentLine(LogScan& scan) {
+  LineForm& form = scan.form;
+  if (form.line.data() == scan.heldLine || form.line.empty()) return;
+  std::memcpy(scan.heldLine, form.line.data(), form.line.size());
+  form.line = std::string_view(scan.heldLine, form.line.size());
 }
 
 // No byte of the log is left; the current line stays as it is.
-bool logEnded() {
-  holdCurrentLine();
-  return blocksAtEnd(blocks);
+bool logEnded(LogScan& scan) {
+  holdCurrentLine(scan);
+  return blocksAtEnd(scan.blocks);
 }
 
 // The current line as a line handed back by a detail block reads: its first character "+".
-void handCurrentLineBack() {
-  holdCurrentLine();
-  heldLine[0] = '+';
-  form = classifyLine(std::string_view(heldLine, form.line.size()));
+void handCurrentLineBack(LogScan& scan) {
+  holdCurrentLine(scan);
+  scan.heldLine[0] = '+';
+  scan.form = classifyLine(std::string_view(scan.heldLine, scan.form.line.size()));
 }
 
 // A scan that runs while the mailer is in a session (a nightly scan from cron) writes its empty
@@ -92,21 +76,16 @@ void handCurrentLineBack() {
 // goes on, its transfers are recorded), and the program's own header does not end the call in
 // progress. Called with an empty current line inside a block: returns the line to go on with,
 // still empty when the block really ends there (the line after it then waits as the pending line).
-std::string_view ownLinesPassedOver() {
-  while (form.line.empty() && !hasPending && !blocksAtEnd(blocks)) {
-    pendingForm = classifyLine(readBlockLine(blocks));
-    hasPending = true;
-    if (!pendingForm.is(LineKind::OwnHeader)) break;
-    hasPending = false;
-    nextLine();
+std::string_view ownLinesPassedOver(LogScan& scan) {
+  while (scan.form.line.empty() && !scan.hasPending && !blocksAtEnd(scan.blocks)) {
+    scan.pendingForm = classifyLine(readBlockLine(scan.blocks));
+    scan.hasPending = true;
+    if (!scan.pendingForm.is(LineKind::OwnHeader)) break;
+    scan.hasPending = false;
+    nextLine(scan);
   }
-  return current();
+  return scan.form.line;
 }
-
-// The scan's lookup of destinations: by the index of the list's names while a scan runs (built at
-// its start, and again whenever the list has changed), else findDestination itself.
-DestinationIndex destinationIndex;
-bool indexInUse = false;
 
 // The duration of a summary or progress line as the call's duration.
 void takeDuration(const LineForm& line) {
@@ -151,11 +130,8 @@ void setDateTime(std::string_view separator, std::string_view time) {
 // lower one (the clock put back, a header whose date lies before the one above it) shares the
 // stamp before it. So the stamps never go down in the order of the log, and the history files,
 // which tell calls with the same stamp apart by their order, record every call after the last
-// recorded one, whatever the headers hold.
-std::optional<CalendarDate> stampDate;  // of the last header that counted
-CalendarDate firstDate;                 // of the first header of the log that counts (or today)
-std::int32_t lastStamp = 0;
-bool anyStamp = false;
+// recorded one, whatever the headers hold. (LogScan's stampDate: the date of the last header
+// that counted; firstDate: of the first header of the log that counts, or today.)
 
 // The date of a date header line, when the header counts: its weekday text and the text from its
 // date on (headerWeekday and headerDateAndYear of the line).
@@ -175,9 +151,7 @@ std::optional<CalendarDate> countedHeaderDate(std::string_view weekdayText, std:
 
 // The log's first header that counts, read ahead through a reader of its own (at most up to it):
 // the date of the calls before it.
-LogReader lookahead;
-
-CalendarDate firstHeaderDate(std::string_view logName) {
+CalendarDate firstHeaderDate(LogReader& lookahead, std::string_view logName) {
   std::optional<CalendarDate> date;
   openLogReader(lookahead, logName);
   while (!date && !logAtEnd(lookahead)) {
@@ -190,70 +164,29 @@ CalendarDate firstHeaderDate(std::string_view logName) {
   return CalendarDate{today.year, today.month, today.day, today.weekday};
 }
 
-// The stamps of older versions, whose years came from the header's weekday and the day of the
-// scan alone, worked out beside the scan's own while a history file is compared by them (see
-// logscan/scan_history.h). The rule exactly as those versions applied it: a header counts when
-// its weekday is one of Mon..Sun and its day and month are a real day of that month (its year
-// unread); the day and month of the header's text and the year of the rule of today; never lower
-// than the stamp before.
-struct OldRuleStamps {
-  bool active = false;
-  char text[DateTextLength] = {};
-  std::size_t length = 0;
-  int weekday = 0;
-  bool fromGoodHeader = false;
-  std::int32_t last = 0;
-  bool any = false;
-  std::int32_t stamp = 0;  // of the call or session opened last
 
-  void header(std::string_view weekdayText, std::string_view dateText) {
-    const int number = weekdayNumber(weekdayText, 0);
-    int day = 0;
-    int month = 0;
-    const bool good = number != 0 && readDayMonth(dateText, day, month);
-    if (!good && fromGoodHeader) return;
-    length = std::min(dateText.size(), DateTextLength);
-    std::memcpy(text, dateText.data(), length);
-    weekday = number;
-    fromGoodHeader = good;
-  }
-
-  void stampCall(std::string_view clock) {
-    char dateTime[DateTimeLength];
-    std::size_t n = 0;
-    for (; n < DateTextLength; ++n) dateTime[n] = n < length ? text[n] : ' ';
-    dateTime[n++] = ' ';
-    for (std::size_t i = 0; i < clock.size() && n < DateTimeLength; ++i) dateTime[n++] = clock[i];
-    const std::string_view whole(dateTime, n);
-    stamp = packDosDateTime(parseCallTime(whole, weekday, currentMoment()));
-    if (any && stamp < last) stamp = last;
-    last = stamp;
-    any = true;
-  }
-};
-OldRuleStamps oldRule;
-
-void dateHeaderForStamps(const LineForm& header) {
+void dateHeaderForStamps(LogScan& scan, const LineForm& header) {
   if (const std::optional<CalendarDate> date =
           countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
-    stampDate = date;
-  if (oldRule.active) oldRule.header(sessionState().weekdayText, sessionState().dateText);
+    scan.stampDate = date;
+  if (scan.oldRule.active) scan.oldRule.header(sessionState().weekdayText, sessionState().dateText);
 }
 
 // callStamp and the date of the call or session just opened, from the date of its header and
 // `clock` (HH:MM:SS).
-void stampCall(std::string_view clock) {
+void stampCall(LogScan& scan, std::string_view clock) {
   CallRecord& call = callRecord();
   // Before the first header that counts: the earliest date a stamp holds.
-  std::int32_t stamp = packDosDateTime(callTimeAt(stampDate.value_or(CalendarDate{}), clock));
+  std::int32_t stamp = packDosDateTime(callTimeAt(scan.stampDate.value_or(CalendarDate{}), clock));
   // In the order of the dates: the stamps of 2044 on have the sign bit set.
-  if (anyStamp && static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(lastStamp)) stamp = lastStamp;
-  lastStamp = stamp;
-  anyStamp = true;
+  if (scan.anyStamp && static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(scan.lastStamp))
+    stamp = scan.lastStamp;
+  scan.lastStamp = stamp;
+  scan.anyStamp = true;
   call.callStamp = stamp;
-  call.date = stampDate.value_or(firstDate);
-  if (oldRule.active) oldRule.stampCall(clock);
-  beginHistoryCall();
+  call.date = scan.stampDate.value_or(scan.firstDate);
+  if (scan.oldRule.active) scan.oldRule.stampCall(clock);
+  beginHistoryCall(scan.history);
 }
 
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
@@ -305,9 +238,12 @@ void addSpeed(std::int32_t bytes, std::int32_t cps) {
 
 // One more inbound session for the system of the call record; the sessions of systems not in
 // the list are counted together in slot 0, so that the call lists count them like the others.
-void countInboundSession() {
-  countOne(destinationSlot(checkedDestination(scanDestination(callRecord().remoteName))).inboundSessions);
+void countInboundSession(LogScan& scan) {
+  countOne(destinationSlot(checkedDestination(scanDestination(scan, callRecord().remoteName))).inboundSessions);
 }
+
+// costCall with the destination the scan's index finds for the call's system.
+double costScanCall(LogScan& scan) { return costCall(scan.totals, scanDestination(scan, callRecord().remoteName)); }
 
 // ---- Block lines ----
 
@@ -374,13 +310,13 @@ void efficiencyLine(const LineForm& line) {
 
 // A complete record goes to its history file, which appends it when the call is new there; once
 // either record is complete, both start again.
-void historyStep() {
+void historyStep(LogScan& scan) {
   SessionState& s = sessionState();
   if (runOptions().callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
-      appendTransferRecord(true, s.inboundRecord, callRecord().callStamp, oldRule.stamp);
+      appendTransferRecord(scan.history, true, s.inboundRecord, callRecord().callStamp, scan.oldRule.stamp);
     if (!s.inbound && isComplete(s.outboundRecord))
-      appendTransferRecord(false, s.outboundRecord, callRecord().callStamp, oldRule.stamp);
+      appendTransferRecord(scan.history, false, s.outboundRecord, callRecord().callStamp, scan.oldRule.stamp);
   }
   if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
     s.inboundRecord.clear();
@@ -390,18 +326,19 @@ void historyStep() {
 
 // The block loop: reads the block's lines up to the one that ends it. Returns true when that
 // line is to be handed back to the top level.
-bool blockLoop(bool openedUnable) {
+bool blockLoop(LogScan& scan, bool openedUnable) {
   SessionState& s = sessionState();
+  const LineForm& form = scan.form;
   for (;;) {
-    nextLine();
-    const std::string_view line = ownLinesPassedOver();
+    nextLine(scan);
+    const std::string_view line = ownLinesPassedOver(scan);
     s.lineMark = LineMark::None;
 
     if (form.is(LineKind::Progress)) {
       takeDuration(form);
       s.chargePending = true;
       s.lineMark = LineMark::HandBack;
-      if (s.inbound) countInboundSession();
+      if (s.inbound) countInboundSession(scan);
     }
     if (form.is(LineKind::Query) || openedUnable) s.lineMark = LineMark::KeepOpen;
     if (form.is(LineKind::CallStart)) {
@@ -415,12 +352,12 @@ bool blockLoop(bool openedUnable) {
       s.lineMark = LineMark::Closed;
     }
     if (form.isSummaryFrom(LineLevel::InBlock)) {
-      countInboundSession();
+      countInboundSession(scan);
       s.lineMark = LineMark::InboundEnd;
     }
     if (form.is(LineKind::Transfer)) transferLine(form);
     if (form.is(LineKind::Efficiency)) efficiencyLine(form);
-    historyStep();
+    historyStep(scan);
 
     // A line no test has marked takes its mark from its first character.
     bool endsUnmarked = false;
@@ -441,14 +378,15 @@ bool blockLoop(bool openedUnable) {
 
 // A detail block that has just been opened by the current line: its opening lines (AKA, SysOp,
 // Using), the block loop and the closing rule. Returns true when a line is handed back.
-bool detailBlock() {
+bool detailBlock(LogScan& scan) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
+  const LineForm& form = scan.form;
   const bool openedUnable = form.is(LineKind::Unable);
-  while (form.is(LineKind::Aka)) nextLine();
+  while (form.is(LineKind::Aka)) nextLine(scan);
   if (form.is(LineKind::Sysop)) {
     assignText(s.sysopName, form.detailValue(), SysopNameLength);
-    nextLine();
+    nextLine(scan);
   }
   assignText(slot().sysop, s.sysopName, TotalsSysopLength);
   if (form.is(LineKind::Using)) assignText(s.mailerName, form.detailValue(), MailerNameLength);
@@ -456,8 +394,8 @@ bool detailBlock() {
   call.bytesSent = 0;
   call.bytesReceived = 0;
 
-  const bool handBack = blockLoop(openedUnable);
-  if (!handBack && s.inBlock && s.chargePending) costCall();
+  const bool handBack = blockLoop(scan, openedUnable);
+  if (!handBack && s.inBlock && s.chargePending) costScanCall(scan);
   return handBack;
 }
 
@@ -465,24 +403,24 @@ bool detailBlock() {
 
 // Steps of one top-level line, in order; a line can take part in several. Returns true when a
 // detail block handed a line back.
-bool topLevelLine() {
+bool topLevelLine(LogScan& scan) {
   SessionState& s = sessionState();
   CallRecord& call = callRecord();
-  const LineForm& line = form;
+  const LineForm& line = scan.form;
 
   if (line.isSummaryTo(LineLevel::TopLevel)) {
     takeDuration(line);
     s.chargePending = true;
-    costCall();
+    costScanCall(scan);
   }
 
-  if (line.isSummaryFrom(LineLevel::TopLevel)) countInboundSession();
+  if (line.isSummaryFrom(LineLevel::TopLevel)) countInboundSession(scan);
 
   if (line.is(LineKind::DateHeader)) {
     if (!line.is(LineKind::OwnHeader)) s.active = false;
     assignText(s.weekdayText, line.headerWeekday(), WeekdayTextLength);
     assignText(s.dateText, line.headerDate(), DateTextLength);
-    dateHeaderForStamps(line);
+    dateHeaderForStamps(scan, line);
   }
 
   if (line.is(LineKind::Plus) && !line.is(LineKind::CallStart)) {
@@ -492,13 +430,13 @@ bool topLevelLine() {
       if (key != call.remoteName || !s.active) {
         assignText(call.remoteNode, line.identNode(), RemoteNodeLength);
         assignText(call.remoteName, line.identName(), RemoteNameLength);
-        int d = checkedDestination(scanDestination(call.remoteName));
+        int d = checkedDestination(scanDestination(scan, call.remoteName));
         if (d == 0)
           d = askUnknownDestination(settings(), runOptions(), call.remoteName, destinationList().count,
                                     call.remoteNode);
         call.destination = checkedDestination(d);
         setDateTime("", line.lineTime());
-        stampCall(line.lineClock());
+        stampCall(scan, line.lineClock());
         s.inbound = true;
         s.inBlock = true;
         s.active = false;
@@ -525,9 +463,9 @@ bool topLevelLine() {
     call.duration.clear();
     assignText(call.remoteNode, line.callingNode(), RemoteNodeLength);
     assignText(call.remoteName, line.commaName(), RemoteNameLength);
-    call.destination = checkedDestination(scanDestination(call.remoteName));
+    call.destination = checkedDestination(scanDestination(scan, call.remoteName));
     setDateTime("", line.lineTime());
-    stampCall(line.lineClock());
+    stampCall(scan, line.lineClock());
     assignText(slot().node, call.remoteNode, TotalsNodeLength);
   }
 
@@ -536,7 +474,7 @@ bool topLevelLine() {
     const int startMinute = clockFirst(started);
     const int startSecond = clockSecond(started);
     setDateTime(" ", line.lineClock());
-    stampCall(line.lineClock());
+    stampCall(scan, line.lineClock());
     const std::string_view ended = line.lineMinuteSecond();
     int minutes = clockFirst(ended) - startMinute;
     int seconds = clockSecond(ended) - startSecond;
@@ -549,7 +487,7 @@ bool topLevelLine() {
     char text[16];
     std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
     assignText(call.duration, text, DurationLength);
-    if (s.chargePending) costCall();
+    if (s.chargePending) costScanCall(scan);
   }
 
   if (line.is(LineKind::DetailStart) && (s.active || s.inbound)) {
@@ -560,7 +498,7 @@ bool topLevelLine() {
     s.chargePending = false;
     s.sysopName = DefaultSysopName;
     s.mailerName = DefaultMailerName;
-    if (s.inBlock) return detailBlock();
+    if (s.inBlock) return detailBlock(scan);
   }
   return false;
 }
@@ -598,14 +536,38 @@ bool topLevelLine() {
 
 }  // namespace
 
-int scanDestination(std::string_view name) {
-  if (!indexInUse) return findDestination(name);
-  const DestinationList& list = destinationList();
-  if (!destinationIndexCurrent(destinationIndex, list)) buildDestinationIndex(destinationIndex, list);
-  return findIndexedDestination(destinationIndex, name);
+// ---- The old rule's stamps ----
+
+void OldRuleStamps::header(std::string_view weekdayText, std::string_view dateText) {
+  const int number = weekdayNumber(weekdayText, 0);
+  int day = 0;
+  int month = 0;
+  const bool good = number != 0 && readDayMonth(dateText, day, month);
+  if (!good && fromGoodHeader) return;
+  length = std::min(dateText.size(), DateTextLength);
+  std::memcpy(text, dateText.data(), length);
+  weekday = number;
+  fromGoodHeader = good;
 }
 
-void setScanLogBlockSize(std::size_t bytes) { blockSize = bytes == 0 ? LogBufferSize : bytes; }
+void OldRuleStamps::stampCall(std::string_view clock) {
+  char dateTime[DateTimeLength];
+  std::size_t n = 0;
+  for (; n < DateTextLength; ++n) dateTime[n] = n < length ? text[n] : ' ';
+  dateTime[n++] = ' ';
+  for (std::size_t i = 0; i < clock.size() && n < DateTimeLength; ++i) dateTime[n++] = clock[i];
+  const std::string_view whole(dateTime, n);
+  stamp = packDosDateTime(parseCallTime(whole, weekday, currentMoment()));
+  if (any && stamp < last) stamp = last;
+  last = stamp;
+  any = true;
+}
+
+int scanDestination(LogScan& scan, std::string_view name) {
+  const DestinationList& list = destinationList();
+  if (!destinationIndexCurrent(scan.destinationIndex, list)) buildDestinationIndex(scan.destinationIndex, list);
+  return findIndexedDestination(scan.destinationIndex, name);
+}
 
 void setUnknownDestinationHandler(UnknownDestinationHandler handler) {
   unknownDestinationHandler = handler ? handler : noDestination;
@@ -618,19 +580,6 @@ std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& ru
 
 void resetLogScan() {
   unknownDestinationHandler = noDestination;
-  blocks.file = DosFile{};
-  blocks.position = blocks.end = 0;
-  blocks.exhausted = false;
-  blockSize = LogBufferSize;
-  form = LineForm{};
-  hasPending = false;
-  indexInUse = false;
-  lookahead.file = DosFile{};
-  stampDate.reset();
-  firstDate = CalendarDate{};
-  oldRule = OldRuleStamps{};
-  lastStamp = 0;
-  anyStamp = false;
   resetCallExports();
 }
 
@@ -647,25 +596,30 @@ void requireReadableLog() {
   unusableLog(hostPath(name), error);
 }
 
-void scanMailerLog() {
+void scanMailerLog(ScanHistory& history, ScanTotals& totals) {
+  LogScan scan(history, totals);
+  scanMailerLog(scan);
+}
+
+void scanMailerLog(LogScan& scan) {
   const RunOptions& options = runOptions();
-  stampDate.reset();
-  anyStamp = false;
-  oldRule = OldRuleStamps{};
+  scan.stampDate.reset();
+  scan.lastStamp = 0;
+  scan.anyStamp = false;
+  scan.oldRule = OldRuleStamps{};
   // A history file written before the years came from the log is compared by the old rule.
-  oldRule.active = historyWantsOldRuleStamps();
+  scan.oldRule.active = historyWantsOldRuleStamps(scan.history);
   startScanRecords();
 
   requireReadableLog();
-  firstDate = firstHeaderDate(options.mailerLogName);
+  scan.firstDate = firstHeaderDate(scan.lookahead, options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
-  callRecord().date = firstDate;
-  openLogBlocks(blocks, options.mailerLogName, blockSize);
-  form = LineForm{};
-  hasPending = false;
-  buildDestinationIndex(destinationIndex, destinationList());
-  indexInUse = true;
-  resetScanTotals();
+  callRecord().date = scan.firstDate;
+  openLogBlocks(scan.blocks, options.mailerLogName, scan.blockSize == 0 ? LogBufferSize : scan.blockSize);
+  scan.form = LineForm{};
+  scan.hasPending = false;
+  buildDestinationIndex(scan.destinationIndex, destinationList());
+  scan.totals = ScanTotals{};
   writeColumnHeading(settings(), options);
   if (options.costsReportEnabled) openCallExports(settings());
 
@@ -675,22 +629,21 @@ void scanMailerLog() {
     s.inBlock = false;
     s.inboundRecord.clear();
     s.outboundRecord.clear();
-    if (handBack && !form.line.empty()) {
-      handCurrentLineBack();
+    if (handBack && !scan.form.line.empty()) {
+      handCurrentLineBack(scan);
     } else {
-      do nextLine();
-      while (form.is(LineKind::Skipped) && !logEnded());
+      do nextLine(scan);
+      while (scan.form.is(LineKind::Skipped) && !logEnded(scan));
     }
-    handBack = topLevelLine();
-    if (handBack) holdCurrentLine();
-  } while (hasPending || !blocksAtEnd(blocks));
+    handBack = topLevelLine(scan);
+    if (handBack) holdCurrentLine(scan);
+  } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
-  indexInUse = false;
-  closeLogBlocks(blocks);
-  writeTotals(settings(), options);
+  closeLogBlocks(scan.blocks);
+  writeTotals(scan.totals, settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports(settings(), options);
-  closeScanHistory(options);
+  closeScanHistory(scan.history, options);
 }
 
 }  // namespace kavix

@@ -7,11 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "logscan/line_form.h"
+#include "logscan/log_blocks.h"
+#include "logscan/log_reader.h"
+#include "logscan/report_body.h"
+#include "logscan/scan_history.h"
+#include "records/calendar_date.h"
+#include "records/destination_index.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
+#include "records/text_helpers.h"
 
 namespace kavix {
 
@@ -26,24 +35,95 @@ inline constexpr int LogUnusableStatus = 66;
 // I/O error. Writes nothing.
 void requireReadableLog();
 
+// The stamps of older versions, whose years came from the header's weekday and the day of the
+// scan alone, worked out beside the scan's own while a history file is compared by them (see
+// logscan/scan_history.h). The rule exactly as those versions applied it: a header counts when
+// its weekday is one of Mon..Sun and its day and month are a real day of that month (its year
+// unread); the day and month of the header's text and the year of the rule of today; never lower
+// than the stamp before.
+struct OldRuleStamps {
+  bool active = false;
+  char text[DateTextLength] = {};
+  std::size_t length = 0;
+  int weekday = 0;
+  bool fromGoodHeader = false;
+  std::int32_t last = 0;
+  bool any = false;
+  std::int32_t stamp = 0;  // of the call or session opened last
+
+  // A date header: its weekday text and its date text.
+  void header(std::string_view weekdayText, std::string_view dateText);
+  // The call or session just opened, at `clock` (HH:MM:SS): sets stamp.
+  void stampCall(std::string_view clock);
+};
+
+// The state of one scan of the log, made for it and handed to the steps that read and follow the
+// log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
+// maker of the object chooses; nothing of one scan carries into the next.
+struct LogScan {
+  LogScan(ScanHistory& writer, ScanTotals& sums) : history(writer), totals(sums) {}
+
+  // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
+  ScanHistory& history;
+  // The scan's running totals, zero at its start; the caller reads them after it.
+  ScanTotals& totals;
+
+  // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
+  // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
+  std::size_t blockSize = LogBufferSize;
+
+  // The log, read in blocks, and the line being worked on: a view into the block buffer,
+  // classified once as it is read (its kinds and the places of its fields). A line the scan must
+  // keep past the next look at the log's end (a line handed back by a detail block, which is
+  // processed again with its first character replaced by "+"; a skipped line at the end of a
+  // block) is copied into heldLine first, since reading on may reuse the bytes it lies in.
+  LogBlocks blocks;
+  LineForm form;
+  char heldLine[MaxTextLength] = {};
+
+  // A line read ahead and not processed yet (the program's own lines passed over inside a detail
+  // block), with its form. Nothing more is read while it waits.
+  LineForm pendingForm;
+  bool hasPending = false;
+
+  // The index of the destination list's names, built at the scan's start and built again whenever
+  // the list has changed since.
+  DestinationIndex destinationIndex;
+
+  // The stamps of the calls (see log_scan.cpp): the date of the last header that counted, the
+  // date of the log's first header that counts (or today), the stamp given last.
+  std::optional<CalendarDate> stampDate;
+  CalendarDate firstDate;
+  std::int32_t lastStamp = 0;
+  bool anyStamp = false;
+
+  // The reader that looks ahead for the log's first header that counts.
+  LogReader lookahead;
+
+  OldRuleStamps oldRule;
+};
+
 // The scan, the second step of every scan the driver runs (after the report header, the opening
-// of the history files and the re-reading of the tariffs from the settings file):
+// of the history files (into the scan's history writer) and the re-reading of the tariffs from the settings file):
 // - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
-//   history files when call lists are enabled, and fills DestinationTotals;
+//   history files when call lists are enabled, and fills DestinationTotals and the scan's totals;
 // - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
 //   beside it as the calls are costed (logscan/call_exports.h);
 // - writes the totals section, closes the costs report (when enabled), the monthly bill and the
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
-void scanMailerLog();
+// `scan` is the scan's own state; scanMailerLog(history, totals) makes one for the scan (with the
+// default block size) that writes to `history` and sums into `totals`, and hands it over.
+void scanMailerLog(LogScan& scan);
+void scanMailerLog(ScanHistory& history, ScanTotals& totals);
 
 // The destination number of a system's name, findDestination's answer (records/
-// destination_list.h) for the list as it stands: while a scan runs, through an index of the list's
-// names built at the scan's start and built again whenever the list has changed since.
-[[nodiscard]] int scanDestination(std::string_view name);
+// destination_list.h) for the list as it stands, through the scan's index of the list's names
+// (built again first when the list has changed since it was built).
+[[nodiscard]] int scanDestination(LogScan& scan, std::string_view name);
 
 // Asked when a system missing from the destination list must be costed, or begins an inbound
 // session: the run's settings and options, the system's name, the number of destinations in the list and its net/node text. It
@@ -60,12 +140,7 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 [[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
                                                  std::string_view name, int count, std::string_view node);
 
-// The size of the blocks the scan reads the log in (logscan/log_blocks.h): LogBufferSize, unless
-// a test makes it small so that the ends of blocks fall on every kind of line; 0 puts back the
-// default. resetLogScan puts it back too.
-void setScanLogBlockSize(std::size_t bytes);
-
-// The handler and the block size back to their defaults (tests).
+// The handler back to its default, and the exports closed (tests).
 void resetLogScan();
 
 }  // namespace kavix

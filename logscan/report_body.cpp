@@ -18,7 +18,6 @@ namespace kavix {
 
 namespace {
 
-ScanTotals theTotals;
 
 // The text right-aligned in `width` with spaces (a longer one whole).
 void appendRight(std::string& out, std::string_view text, std::size_t width) {
@@ -100,9 +99,7 @@ bool reportEnabled() { return runOptions().costsReportEnabled; }
 
 }  // namespace
 
-ScanTotals& scanTotals() { return theTotals; }
 
-void resetScanTotals() { theTotals = ScanTotals{}; }
 
 std::string_view screenHeading(bool english) { return textsFor(english).screenHeading; }
 
@@ -153,9 +150,7 @@ void writeCallLine(const CallRecord& call, double charge) {
   }
 }
 
-bool writeTotals(const SystemSettings& s, const RunOptions& options) {
-  ScanTotals& t = theTotals;
-
+bool writeTotals(ScanTotals& t, const SystemSettings& s, const RunOptions& options) {
   t.totalMinutes += t.totalSeconds / 60;
   t.totalSeconds %= 60;
   const std::string time = totalTimeText(t.totalMinutes, t.totalSeconds);

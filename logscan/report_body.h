@@ -33,11 +33,8 @@ struct ScanTotals {
   double grandTotal = 0;
 };
 
-// The one ScanTotals.
-ScanTotals& scanTotals();
-
-// All zero (start of every scan; tests).
-void resetScanTotals();
+// A ScanTotals is made by whoever runs the scan and handed to it (scanMailerLog sets it to zero
+// at the scan's start; costCall adds to it; writeTotals writes it).
 
 // The heading and its rule: the screen's in reportHighlightColour, the report's (when enabled)
 // after them, in the language of the settings `s`; then the colours of the call lines,
@@ -60,7 +57,8 @@ void writeCallLine(const CallRecord& call, double charge);
 // options.costsReportEnabled), then the screen in options.reportHighlightColour, then the
 // report's page end "\r\n\f" and a line end. True when the tax lines were written. The
 // settings are read only: a tax of 0 shows no tax lines whatever taxApplies says.
-bool writeTotals(const SystemSettings& s, const RunOptions& options);
+// `t`: the scan's totals (its minutes and seconds are brought together in it).
+bool writeTotals(ScanTotals& t, const SystemSettings& s, const RunOptions& options);
 
 // The total time text: decimal minutes, ":" and the seconds in two digits ("12:05", "3:07";
 // "0:00" for no calls).

@@ -11,8 +11,6 @@ namespace kavix {
 
 namespace {
 
-ScanHistory theHistory;
-
 constexpr long RecordLimit = 2147483647;
 
 // Characters 31..40 of a resume record whose stamps take their years from the log.
@@ -120,16 +118,7 @@ std::string rightAligned(long value) {
 
 }  // namespace
 
-ScanHistory& scanHistory() { return theHistory; }
-
-void resetScanHistory() {
-  theHistory.inbound = HistoryFile{};
-  theHistory.outbound = HistoryFile{};
-  theHistory.scanStartStamp = 0;
-  theHistory.callNumber = 0;
-}
-
-std::int32_t scanStartStamp() { return theHistory.scanStartStamp; }
+std::int32_t scanStartStamp(const ScanHistory& history) { return history.scanStartStamp; }
 
 std::string stampText(std::int32_t stamp) { return std::to_string(static_cast<std::uint32_t>(stamp)); }
 
@@ -235,8 +224,7 @@ std::string historySlotText(std::string_view slot) {
   return std::string(slot.substr(1, length));
 }
 
-void openScanHistory(const RunOptions& run) {
-  ScanHistory& h = theHistory;
+void openScanHistory(ScanHistory& h, const RunOptions& run) {
   // Files left open by an interrupted scan are let go unchecked.
   h.inbound = HistoryFile{};
   h.outbound = HistoryFile{};
@@ -282,17 +270,18 @@ void openScanHistory(const RunOptions& run) {
   appendLogLine(run.mailerLogName, "- " + timeOfDayText() + status);
 }
 
-bool historyWantsOldRuleStamps() { return theHistory.inbound.oldRule || theHistory.outbound.oldRule; }
+bool historyWantsOldRuleStamps(const ScanHistory& history) { return history.inbound.oldRule || history.outbound.oldRule; }
 
-void beginHistoryCall() { ++theHistory.callNumber; }
+void beginHistoryCall(ScanHistory& history) { ++history.callNumber; }
 
-bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp) {
-  return appendTransferRecord(inbound, record, callStamp, callStamp);
+bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp) {
+  return appendTransferRecord(history, inbound, record, callStamp, callStamp);
 }
 
-bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp, std::int32_t oldRuleStamp) {
+bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp,
+                          std::int32_t oldRuleStamp) {
   if (record.size() != HistoryTextSize) return false;
-  HistoryFile& h = inbound ? theHistory.inbound : theHistory.outbound;
+  HistoryFile& h = inbound ? history.inbound : history.outbound;
   if (!h.file.isOpen()) fatalIoError(IoFileNotOpen, "writing", inbound ? InboundHistoryName : OutboundHistoryName, 0);
   const std::int32_t compared = h.oldRule ? oldRuleStamp : callStamp;
   // What the scan offers, in the stamps of the log's years: an old-rule file's new resume point.
@@ -304,8 +293,8 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
   }
   h.offered = true;
   if (later(h.resumeStamp, compared)) {
-    if (h.lastOlderCall != theHistory.callNumber || h.olderCalls == 0) ++h.olderCalls;
-    h.lastOlderCall = theHistory.callNumber;
+    if (h.lastOlderCall != history.callNumber || h.olderCalls == 0) ++h.olderCalls;
+    h.lastOlderCall = history.callNumber;
     return false;
   }
   h.reached = true;
@@ -327,20 +316,21 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
   return true;
 }
 
-void closeScanHistory(const RunOptions& run) {
-  ScanHistory& h = theHistory;
+void closeScanHistory(ScanHistory& h, const RunOptions& run) {
   const bool outboundWasOpen = commit(h.outbound);
   const bool inboundWasOpen = commit(h.inbound);
   if (!outboundWasOpen && !inboundWasOpen) return;
   const std::string& log = run.mailerLogName;
   if (h.outbound.broughtUpToDate || h.inbound.broughtUpToDate)
     appendLogLine(log, "- " + timeOfDayText() + "  ... history brought up to date: the years of the calls come from the log.");
-  if (const long older = callsOlderThanHistory(); older > 0)
+  if (const long older = callsOlderThanHistory(h); older > 0)
     appendLogLine(log, "- " + timeOfDayText() + "  ... " + std::to_string(older) + (older == 1 ? " call" : " calls") +
                            " older than the history, not recorded.");
 }
 
-long callsOlderThanHistory() { return olderCalls(theHistory.outbound) + olderCalls(theHistory.inbound); }
+long callsOlderThanHistory(const ScanHistory& history) {
+  return olderCalls(history.outbound) + olderCalls(history.inbound);
+}
 
 bool writeResumeStamp(std::int32_t stamp) {
   const std::string digits = decimalText(stamp);

@@ -94,14 +94,11 @@ struct ScanHistory {
   std::uint64_t callNumber = 0;  // the call whose records are offered (beginHistoryCall)
 };
 
-// The one history state.
-ScanHistory& scanHistory();
+// A ScanHistory is the history writer of one scan: made closed (scanStartStamp 0, nothing
+// recorded) by whoever runs the scan and handed to the functions below.
 
-// Start-up state: both files closed (unchecked), scanStartStamp 0, nothing recorded.
-void resetScanHistory();
-
-// Shorthand for scanHistory().scanStartStamp.
-std::int32_t scanStartStamp();
+// Shorthand for history.scanStartStamp.
+std::int32_t scanStartStamp(const ScanHistory& history);
 
 // The value of a resume record's text: characters 1..10 (fewer when the text is shorter), with
 // spaces and zero bytes removed, read as a stamp (readStampText); 0 when nothing is left or it
@@ -153,15 +150,15 @@ std::string historySlotText(std::string_view slot);
 // the records it had. Something other than a regular file at either name is the fatal I/O
 // error, before anything is written. The run options `run` say whether the log is scanned afresh
 // (rescanLog) and name the mailer log the status line goes to.
-void openScanHistory(const RunOptions& run);
+void openScanHistory(ScanHistory& history, const RunOptions& run);
 
 // Either file is compared by the stamps of the old year rule in this scan (see above): the scan
 // then offers each record with its stamp under that rule as well.
-bool historyWantsOldRuleStamps();
+bool historyWantsOldRuleStamps(const ScanHistory& history);
 
 // The records offered from now on belong to one new call or session (the count of calls older
 // than the history counts calls, not records).
-void beginHistoryCall();
+void beginHistoryCall(ScanHistory& history);
 
 // Offers one complete transfer record of the call stamped callStamp to KAVIXi.HIS (inbound) or
 // KAVIXo.HIS (outbound). It is appended, as the length byte 45 and its 45 characters, when it is
@@ -173,8 +170,9 @@ void beginHistoryCall();
 // call among the calls older than the history.
 // Pre: openScanHistory has run; the caller has checked that call lists are on; the stamps offered
 // in one scan never go down (under either rule).
-bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp);
-bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t callStamp, std::int32_t oldRuleStamp);
+bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp);
+bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp,
+                          std::int32_t oldRuleStamp);
 
 // At the scan's end: for each file that had records appended, the records go out and then the
 // resume record (counted form) is written (an old-rule file whose resume point was reached, and a
@@ -187,11 +185,11 @@ bool appendTransferRecord(bool inbound, std::string_view record, std::int32_t ca
 //   its resume point (an old log, not the part of a growing log already recorded):
 //   "- HH:MM:SS  ... 7 calls older than the history, not recorded." ("1 call" for one).
 // Closing closed files does nothing. The lines go to the mailer log the run options `run` name.
-void closeScanHistory(const RunOptions& run);
+void closeScanHistory(ScanHistory& history, const RunOptions& run);
 
 // How many calls of the scan were older than the history and not recorded (both files; as the
 // status line counts them). Valid after closeScanHistory until the next openScanHistory.
-long callsOlderThanHistory();
+long callsOlderThanHistory(const ScanHistory& history);
 
 // Writes `stamp` alone into characters 1..10 of slot 1 of both history files (right-aligned
 // decimal digits, the rest of the record blank): the next scan records the calls after it. A bare

@@ -68,21 +68,21 @@ class CallListsMemoryTest : public DriverTest {
     nameReportOutput(outboundReportOutput(), "FILEO.KVX");
     nameReportOutput(inboundReportOutput(), "FILEI.KVX");
     runOptions().rescanLog = true;
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     for (int i = 0; i < records; ++i) {
       std::string r(1, static_cast<char>(i % 5));
       r += i % 2 ? '>' : '<';
       r += "00010002.MO002 Jan 10:00:05   12345    1234";
-      appendTransferRecord(i % 3 == 0, r, 100 + i);
+      appendTransferRecord(history_, i % 3 == 0, r, 100 + i);
     }
-    closeScanHistory(runOptions());
+    closeScanHistory(history_, runOptions());
     for (int d = 0; d <= 3; ++d) {
       destinationSlot(d).costedCalls = static_cast<std::uint32_t>(d + 1);
       destinationSlot(d).chargeTotal = d * 7.5;
     }
     inUse = mostInUse = 0;
     measuring = true;
-    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
     measuring = false;
     return mostInUse;
   }

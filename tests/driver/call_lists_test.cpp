@@ -80,12 +80,12 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The files as a scan leaves them: started afresh, records appended, closed.
   runOptions().rescanLog = true;
   dir.write("FD.LOG", "");
-  openScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
   const std::string sent = record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234");
   const std::string received = record(2, '<', "00020002.PKT", "02 Jan 11:00:00", "    2000", "    1000");
-  appendTransferRecord(false, sent, 300);
-  appendTransferRecord(true, received, 250);
-  closeScanHistory(runOptions());
+  appendTransferRecord(history_, false, sent, 300);
+  appendTransferRecord(history_, true, received, 250);
+  closeScanHistory(history_, runOptions());
   DestinationTotals& big = destinationSlot(1);
   big.costedCalls = 1;
   big.chargeTotal = 25;
@@ -97,7 +97,7 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   sur.inBytesTimesCps = 2000.0 * 1000;
 
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
 
   // The full layout is shown by the fixtures below; here the parts that come from the inputs.
   const std::string out = file("FILEO.KVX");
@@ -119,9 +119,9 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
   EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
   runOptions().rescanLog = false;
-  openScanHistory(runOptions());
-  closeScanHistory(runOptions());
-  EXPECT_EQ(scanStartStamp(), 300);
+  openScanHistory(history_, runOptions());
+  closeScanHistory(history_, runOptions());
+  EXPECT_EQ(scanStartStamp(history_), 300);
 
   EXPECT_TRUE(screenShows("- Step #3: Writing the calls lists:"));
   EXPECT_TRUE(screenShows("  Outbound: 1 files -> FILEO.KVX"));
@@ -133,10 +133,10 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   dir.write("KAVIXi.HIS", historySlot("       200"));
   dir.write("KAVIXo.HIS", historySlot("       200"));
   dir.write("FD.LOG", "");
-  openScanHistory(runOptions());
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  closeScanHistory(history_, runOptions());
   settings().english = false;
-  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal});
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
   const std::string list = file("FILEO.KVX");
@@ -146,7 +146,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
 
 TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   nameReportOutput(outboundReportOutput(), "FILEO.KVX");
-  const int status = exitStatusOf([] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = scanTotals().grandTotal}); });
+  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
 }
@@ -164,7 +164,7 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
@@ -242,7 +242,7 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     list.count = 3;
     list.names[3] = "Caller BBS";
     runOptions().rescanLog = true;
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     struct R {
       bool inbound;
       std::string text;
@@ -277,8 +277,8 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
       records = {{false, record(0, '>', "00010009.MO0", "06 Jan 09:00:00", "    2048", "    1024")}};
     }
     std::int32_t stamp = 100;
-    for (const R& r : records) appendTransferRecord(r.inbound, r.text, ++stamp);
-    closeScanHistory(runOptions());
+    for (const R& r : records) appendTransferRecord(history_, r.inbound, r.text, ++stamp);
+    closeScanHistory(history_, runOptions());
   }
 };
 
@@ -286,7 +286,7 @@ TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
   settings().english = c.english;
   setUp(c.setup);
-  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = scanTotals().grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
     SCOPED_TRACE(name);
     const std::string expected = readFixture(listFixtures() / c.name / name);

@@ -91,6 +91,10 @@ inline const char* nodeLog() {
 
 class DriverTest : public testsupport::ScratchProgramTest {
  protected:
+  // The history writer of the test's scans, made closed for each test.
+  ScanHistory history_;
+  // The totals of the test's scans, zero for each test.
+  ScanTotals totals_;
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {

@@ -56,7 +56,7 @@ class CostCallTest : public ScanTest {
         "%Sur_Point 2.5 60 60\r\n"
         "%Flat_Rate 225 0 0\r\n");
     startScanRecords();
-    resetScanTotals();
+    totals_ = ScanTotals{};
   }
 
   // Puts a finished call into the records.
@@ -92,32 +92,32 @@ TEST_F(CostCallTest, ChargesByTheTariffOfTheWeekdayAndHour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     call(c.weekday, c.dateTime, c.duration, c.system);
-    EXPECT_DOUBLE_EQ(costCall(), c.charge);
+    EXPECT_DOUBLE_EQ(costCall(totals_), c.charge);
   }
   EXPECT_EQ(destinationTotals()[1].costedCalls, 6);
   EXPECT_DOUBLE_EQ(destinationTotals()[1].chargeTotal, 20 + 20 + 30 + 30 + 20 + 10);
   EXPECT_EQ(destinationTotals()[3].costedCalls, 1);
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 130 + 225 + 12.5);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 130 + 225 + 12.5);
 }
 
 TEST_F(CostCallTest, ACallBeforeAnyDateHeaderIsChargedItsInitialChargeAlone) {
   call("", "", "10:00", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(), 10);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 10);
   // A header whose weekday text is not a weekday keeps the previous call's weekday.
   call("Tue", "03 Jan 10:00:00", "00:40", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(), 20);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 20);
   call("???", "04 Jan 10:00:00", "00:40", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(), 20);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 20);
   EXPECT_EQ(sessionState().weekday, 2);
 }
 
 TEST_F(CostCallTest, WithoutTariffsInUseEveryCallCostsItsInitialCharge) {
   settings().tariffCount = 0;
   call("Mon", "02 Jan 10:00:05", "09:59", "Sur Point");
-  EXPECT_DOUBLE_EQ(costCall(), 2.5);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 2.5);
   settings().tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
   call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
-  EXPECT_DOUBLE_EQ(costCall(), 7.5);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 7.5);
 }
 
 TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {
@@ -128,16 +128,16 @@ TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {
   sessionState().inBlock = true;
   callRecord().bytesSent = 12345;
   call("Mon", "2 Jan  10:00:05", "01:15", "The Big BBS", "2:341/14");
-  EXPECT_DOUBLE_EQ(costCall(), 25);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 25);
 
   const DestinationTotals& slot = destinationTotals()[1];
   EXPECT_EQ(slot.node, "2:341/14");
   EXPECT_EQ(slot.sysop, "Juan Perez, sysop o");  // cut to 19
   EXPECT_EQ(slot.mailer, "FrontDoor 2.12");
-  EXPECT_EQ(scanTotals().totalMinutes, 1u);
-  EXPECT_EQ(scanTotals().totalSeconds, 15u);
-  EXPECT_EQ(scanTotals().totalBytesSent, 12345);
-  EXPECT_EQ(scanTotals().totalBytesReceived, 0);
+  EXPECT_EQ(totals_.totalMinutes, 1u);
+  EXPECT_EQ(totals_.totalSeconds, 15u);
+  EXPECT_EQ(totals_.totalBytesSent, 12345);
+  EXPECT_EQ(totals_.totalBytesReceived, 0);
   // The one-digit day got its leading zero.
   EXPECT_EQ(callRecord().dateTime, "02 Jan 10:00:05");
   // Cleared after the call.
@@ -148,10 +148,10 @@ TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {
 
   // The node is set only while it is still the default.
   call("Tue", "03 Jan 10:00:05", "00:40", "The Big BBS", "2:341/99");
-  costCall();
+  costCall(totals_);
   EXPECT_EQ(destinationTotals()[1].node, "2:341/14");
-  EXPECT_EQ(scanTotals().totalMinutes, 1u);
-  EXPECT_EQ(scanTotals().totalSeconds, 55u);
+  EXPECT_EQ(totals_.totalMinutes, 1u);
+  EXPECT_EQ(totals_.totalSeconds, 55u);
 }
 
 TEST_F(CostCallTest, TransfersWithoutASizeCountNineteenNinetyTwoBytes) {
@@ -176,11 +176,11 @@ TEST_F(CostCallTest, TransfersWithoutASizeCountNineteenNinetyTwoBytes) {
     callRecord().bytesSent = c.sent;
     callRecord().bytesReceived = c.received;
     call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
-    costCall();
+    costCall(totals_);
     sentTotal += c.printedSent;
     receivedTotal += c.printedReceived;
-    EXPECT_EQ(scanTotals().totalBytesSent, sentTotal);
-    EXPECT_EQ(scanTotals().totalBytesReceived, receivedTotal);
+    EXPECT_EQ(totals_.totalBytesSent, sentTotal);
+    EXPECT_EQ(totals_.totalBytesReceived, receivedTotal);
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(CostCallTest, PrintsTheCallsLineOnScreenAndInTheReport) {
   sessionState().receivedSeen = true;
   callRecord().bytesReceived = 20480;
   call("Mon", "02 Jan 10:00:05", "01:15", "The Big BBS", "2:341/14");
-  costCall();
+  costCall(totals_);
   EXPECT_EQ(reportBytes(),
             "02 Jan 10:00:05  2:341/14                         0    20480   01:15    25.00\r\n");
   // The screen's variant is one character narrower: no space between the byte columns.
@@ -216,14 +216,14 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
   handlerAnswer = 0;
   setUnknownDestinationHandler(recordingHandler);
   call("Mon", "02 Jan 10:00:05", "02:00", "Mystery BBS", "2:341/99");
-  EXPECT_DOUBLE_EQ(costCall(), 0);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 0);
   EXPECT_EQ(handlerCalls, 1);
   EXPECT_EQ(handlerName, "Mystery BBS");
   EXPECT_EQ(handlerNode, "2:341/99");
   EXPECT_EQ(handlerCount, 3);
   // Its time counts, its charge does not; slot 0 counts the call, as the others count theirs.
-  EXPECT_EQ(scanTotals().totalMinutes, 2u);
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
+  EXPECT_EQ(totals_.totalMinutes, 2u);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
   EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
   EXPECT_DOUBLE_EQ(destinationTotals()[0].chargeTotal, 0);
 
@@ -232,9 +232,9 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
     SCOPED_TRACE(answer);
     handlerAnswer = answer;
     call("Mon", "02 Jan 10:00:05", "02:00", "Mystery BBS");
-    EXPECT_DOUBLE_EQ(costCall(), 0);
+    EXPECT_DOUBLE_EQ(costCall(totals_), 0);
   }
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
 }
 
 TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
@@ -250,18 +250,18 @@ TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
     return count + 1;
   });
   call("Mon", "02 Jan 10:00:05", "00:13", "Mystery BBS");
-  EXPECT_DOUBLE_EQ(costCall(), 1 + 2 * 5);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 1 + 2 * 5);
   EXPECT_EQ(destinationTotals()[4].costedCalls, 1);
   // The next call finds it without asking.
   setUnknownDestinationHandler(nullptr);
   call("Mon", "02 Jan 11:00:05", "00:13", "MYSTERY BBS");
-  EXPECT_DOUBLE_EQ(costCall(), 11);
+  EXPECT_DOUBLE_EQ(costCall(totals_), 11);
 }
 
 TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   for (int i = 0; i < 300; ++i) {
     call("Mon", "02 Jan 10:00:05", "00:01", "Sur Point");
-    costCall();
+    costCall(totals_);
   }
   EXPECT_EQ(destinationTotals()[2].costedCalls, 300u);
   std::uint32_t count = UINT32_MAX - 1;
@@ -269,7 +269,7 @@ TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   countOne(count);
   EXPECT_EQ(count, UINT32_MAX);
   EXPECT_DOUBLE_EQ(destinationTotals()[2].chargeTotal, 300 * 7.5);
-  EXPECT_EQ(scanTotals().totalSeconds, 300u);
+  EXPECT_EQ(totals_.totalSeconds, 300u);
 }
 
 

@@ -61,8 +61,8 @@ class CallExportsTest : public ScanTest {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(runOptions());
-    scanMailerLog();
+    openScanHistory(history_, runOptions());
+    scanMailerLog(history_, totals_);
   }
 };
 
@@ -601,8 +601,8 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   readDestinationList(settings());
   runOptions().costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory(runOptions());
-  EXPECT_THROW(scanMailerLog(), ProgramExit);
+  openScanHistory(history_, runOptions());
+  EXPECT_THROW(scanMailerLog(history_, totals_), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
   resetReportOutputs();
@@ -661,7 +661,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = scanTotals().grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal});
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)
@@ -685,8 +685,8 @@ TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   loadSettings();
   readDestinationList(settings());
   runOptions().costsReportEnabled = false;
-  openScanHistory(runOptions());
-  scanMailerLog();
+  openScanHistory(history_, runOptions());
+  scanMailerLog(history_, totals_);
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));

@@ -66,8 +66,8 @@ class HistoryPropertyTest : public ScanTest {
     runOptions().rescanLog = rescan;
     runOptions().costsReportEnabled = true;
     reportToFile();
-    openScanHistory(runOptions());
-    scanMailerLog();
+    openScanHistory(history_, runOptions());
+    scanMailerLog(history_, totals_);
   }
 
   HistoryFiles files() const { return {readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")}; }
@@ -136,7 +136,7 @@ class HistoryPropertyTest : public ScanTest {
         // The costs report stays off under a size limit: the history files are the ones to fill.
         runOptions().costsReportEnabled = sizeLimit == 0;
         if (sizeLimit == 0) reportToFile();
-        openScanHistory(runOptions());
+        openScanHistory(history_, runOptions());
         if (sizeLimit > 0) {
           const rlimit none{0, 0};
           setrlimit(RLIMIT_CORE, &none);
@@ -144,7 +144,7 @@ class HistoryPropertyTest : public ScanTest {
           const rlimit size{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
           setrlimit(RLIMIT_FSIZE, &size);
         }
-        scanMailerLog();
+        scanMailerLog(history_, totals_);
       } catch (const ProgramExit& e) {
         status = e.status;  // a failing write (EFBIG) is the fatal I/O error
       } catch (...) {

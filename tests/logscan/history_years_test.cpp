@@ -46,8 +46,8 @@ class HistoryYearsTest : public ScanTest {
     useDestinations(readFile(fs::current_path() / "KAVIX.CFG"));
     runOptions().callListsEnabled = true;
     reportToFile();
-    openScanHistory(runOptions());
-    scanMailerLog();
+    openScanHistory(history_, runOptions());
+    scanMailerLog(history_, totals_);
   }
 
   void appendToLog(const std::string& bytes) { writeFile(dir_ / "FD.LOG", readFile(dir_ / "FD.LOG") + bytes); }
@@ -232,7 +232,7 @@ TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
   scanOnce();
   EXPECT_EQ(readFile(dir_ / "KAVIXo.HIS"), outbound);
   EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), inbound);
-  EXPECT_EQ(callsOlderThanHistory(), 7);
+  EXPECT_EQ(callsOlderThanHistory(history_), 7);
   EXPECT_EQ(linesAfter(readFile(dir_ / "OLD.LOG"), before),
             "- 12:00:00  ... scanning log file from:\r\n"
             "- 12:00:00  ... 7 calls older than the history, not recorded.\r\n");
@@ -243,7 +243,7 @@ TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
   appendToLog(call("15:00:00", "Sur Point", "G.PKT"));
   const std::size_t logBefore = readFile(dir_ / "FD.LOG").size();
   scanOnce();
-  EXPECT_EQ(callsOlderThanHistory(), 0);
+  EXPECT_EQ(callsOlderThanHistory(history_), 0);
   EXPECT_EQ(linesAfter(readFile(dir_ / "FD.LOG"), logBefore), "- 12:00:00  ... scanning log file from:\r\n");
   EXPECT_EQ(readFile(dir_ / "KAVIXo.HIS").size(), outbound.size() + HistorySlotSize);
 

@@ -62,17 +62,20 @@ class LogScanTest : public ScanTest {
     runOptions().costsReportEnabled = true;
   }
 
-  // Writes the node's files, opens the history as the driver does, and scans.
-  void scan(const std::string& logBytes) {
+  // Writes the node's files, opens the history as the driver does, and scans, reading the log in
+  // blocks of `blockBytes` (0: the default size).
+  void scan(const std::string& logBytes, std::size_t blockBytes = 0) {
     writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
     useDestinations(destinations);
     if (runOptions().costsReportEnabled) reportToFile();
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     writeFile(dir_ / "FD.LOG", logBytes);
-    scanMailerLog();
+    LogScan state(history_, totals_);
+    state.blockSize = blockBytes;
+    scanMailerLog(state);
     report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
   }
 
@@ -159,9 +162,9 @@ TEST_F(LogScanTest, OutboundCallWithItsSummaryInTheBlock) {
   EXPECT_EQ(destinationTotals()[2].node, "Net/Node");
   EXPECT_EQ(destinationTotals()[2].sysop, "Sysop");
 
-  EXPECT_EQ(scanTotals().totalBytesSent, 12345);
-  EXPECT_EQ(scanTotals().totalBytesReceived, 20480);
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 25);
+  EXPECT_EQ(totals_.totalBytesSent, 12345);
+  EXPECT_EQ(totals_.totalBytesReceived, 20480);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 25);
   // The report ends with the totals and the page end.
   EXPECT_NE(report.find("                 Total                        12345    20480    1:15    25.00\r\n"
                         "\r\n\r\n\f\r\n"),
@@ -269,8 +272,8 @@ TEST_F(LogScanTest, InboundSessionsAreRecordedAndCountedButNotCharged) {
   EXPECT_DOUBLE_EQ(caller.outBytes, 0);
   EXPECT_EQ(destinationTotals()[4].inboundSessions, 1);
   // Inbound bytes are not the calls' bytes.
-  EXPECT_EQ(scanTotals().totalBytesSent, 0);
-  EXPECT_EQ(scanTotals().totalBytesReceived, 0);
+  EXPECT_EQ(totals_.totalBytesSent, 0);
+  EXPECT_EQ(totals_.totalBytesReceived, 0);
   EXPECT_TRUE(sessionState().inbound);
   EXPECT_EQ(callRecord().remoteName, "Norte BBS");
   EXPECT_EQ(callRecord().dateTime, "06 Jan 16:20:00");
@@ -396,7 +399,7 @@ TEST_F(LogScanTest, QueryLinesKeepTheBlockOpenAndOtherFirstCharactersEndIt) {
         "$ 10:01:20  Summary To 2:341/14, 01:15, 2 files",
     });
     scan(log);
-    EXPECT_EQ(scanTotals().totalBytesSent, c.blockGoesOn ? 12345 : 0);
+    EXPECT_EQ(totals_.totalBytesSent, c.blockGoesOn ? 12345 : 0);
     EXPECT_EQ(callLines().size(), 1u);
   }
 }
@@ -464,8 +467,8 @@ TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
                                        "1|>  LETTER.MSG12 Jan 13:00:00    1024     512",
                                        "1|>NODELIST.Z  12 Jan 13:00:00    4000       0",
                                        "1|<    FILE.GZ 12 Jan 13:00:00    5000    1000"}));
-  EXPECT_EQ(scanTotals().totalBytesSent, 700 + 300 + 1024 + 4000);
-  EXPECT_EQ(scanTotals().totalBytesReceived, 2000 + 9000 + 5000);
+  EXPECT_EQ(totals_.totalBytesSent, 700 + 300 + 1024 + 4000);
+  EXPECT_EQ(totals_.totalBytesReceived, 2000 + 9000 + 5000);
   // Only figures with a readable CPS go into the speed sums.
   EXPECT_DOUBLE_EQ(destinationTotals()[1].outBytes, 2000 + 300 + 9000 + 1024 + 5000);
 }
@@ -534,7 +537,7 @@ TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
     const std::size_t outBefore = records(false).size();
     const std::size_t inBefore = records(true).size();
     scan(call + session);
-    EXPECT_EQ(scanStartStamp(), c.resume);
+    EXPECT_EQ(scanStartStamp(history_), c.resume);
     EXPECT_EQ(records(false).size() - outBefore, c.outbound);
     EXPECT_EQ(records(true).size() - inBefore, c.inbound);
   }
@@ -806,8 +809,8 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   EXPECT_EQ(callLines(), std::vector<std::string>{
                              "02 Jan 10:00:05  2:341/99                      2048        0   02:00     0.00"});
   EXPECT_EQ(records(false), recordsOf({"0|>00010002.MO002 Jan 10:00:05    2048    1024"}));
-  EXPECT_EQ(scanTotals().totalMinutes, 2u);
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 0);
+  EXPECT_EQ(totals_.totalMinutes, 2u);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
   // Slot 0 gathers the unknown systems' figures, their calls and sessions counted as others are.
   EXPECT_DOUBLE_EQ(destinationTotals()[0].outBytes, 2048);
   EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
@@ -835,7 +838,7 @@ TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
   EXPECT_EQ(askedNames, std::vector<std::string>{"Mystery BBS"});
   // 67 s at 60 a step: 1 + 5 + 5, both times; the second call's record has the new number.
   EXPECT_EQ(callLines().size(), 2u);
-  EXPECT_DOUBLE_EQ(scanTotals().grandTotal, 22);
+  EXPECT_DOUBLE_EQ(totals_.grandTotal, 22);
   EXPECT_EQ(destinationTotals()[5].costedCalls, 2);
   EXPECT_EQ(records(false), recordsOf({"5|>00010002.MO002 Jan 11:00:05    2048    1024"}));
 }
@@ -859,7 +862,7 @@ TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
     writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
     runOptions().mailerLogName = "NOLOG.LOG";
     try {
-      scanMailerLog();
+      scanMailerLog(history_, totals_);
       FAIL() << "the scan went on without its log";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 0);
@@ -984,8 +987,7 @@ TEST_F(LogScanTest, TheLogsBlocksChangeNothingThatIsWritten) {
                                          std::size_t{7}, std::size_t{64}, std::size_t{255}, std::size_t{256}}) {
       SCOPED_TRACE(blockBytes);
       restartNode();
-      setScanLogBlockSize(blockBytes);
-      ASSERT_NO_THROW(scan(log));
+      ASSERT_NO_THROW(scan(log, blockBytes));
       const std::string written[3] = {report, readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")};
       for (int f = 0; f < 3; ++f) {
         if (blockBytes == 0) expected[f] = written[f];

@@ -63,7 +63,7 @@ TEST_F(ReportBodyTest, WithoutTheReportOnlyTheScreenIsWritten) {
   call.duration = "00:28";
   writeColumnHeading(settings(), runOptions());
   writeCallLine(call, 7.5);
-  writeTotals(settings(), runOptions());
+  writeTotals(totals_, settings(), runOptions());
   EXPECT_FALSE(costsReportOutput().open);
   EXPECT_FALSE(scantest::fs::exists(dir_ / "COSTS.TXT"));
   EXPECT_NE(screenRows(3, 3).find("00:28     7.50"), std::string::npos);
@@ -136,10 +136,11 @@ TEST_F(ReportBodyTest, TotalTimeBringsSecondsIntoMinutes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scantest::resetEverything();
-    scanTotals().totalMinutes = c.minutes;
-    scanTotals().totalSeconds = c.seconds;
-    writeTotals(settings(), runOptions());
-    EXPECT_EQ(totalTimeText(scanTotals().totalMinutes, scanTotals().totalSeconds), c.text);
+    totals_ = ScanTotals{};
+    totals_.totalMinutes = c.minutes;
+    totals_.totalSeconds = c.seconds;
+    writeTotals(totals_, settings(), runOptions());
+    EXPECT_EQ(totalTimeText(totals_.totalMinutes, totals_.totalSeconds), c.text);
   }
 }
 
@@ -186,17 +187,18 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scantest::resetEverything();
+    totals_ = ScanTotals{};
     settings().english = c.english;
     settings().taxPercent = c.taxPercent;
     settings().taxApplies = c.taxApplies;
-    ScanTotals& t = scanTotals();
+    ScanTotals& t = totals_;
     t.totalBytesSent = c.sent;
     t.totalBytesReceived = c.received;
     t.totalMinutes = c.minutes;
     t.totalSeconds = c.seconds;
     t.grandTotal = c.grandTotal;
     reportToFile();
-    const bool taxLines = writeTotals(settings(), runOptions());
+    const bool taxLines = writeTotals(totals_, settings(), runOptions());
     EXPECT_EQ(reportBytes(), c.report);
     if (c.taxPercent <= 0) {
       EXPECT_FALSE(taxLines);
@@ -208,11 +210,11 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   settings().english = true;
   settings().taxPercent = 16;
   settings().taxApplies = true;
-  scanTotals().totalBytesSent = 12345;
-  scanTotals().totalMinutes = 3;
-  scanTotals().totalSeconds = 7;
-  scanTotals().grandTotal = 250;
-  writeTotals(settings(), runOptions());
+  totals_.totalBytesSent = 12345;
+  totals_.totalMinutes = 3;
+  totals_.totalSeconds = 7;
+  totals_.grandTotal = 250;
+  writeTotals(totals_, settings(), runOptions());
   EXPECT_EQ(screenRows(1, 4), std::string(76, '-') + "\n" +
                                   "                 Total                        12345        0   3:07   250.00\n" +
                                   "                 +16.00% TAX                                           40.00\n" +
@@ -225,18 +227,20 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
 
   // Sums past 32 bits: the screen's line keeps to its 76 characters, every figure apart.
   scantest::resetEverything();
+  totals_ = ScanTotals{};
   settings().english = true;
-  scanTotals().totalBytesSent = 7999999920LL;
-  scanTotals().totalBytesReceived = 2400000000LL;
-  scanTotals().totalMinutes = 2399;
-  scanTotals().totalSeconds = 20;
-  scanTotals().grandTotal = 24600;
-  writeTotals(settings(), runOptions());
+  totals_.totalBytesSent = 7999999920LL;
+  totals_.totalBytesReceived = 2400000000LL;
+  totals_.totalMinutes = 2399;
+  totals_.totalSeconds = 20;
+  totals_.grandTotal = 24600;
+  writeTotals(totals_, settings(), runOptions());
   EXPECT_EQ(screenRows(2, 2), "                 Total                7999999920 2400000000 2399:20 24600.00\n");
 
   scantest::resetEverything();
+  totals_ = ScanTotals{};
   settings().english = false;
-  writeTotals(settings(), runOptions());
+  writeTotals(totals_, settings(), runOptions());
   EXPECT_EQ(screenRows(1, 3), std::string(76, '-') + "\n" +
                                   "                 Totales                          0        0   0:00     0.00\n\n");
   EXPECT_EQ(whereY(), 4);

@@ -98,10 +98,10 @@ class ScanAllocationTest : public ScanTest {
       createReportOutput(costsReportOutput());
     }
     runOptions().callListsEnabled = true;
-    openScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
     allocations = 0;
     counting = true;
-    scanMailerLog();
+    scanMailerLog(history_, totals_);
     counting = false;
     // Everything went where the default set-up sends it: three call lines a stretch in the
     // report; two outbound records (00010002.MO0, 0A1B2C3D.SU1) and one inbound (00020001.PKT)
@@ -121,7 +121,7 @@ TEST_F(ScanAllocationTest, AllocationsDoNotGrowWithTheNumberOfLines) {
   const long large = allocationsFor(400);    // about 11,000 lines
   EXPECT_EQ(large, small) << "the scan allocates memory per line or per call";
   // Three calls a stretch were costed: 1:15, 0:40 and 1:40, 215 seconds.
-  EXPECT_EQ(scanTotals().totalMinutes, 400u * 215 / 60);
+  EXPECT_EQ(totals_.totalMinutes, 400u * 215 / 60);
 }
 
 TEST_F(ScanAllocationTest, TheMonthlyBillThePageAndTheExportKeepNothingPerCall) {

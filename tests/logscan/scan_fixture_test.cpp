@@ -150,7 +150,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
 
   void TearDown() override {
     closeReportOutput(costsReportOutput());
-    closeScanHistory(runOptions());
+    closeScanHistory(history_, runOptions());
     fs::current_path(oldDirectory_);
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
@@ -178,10 +178,12 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
     runOptions().costsReportEnabled = true;
     runOptions().callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(runOptions());
-    scanMailerLog();
+    openScanHistory(history_, runOptions());
+    scanMailerLog(history_, totals_);
   }
 
+  ScanHistory history_;  // the history writer of the scan
+  ScanTotals totals_;    // the scan's totals
   fs::path work_;
   fs::path oldDirectory_;
   bool hadFd_ = false;

@@ -38,6 +38,9 @@ std::string record(char direction = '>', const std::string& name = "  README") {
 // The test runs in a fresh directory holding FD.LOG; the clock reads 12:34:56.
 class ScanHistoryTest : public ::testing::Test {
  protected:
+  // The history writer of the test, made closed for each test.
+  ScanHistory history_;
+
   void SetUp() override {
     testsupport::resetWholeProgram();
     LocalMoment now;
@@ -51,7 +54,8 @@ class ScanHistoryTest : public ::testing::Test {
     writeFile("FD.LOG", "log\r\n");
   }
   void TearDown() override {
-    testsupport::resetWholeProgram();  // lets go of open files before the directory goes
+    history_ = ScanHistory{};          // lets go of open files before the directory goes
+    testsupport::resetWholeProgram();
   }
   static void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -167,13 +171,13 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
     writeFile("FD.LOG", "log\r\n");
     runOptions().rescanLog = c.rescan;
 
-    openScanHistory(runOptions());
-    EXPECT_EQ(scanStartStamp(), c.startStamp);
+    openScanHistory(history_, runOptions());
+    EXPECT_EQ(scanStartStamp(history_), c.startStamp);
     const bool rescan = c.inboundAfresh && c.outboundAfresh;
     EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (rescan ? RescanLine : ResumeLine));
-    EXPECT_TRUE(appendTransferRecord(true, record('<', "  NEW_IN"), 400));
-    EXPECT_TRUE(appendTransferRecord(false, record('>', "  NEWOUT"), 401));
-    closeScanHistory(runOptions());
+    EXPECT_TRUE(appendTransferRecord(history_, true, record('<', "  NEW_IN"), 400));
+    EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  NEWOUT"), 401));
+    closeScanHistory(history_, runOptions());
 
     const std::string addedIn = historySlot(record('<', "  NEW_IN"));
     const std::string addedOut = historySlot(record('>', "  NEWOUT"));
@@ -191,13 +195,13 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
 TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
   writeFile("kavixi.his", historyBytes("200"));
   writeFile("KAVIXO.his", historyBytes("300"));
-  openScanHistory(runOptions());
-  EXPECT_EQ(scanStartStamp(), 300);
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_EQ(scanStartStamp(history_), 300);
+  closeScanHistory(history_, runOptions());
   writeFile("FD.LOG", "log\r\n");
   runOptions().rescanLog = true;
-  openScanHistory(runOptions());
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  closeScanHistory(history_, runOptions());
   // Started afresh under the names that were there; no second pair appears.
   EXPECT_EQ(readFile("kavixi.his"), freshResumeSlot());
   EXPECT_EQ(readFile("KAVIXO.his"), freshResumeSlot());
@@ -263,32 +267,32 @@ TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
 TEST_F(ScanHistoryTest, OnlyNewerCallsAreNewAfterAResumeRecordOfAnotherForm) {
   writeFile("KAVIXi.HIS", historyBytes("200"));
   writeFile("KAVIXo.HIS", historyBytes("300"));
-  openScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
   // Both files resume after the larger value, 300, and only after it.
-  EXPECT_FALSE(appendTransferRecord(true, record('<'), 250));
-  EXPECT_FALSE(appendTransferRecord(false, record(), 300));
-  EXPECT_TRUE(appendTransferRecord(false, record(), 301));
+  EXPECT_FALSE(appendTransferRecord(history_, true, record('<'), 250));
+  EXPECT_FALSE(appendTransferRecord(history_, false, record(), 300));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record(), 301));
   // A stamp with the sign bit set is of the year 2044 or later: after every other one.
-  EXPECT_TRUE(appendTransferRecord(false, record(), INT32_MIN));
-  closeScanHistory(runOptions());
+  EXPECT_TRUE(appendTransferRecord(history_, false, record(), INT32_MIN));
+  closeScanHistory(history_, runOptions());
 
   runOptions().rescanLog = true;
-  openScanHistory(runOptions());
-  EXPECT_FALSE(appendTransferRecord(false, record(), 0));
-  EXPECT_TRUE(appendTransferRecord(false, record(), 1));
-  EXPECT_TRUE(appendTransferRecord(false, record(), -2000000000));
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_FALSE(appendTransferRecord(history_, false, record(), 0));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record(), 1));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record(), -2000000000));
+  closeScanHistory(history_, runOptions());
 }
 
 TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
   // A torn slot at the end (an interrupted write) is cut off.
   writeFile("KAVIXi.HIS", historyBytes("") + "\x2D" "partial");
   writeFile("KAVIXo.HIS", historyBytes("") + "\x2D" "partial");
-  openScanHistory(runOptions());
-  EXPECT_FALSE(appendTransferRecord(true, record().substr(0, 44), 10));
-  EXPECT_FALSE(appendTransferRecord(true, record() + "X", 10));
-  EXPECT_TRUE(appendTransferRecord(true, record('<'), 10));
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_FALSE(appendTransferRecord(history_, true, record().substr(0, 44), 10));
+  EXPECT_FALSE(appendTransferRecord(history_, true, record() + "X", 10));
+  EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 10));
+  closeScanHistory(history_, runOptions());
   EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(10, 1, 1) + historySlot(record('<')));
   // A resume record of an older form that holds no stamp is written in the form of this version.
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(0, 0, 0));
@@ -296,26 +300,26 @@ TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
 
 TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   runOptions().rescanLog = true;
-  openScanHistory(runOptions());
-  EXPECT_TRUE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
-  EXPECT_TRUE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
-  EXPECT_TRUE(appendTransferRecord(true, record('<'), 2500));
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  FIRST_"), 1500));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  SECOND"), 2000));
+  EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 2500));
+  closeScanHistory(history_, runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(0, HistorySlotSize), countedResumeSlot(2000, 1, 2));
   EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, HistorySlotSize), countedResumeSlot(2500, 1, 1));
 
   // The next scan meets the same calls again, then two more with the stamp 2000 (a session half
   // written when the last scan read the log), then a later one.
   runOptions().rescanLog = false;
-  openScanHistory(runOptions());
-  EXPECT_EQ(scanStartStamp(), 2500);
-  EXPECT_FALSE(appendTransferRecord(false, record('>', "  FIRST_"), 1500));
-  EXPECT_FALSE(appendTransferRecord(false, record('>', "  SECOND"), 2000));
-  EXPECT_TRUE(appendTransferRecord(false, record('>', "  THIRD_"), 2000));
-  EXPECT_TRUE(appendTransferRecord(false, record('>', "  FOURTH"), 2000));
-  EXPECT_FALSE(appendTransferRecord(true, record('<'), 2500));
-  EXPECT_TRUE(appendTransferRecord(true, record('<'), 2600));
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_EQ(scanStartStamp(history_), 2500);
+  EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  FIRST_"), 1500));
+  EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  SECOND"), 2000));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  THIRD_"), 2000));
+  EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  FOURTH"), 2000));
+  EXPECT_FALSE(appendTransferRecord(history_, true, record('<'), 2500));
+  EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 2600));
+  closeScanHistory(history_, runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(2000, 3, 4) + historySlot(record('>', "  FIRST_")) +
                                         historySlot(record('>', "  SECOND")) + historySlot(record('>', "  THIRD_")) +
                                         historySlot(record('>', "  FOURTH")));
@@ -323,9 +327,9 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
 
   // A scan that records nothing leaves the files as they are.
   const std::string before = readFile("KAVIXo.HIS");
-  openScanHistory(runOptions());
-  EXPECT_FALSE(appendTransferRecord(false, record('>', "  FOURTH"), 1999));
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  FOURTH"), 1999));
+  closeScanHistory(history_, runOptions());
   EXPECT_EQ(readFile("KAVIXo.HIS"), before);
 }
 
@@ -354,9 +358,9 @@ TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {
     SCOPED_TRACE(c.name);
     writeFile("KAVIXo.HIS", c.before);
     writeFile("KAVIXi.HIS", freshResumeSlot());
-    openScanHistory(runOptions());
-    EXPECT_EQ(scanStartStamp(), c.startStamp);
-    closeScanHistory(runOptions());
+    openScanHistory(history_, runOptions());
+    EXPECT_EQ(scanStartStamp(history_), c.startStamp);
+    closeScanHistory(history_, runOptions());
     EXPECT_EQ(readFile("KAVIXo.HIS"), c.after);
   }
 }
@@ -370,28 +374,28 @@ TEST_F(ScanHistoryTest, ResumeStampTooLongForItsTenCharactersIsNotWritten) {
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "-999999999");
   EXPECT_TRUE(writeResumeStamp(2147483647));
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "2147483647");
-  openScanHistory(runOptions());
-  EXPECT_EQ(scanStartStamp(), 2147483647);
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  EXPECT_EQ(scanStartStamp(history_), 2147483647);
+  closeScanHistory(history_, runOptions());
 }
 
 TEST_F(ScanHistoryTest, StatusLineGoesToTheMailerLogNamed) {
   runOptions().mailerLogName = "other.log";
   writeFile("other.log", "first line");  // no line end: the status line still stands alone
-  openScanHistory(runOptions());
-  closeScanHistory(runOptions());
+  openScanHistory(history_, runOptions());
+  closeScanHistory(history_, runOptions());
   EXPECT_EQ(readFile("other.log"), "first line\r\n" + RescanLine);
   EXPECT_EQ(readFile("FD.LOG"), "log\r\n");
 }
 
 TEST_F(ScanHistoryTest, FailingFilesAreTheFatalIoError) {
   // Appending before the files are open.
-  EXPECT_NE(expectFatal([] { appendTransferRecord(false, record(), 5); }), 0);
+  EXPECT_NE(expectFatal([this] { appendTransferRecord(history_, false, record(), 5); }), 0);
 
   // A history file that cannot be created.
   fs::create_directories("KAVIXo.HIS");
-  EXPECT_NE(expectFatal([] { openScanHistory(runOptions()); }), 0);
-  resetScanHistory();
+  EXPECT_NE(expectFatal([this] { openScanHistory(history_, runOptions()); }), 0);
+  history_ = ScanHistory{};
   fs::remove_all("KAVIXo.HIS");
 
   // Resume stamp on files that are not there.

@@ -77,6 +77,11 @@ inline std::string screenRows(int first = 1, int last = 25) {
 
 class ScanTest : public ::testing::Test {
  protected:
+  // The history writer of the test's scans, made closed for each test.
+  ScanHistory history_;
+  // The totals of the test's scans, zero for each test.
+  ScanTotals totals_;
+
   void SetUp() override {
     oldDir_ = fs::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -62,8 +62,6 @@ inline void resetWholeProgram() {
   resetMonthlyBill();
   resetMonthlyPage();
   // logscan/
-  resetScanTotals();
-  resetScanHistory();
   resetLogScan();
   resetCallExports();
   // menus/
