@@ -43,15 +43,20 @@ constexpr std::size_t WindowSize = 256;
 
 // A window is `length` bytes at `window`, with `before` bytes of the line in front of it and
 // `after` bytes behind it (a search that reads 16 bytes at a time may read those too, never a
-// byte outside the line).
-using StopFinder = void (*)(const char* window, std::size_t length, std::size_t before, std::size_t after,
-                            StopBits& bits);
-
-void findStopsPlain(const char* window, std::size_t length, std::size_t, std::size_t, StopBits& bits) {
+// byte outside the line). A finder is a type whose `find(window, length, before, after, bits)`
+// gives the window's stop bits; the walk is made once per finder, with the finder's search
+// inlined into it.
+inline void findStopsPlain(const char* window, std::size_t length, std::size_t, std::size_t, StopBits& bits) {
   bits = {};
   for (std::size_t i = 0; i < length; ++i)
     if (stops[static_cast<unsigned char>(window[i])]) bits.words[i / 64] |= std::uint64_t{1} << (i % 64);
 }
+
+struct PlainFinder {
+  static void find(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
+    findStopsPlain(window, length, before, after, bits);
+  }
+};
 
 #if KAVIX_LINE_FORM_X86
 // 16 bytes at a time: `Chunk::stops(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
@@ -99,9 +104,11 @@ struct Sse2Chunk {
   }
 };
 
-void findStopsSse2(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
-  findStopsBy16<Sse2Chunk>(window, length, before, after, bits);
-}
+struct Sse2Finder {
+  static void find(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
+    findStopsBy16<Sse2Chunk>(window, length, before, after, bits);
+  }
+};
 
 // SSSE3: bytes looked up by their two halves (4 bits each) in tables of 16 entries, 16 bytes at a
 // time. A table entry is a set of buckets (one bit each); a byte is in a bucket when the entries
@@ -176,33 +183,13 @@ struct Ssse3Chunk {
   }
 };
 
-__attribute__((target("ssse3"))) void findStopsSsse3(const char* window, std::size_t length, std::size_t before,
-                                                      std::size_t after, StopBits& bits) {
-  findStopsBy16<Ssse3Chunk>(window, length, before, after, bits);
-}
-#endif
-
-StopFinder finderFor(StopSearch how) {
-  switch (how) {
-#if KAVIX_LINE_FORM_X86
-    case StopSearch::Sse2: return findStopsSse2;
-    case StopSearch::Ssse3: return findStopsSsse3;
-#endif
-    default: return findStopsPlain;
+struct Ssse3Finder {
+  __attribute__((target("ssse3"))) static void find(const char* window, std::size_t length, std::size_t before,
+                                                    std::size_t after, StopBits& bits) {
+    findStopsBy16<Ssse3Chunk>(window, length, before, after, bits);
   }
-}
-
-StopSearch bestSearch() {
-#if KAVIX_LINE_FORM_X86
-  if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
-  return StopSearch::Sse2;
-#else
-  return StopSearch::Plain;
+};
 #endif
-}
-
-const StopSearch theBestSearch = bestSearch();
-const StopFinder theBestFinder = finderFor(theBestSearch);
 
 // The keyword stands at index i of the n bytes at p.
 template <std::size_t N>
@@ -213,7 +200,8 @@ bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)
 // The 1-based place of index i.
 int placeOf(std::size_t i) { return static_cast<int>(i) + 1; }
 
-LineForm classify(std::string_view line, StopFinder findStops) {
+template <typename Finder>
+LineForm classify(std::string_view line) {
   LineForm f;
   f.line = line;
   const char* p = line.data();
@@ -315,7 +303,7 @@ LineForm classify(std::string_view line, StopFinder findStops) {
   StopBits bits;
   for (std::size_t start = 0; start < n; start += WindowSize) {
     const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
-    findStops(p + start, length, start, n - start - length, bits);
+    Finder::find(p + start, length, start, n - start - length, bits);
     plus = plus || bits.plus;
     tilde = tilde || bits.tilde;
     for (std::size_t w = 0; w < bits.words.size(); ++w)
@@ -360,9 +348,27 @@ LineForm classify(std::string_view line, StopFinder findStops) {
   return f;
 }
 
+// The walk, once per finder, each with everything it calls inlined (and so compiled for the
+// finder's instruction set). Which one runs is chosen per line from the processor's features,
+// which the compiler's run-time library reads at start-up.
+__attribute__((flatten)) LineForm classifyPlain(std::string_view line) { return classify<PlainFinder>(line); }
+#if KAVIX_LINE_FORM_X86
+__attribute__((flatten)) LineForm classifySse2(std::string_view line) { return classify<Sse2Finder>(line); }
+__attribute__((target("ssse3"), flatten)) LineForm classifySsse3(std::string_view line) {
+  return classify<Ssse3Finder>(line);
+}
+#endif
+
 }  // namespace
 
-StopSearch bestStopSearch() { return theBestSearch; }
+StopSearch bestStopSearch() {
+#if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
+  return StopSearch::Sse2;
+#else
+  return StopSearch::Plain;
+#endif
+}
 
 bool stopSearchAvailable(StopSearch how) {
   switch (how) {
@@ -375,10 +381,24 @@ bool stopSearchAvailable(StopSearch how) {
   }
 }
 
-LineForm classifyLine(std::string_view line) { return classify(line, theBestFinder); }
+LineForm classifyLine(std::string_view line) {
+#if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("ssse3")) return classifySsse3(line);
+  return classifySse2(line);
+#else
+  return classifyPlain(line);
+#endif
+}
 
 LineForm classifyLine(std::string_view line, StopSearch how) {
-  return classify(line, stopSearchAvailable(how) ? finderFor(how) : findStopsPlain);
+  if (!stopSearchAvailable(how)) return classifyPlain(line);
+  switch (how) {
+#if KAVIX_LINE_FORM_X86
+    case StopSearch::Sse2: return classifySse2(line);
+    case StopSearch::Ssse3: return classifySsse3(line);
+#endif
+    default: return classifyPlain(line);
+  }
 }
 
 std::string_view LineForm::commaName() const {
