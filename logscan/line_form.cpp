@@ -42,7 +42,7 @@ struct StopBits {
 constexpr std::size_t WindowSize = 256;
 
 // A window is `length` bytes at `window`, with `before` bytes of the line in front of it and
-// `after` bytes behind it (a search that reads 16 bytes at a time may read those too, never a
+// `after` bytes behind it (a search that reads 16 or 32 bytes at a time may read those too, never a
 // byte outside the line). A finder is a type whose `find(window, length, before, after, bits)`
 // gives the window's stop bits; the walk is made once per finder, with the finder's search
 // inlined into it.
@@ -59,34 +59,59 @@ struct PlainFinder {
 };
 
 #if KAVIX_LINE_FORM_X86
-// 16 bytes at a time: `Chunk::stops(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
-// `next` being the 16 bytes one place further on (a zero byte after the line's last). The last
-// bytes of a window are read as the line's last 16 bytes, and the bits of those already seen are
-// shifted out. "+" and "~" are noted, not stopped at.
+// Chunks of Chunk::Width bytes (16 or 32) at a time: `Chunk::stops(at, nextInLine, marks)` gives
+// the stop bits of the chunk at `at` (`nextInLine`: the byte after it is part of the line, else
+// a zero byte is taken for it) and notes "+" and "~" in `marks` instead of stopping at them. The
+// last bytes of a window are read as the line's last chunk, and the bits of those already seen
+// are shifted out. Pre: length + before >= Chunk::Width.
 template <typename Chunk>
+__attribute__((always_inline)) inline void findStopsByChunks(const char* window, std::size_t length,
+                                                             std::size_t after, StopBits& bits) {
+  constexpr std::size_t Width = Chunk::Width;
+  bits = {};
+  const char* const end = window + length + after;
+  typename Chunk::Marks marks{};
+  for (std::size_t base = 0; base < length; base += Width) {
+    const std::size_t seen = length - base >= Width ? 0 : Width - (length - base);
+    const char* const at = window + base - seen;
+    const std::uint64_t mask = Chunk::stops(at, at + Width < end, marks) >> seen;
+    bits.words[base / 64] |= mask << (base % 64);
+  }
+  Chunk::note(marks, bits);
+}
+
+// 16 bytes at a time: `Stops::of(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
+// `next` being the 16 bytes one place further on.
+template <typename Stops>
+struct By16 {
+  static constexpr std::size_t Width = 16;
+  struct Marks {
+    __m128i plus;
+    __m128i tilde;
+  };
+  __attribute__((always_inline)) static std::uint64_t stops(const char* at, bool nextInLine, Marks& marks) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next =
+        nextInLine ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)) : _mm_srli_si128(bytes, 1);
+    marks.plus = _mm_or_si128(marks.plus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
+    marks.tilde = _mm_or_si128(marks.tilde, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
+    return Stops::of(bytes, next);
+  }
+  __attribute__((always_inline)) static void note(const Marks& marks, StopBits& bits) {
+    bits.plus = _mm_movemask_epi8(marks.plus) != 0;
+    bits.tilde = _mm_movemask_epi8(marks.tilde) != 0;
+  }
+};
+
+// A window with fewer than 16 bytes up to its end is searched a byte at a time.
+template <typename Stops>
 __attribute__((always_inline)) inline void findStopsBy16(const char* window, std::size_t length, std::size_t before,
                                                          std::size_t after, StopBits& bits) {
   if (length + before < 16) {
     findStopsPlain(window, length, before, after, bits);
     return;
   }
-  bits = {};
-  const char* const end = window + length + after;
-  __m128i plus = _mm_setzero_si128();
-  __m128i tilde = _mm_setzero_si128();
-  for (std::size_t base = 0; base < length; base += 16) {
-    const std::size_t seen = length - base >= 16 ? 0 : 16 - (length - base);
-    const char* const at = window + base - seen;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i next =
-        at + 16 < end ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)) : _mm_srli_si128(bytes, 1);
-    plus = _mm_or_si128(plus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
-    tilde = _mm_or_si128(tilde, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
-    const std::uint64_t mask = Chunk::stops(bytes, next) >> seen;
-    bits.words[base / 64] |= mask << (base % 64);
-  }
-  bits.plus = _mm_movemask_epi8(plus) != 0;
-  bits.tilde = _mm_movemask_epi8(tilde) != 0;
+  findStopsByChunks<By16<Stops>>(window, length, after, bits);
 }
 
 // SSE2: one comparison per stop byte but "+" and "~" (written out, so that every constant is made
@@ -98,15 +123,15 @@ inline unsigned compareEachStop(__m128i bytes, std::index_sequence<I...>) {
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
-struct Sse2Chunk {
-  static unsigned stops(__m128i bytes, __m128i) {
+struct Sse2Stops {
+  static unsigned of(__m128i bytes, __m128i) {
     return compareEachStop(bytes, std::make_index_sequence<VectorStopBytes.size()>());
   }
 };
 
 struct Sse2Finder {
   static void find(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
-    findStopsBy16<Sse2Chunk>(window, length, before, after, bits);
+    findStopsBy16<Sse2Stops>(window, length, before, after, bits);
   }
 };
 
@@ -175,8 +200,8 @@ __attribute__((target("ssse3"))) inline __m128i bucketsOf(__m128i bytes, const H
   return _mm_and_si128(_mm_shuffle_epi8(lowTable, low), _mm_shuffle_epi8(highTable, high));
 }
 
-struct Ssse3Chunk {
-  __attribute__((target("ssse3"))) static unsigned stops(__m128i bytes, __m128i next) {
+struct Ssse3Stops {
+  __attribute__((target("ssse3"))) static unsigned of(__m128i bytes, __m128i next) {
     const __m128i pairs = _mm_and_si128(bucketsOf(bytes, firstTables), bucketsOf(next, secondTables));
     const __m128i any = _mm_or_si128(pairs, bucketsOf(bytes, punctuationTables));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128()))) ^ 0xFFFFu;
@@ -186,7 +211,57 @@ struct Ssse3Chunk {
 struct Ssse3Finder {
   __attribute__((target("ssse3"))) static void find(const char* window, std::size_t length, std::size_t before,
                                                     std::size_t after, StopBits& bits) {
-    findStopsBy16<Ssse3Chunk>(window, length, before, after, bits);
+    findStopsBy16<Ssse3Stops>(window, length, before, after, bits);
+  }
+};
+
+// AVX2: the buckets of SSSE3, 32 bytes at a time (the tables are the same in both halves of the
+// register, whose shuffles look up within their own half). A window with fewer than 32 bytes up
+// to its end is searched 16 bytes at a time.
+__attribute__((target("avx2"))) inline __m256i bucketsOf32(__m256i bytes, const HalfTables& tables) {
+  const __m256i half = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(bytes, half);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half);
+  const __m256i lowTable =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data())));
+  const __m256i highTable =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data())));
+  return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
+}
+
+struct Avx2Chunk {
+  static constexpr std::size_t Width = 32;
+  struct Marks {
+    __m256i plus;
+    __m256i tilde;
+  };
+  __attribute__((target("avx2"))) static std::uint64_t stops(const char* at, bool nextInLine, Marks& marks) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    // At the line's end: shifted down across the two halves, a zero after the last byte.
+    const __m256i next = nextInLine ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1))
+                                    : _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, 1);
+    marks.plus = _mm256_or_si256(marks.plus, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')));
+    marks.tilde = _mm256_or_si256(marks.tilde, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('~')));
+    const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
+    const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
+    const auto none =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
+    return static_cast<std::uint32_t>(~none);
+  }
+  __attribute__((target("avx2"))) static void note(const Marks& marks, StopBits& bits) {
+    bits.plus = _mm256_movemask_epi8(marks.plus) != 0;
+    bits.tilde = _mm256_movemask_epi8(marks.tilde) != 0;
+  }
+};
+
+struct Avx2Finder {
+  __attribute__((target("avx2"))) static void find(const char* window, std::size_t length, std::size_t before,
+                                                   std::size_t after, StopBits& bits) {
+    if (length + before < 32) {
+      findStopsBy16<Ssse3Stops>(window, length, before, after, bits);
+      return;
+    }
+    findStopsByChunks<Avx2Chunk>(window, length, after, bits);
   }
 };
 #endif
@@ -357,12 +432,16 @@ __attribute__((flatten)) LineForm classifySse2(std::string_view line) { return c
 __attribute__((target("ssse3"), flatten)) LineForm classifySsse3(std::string_view line) {
   return classify<Ssse3Finder>(line);
 }
+__attribute__((target("avx2"), flatten)) LineForm classifyAvx2(std::string_view line) {
+  return classify<Avx2Finder>(line);
+}
 #endif
 
 }  // namespace
 
 StopSearch bestStopSearch() {
 #if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("avx2")) return StopSearch::Avx2;
   if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
   return StopSearch::Sse2;
 #else
@@ -376,6 +455,7 @@ bool stopSearchAvailable(StopSearch how) {
 #if KAVIX_LINE_FORM_X86
     case StopSearch::Sse2: return true;
     case StopSearch::Ssse3: return __builtin_cpu_supports("ssse3");
+    case StopSearch::Avx2: return __builtin_cpu_supports("avx2");
 #endif
     default: return false;
   }
@@ -383,6 +463,7 @@ bool stopSearchAvailable(StopSearch how) {
 
 LineForm classifyLine(std::string_view line) {
 #if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("avx2")) return classifyAvx2(line);
   if (__builtin_cpu_supports("ssse3")) return classifySsse3(line);
   return classifySse2(line);
 #else
@@ -396,6 +477,7 @@ LineForm classifyLine(std::string_view line, StopSearch how) {
 #if KAVIX_LINE_FORM_X86
     case StopSearch::Sse2: return classifySse2(line);
     case StopSearch::Ssse3: return classifySsse3(line);
+    case StopSearch::Avx2: return classifyAvx2(line);
 #endif
     default: return classifyPlain(line);
   }
