@@ -275,6 +275,10 @@ bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)
 // The 1-based place of index i.
 int placeOf(std::size_t i) { return static_cast<int>(i) + 1; }
 
+constexpr std::uint32_t bit(LineKind kind) { return static_cast<std::uint32_t>(kind); }
+// Every bit a kind uses.
+constexpr std::uint32_t AllKinds = (bit(LineKind::Skipped) << 1) - 1;
+
 template <typename Finder>
 LineForm classify(std::string_view line) {
   LineForm f;
@@ -282,20 +286,28 @@ LineForm classify(std::string_view line) {
   const char* p = line.data();
   const std::size_t n = line.size();
 
-  // Keywords whose presence alone counts.
-  bool dashes = false, plus = false, errorlevel = false, failureWord = false, tilde = false, query = false;
-  bool spaceTo = false, spaceFrom = false, cps = false, effic = false, aka = false, sysop = false;
-  bool usingWord = false, unable = false, kavix = false;
+  // Keywords whose presence alone counts, one bit each in `has`: those that are a kind by
+  // themselves on the bit of that kind, the others on bits no kind uses.
+  constexpr std::uint32_t Dashes = bit(LineKind::DateHeader), Plus = bit(LineKind::Plus),
+                          Tilde = bit(LineKind::DetailStart), Unable = bit(LineKind::Unable),
+                          Query = bit(LineKind::Query), Effic = bit(LineKind::Efficiency), Aka = bit(LineKind::Aka),
+                          Sysop = bit(LineKind::Sysop), Using = bit(LineKind::Using);
+  constexpr std::uint32_t Errorlevel = 1u << 26, FailureWord = 1u << 27, SpaceTo = 1u << 28, SpaceFrom = 1u << 29,
+                          Cps = 1u << 30, Kavix = 1u << 31;
+  static_assert(((Errorlevel | FailureWord | SpaceTo | SpaceFrom | Cps | Kavix) & AllKinds) == 0);
+  std::uint32_t has = 0;
+  auto seen = [&has](std::uint32_t keyword) { return (has & keyword) != 0; };
+  auto note = [&has](std::uint32_t keyword, bool yes) { has |= keyword & (0u - static_cast<std::uint32_t>(yes)); };
 
   auto examine = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(p[i]);
     const bool afterSpace = i > 0 && p[i - 1] == ' ';
     switch (c) {
       case '-':
-        if (!dashes) dashes = standsAt(p, n, i, "-----");
+        if (!seen(Dashes)) note(Dashes, standsAt(p, n, i, "-----"));
         break;
       case '+':
-        plus = true;
+        has |= Plus;
         break;
       case ',':
         // The commas after a keyword first: the comma of this very keyword is not after it.
@@ -306,13 +318,13 @@ LineForm classify(std::string_view line) {
         if (f.commaSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.commaSpace = placeOf(i);
         if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b' && i + 1 < n && p[i + 1] == ' ')
           f.bytesComma = placeOf(i - 1);
-        if (!kavix) kavix = standsAt(p, n, i, ", Kavix v");
+        if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
         break;
       case '~':
-        tilde = true;
+        has |= Tilde;
         break;
       case '?':
-        if (!query) query = i + 1 < n && p[i + 1] == ' ';
+        if (!seen(Query)) note(Query, i + 1 < n && p[i + 1] == ' ');
         break;
       case ';':
         if (f.semicolonSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.semicolonSpace = placeOf(i);
@@ -328,48 +340,48 @@ LineForm classify(std::string_view line) {
         break;
       case 'C':
         if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
-        if (!failureWord) failureWord = standsAt(p, n, i, "Carrier lost");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
         if (standsAt(p, n, i, "CPS")) {
-          cps = true;
+          has |= Cps;
           if (afterSpace && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
         }
         if (afterSpace && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
         break;
       case 'S':
         if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
-        if (!sysop) sysop = standsAt(p, n, i, "SysOp");
-        if (!failureWord)
-          failureWord = standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error");
+        if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
+        if (!seen(FailureWord))
+          note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
         break;
       case 'R':
         if (f.received == 0 && standsAt(p, n, i, "Rcvd")) f.received = placeOf(i);
         break;
       case 'T':
         if (standsAt(p, n, i, "To")) {
-          if (afterSpace) spaceTo = true;
+          if (afterSpace) has |= SpaceTo;
           if (f.toSpace == 0 && i + 2 < n && p[i + 2] == ' ') f.toSpace = placeOf(i);
         }
-        if (!failureWord) failureWord = standsAt(p, n, i, "Too much garbage");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Too much garbage"));
         break;
       case 'F':
-        if (afterSpace && !spaceFrom) spaceFrom = standsAt(p, n, i, "From");
-        if (!failureWord) failureWord = standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout");
+        if (afterSpace && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
         break;
       case 'N':
-        if (!failureWord) failureWord = standsAt(p, n, i, "No response");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "No response"));
         break;
       case 'U':
-        if (!unable && standsAt(p, n, i, "Unable")) unable = failureWord = true;
-        if (!usingWord) usingWord = standsAt(p, n, i, "Using");
+        if (!seen(Unable) && standsAt(p, n, i, "Unable")) has |= Unable | FailureWord;
+        if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
         break;
       case 'E':
-        if (!effic) effic = standsAt(p, n, i, "Effic");
+        if (!seen(Effic)) note(Effic, standsAt(p, n, i, "Effic"));
         break;
       case 'A':
-        if (!aka) aka = standsAt(p, n, i, "AKA");
+        if (!seen(Aka)) note(Aka, standsAt(p, n, i, "AKA"));
         break;
       case 'v':
-        if (!errorlevel && i >= 7) errorlevel = standsAt(p, n, i - 7, "errorlevel");
+        if (!seen(Errorlevel) && i >= 7) note(Errorlevel, standsAt(p, n, i - 7, "errorlevel"));
         break;
       default:
         break;
@@ -379,8 +391,8 @@ LineForm classify(std::string_view line) {
   for (std::size_t start = 0; start < n; start += WindowSize) {
     const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
     Finder::find(p + start, length, start, n - start - length, bits);
-    plus = plus || bits.plus;
-    tilde = tilde || bits.tilde;
+    if (bits.plus) has |= Plus;
+    if (bits.tilde) has |= Tilde;
     for (std::size_t w = 0; w < bits.words.size(); ++w)
       for (std::uint64_t word = bits.words[w]; word != 0; word &= word - 1)
         examine(start + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
@@ -389,35 +401,26 @@ LineForm classify(std::string_view line) {
   const char first = n > 0 ? p[0] : '\0';
   const bool statusSpace = n > 1 && p[1] == ' ';
   const bool calling = f.calling != 0;
-  std::uint32_t k = 0;
-  auto set = [&k](LineKind kind, bool yes) {
-    if (yes) k |= static_cast<std::uint32_t>(kind);
-  };
-  set(LineKind::DateHeader, dashes);
-  set(LineKind::OwnHeader,
-      dashes && kavix && line.starts_with("----------  ") && line.ends_with(" processing log file."));
+  const bool plus = seen(Plus), spaceTo = seen(SpaceTo), spaceFrom = seen(SpaceFrom);
+  // The kinds that are a keyword's presence alone, then the others.
+  std::uint32_t k = has & (Dashes | Plus | Tilde | Unable | Query | Effic | Aka | Sysop | Using);
+  auto set = [&k](LineKind kind, bool yes) { k |= bit(kind) & (0u - static_cast<std::uint32_t>(yes)); };
+  set(LineKind::OwnHeader, (has & (Dashes | Kavix)) == (Dashes | Kavix) && line.starts_with("----------  ") &&
+                               line.ends_with(" processing log file."));
   set(LineKind::CallStart, calling);
-  set(LineKind::Plus, plus);
-  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !errorlevel);
+  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !seen(Errorlevel));
   set(LineKind::ShortPlus, plus && !calling && n <= 12);
-  set(LineKind::Failure, (first == '!' && statusSpace) || failureWord);
-  set(LineKind::DetailStart, tilde);
-  set(LineKind::Unable, unable);
+  set(LineKind::Failure, (first == '!' && statusSpace) || seen(FailureWord));
   set(LineKind::SummaryTo, first == '$' && statusSpace && spaceTo);
   set(LineKind::BlockSummaryTo, first == '$' && spaceTo && !calling);
   set(LineKind::SummaryFrom, first == '$' && statusSpace && spaceFrom);
   set(LineKind::BlockSummaryFrom, first == '$' && spaceFrom);
   set(LineKind::Progress, first == '+' && statusSpace);
-  set(LineKind::Query, query);
   const bool transfer = first == '*';
   set(LineKind::Transfer, transfer);
   set(LineKind::SentTransfer, transfer && f.sent != 0);
   set(LineKind::ReceivedTransfer, transfer && f.received != 0);
-  set(LineKind::CpsForm, transfer && cps);
-  set(LineKind::Efficiency, effic);
-  set(LineKind::Aka, aka);
-  set(LineKind::Sysop, sysop);
-  set(LineKind::Using, usingWord);
+  set(LineKind::CpsForm, transfer && seen(Cps));
   set(LineKind::Skipped, n == 0 || first == '=');
   f.kinds = k;
   return f;
