@@ -74,14 +74,21 @@ constexpr FrameChars frameStyles[6] = {
 };
 constexpr std::uint8_t UpperHalfBlock = 0xDF;  // ▀
 
-// repeatChar(ch, n) without a new string: a view of a buffer of the toolkit's own, valid until
-// the next call. Boxes and cleared areas are drawn once per call to an unknown system during a
-// scan.
-std::string_view repeated(std::uint8_t ch, int n) {
-  static char run[ScreenColumns];
+// repeatChar(ch, n) without a new string: the run is held in the value itself (on the caller's
+// stack) and read as a view while the value lives. Boxes and cleared areas are drawn once per
+// call to an unknown system during a scan.
+struct CharRun {
+  char bytes[ScreenColumns];
+  std::size_t size;
+  operator std::string_view() const { return std::string_view(bytes, size); }
+};
+
+CharRun repeated(std::uint8_t ch, int n) {
   if (n < 1 || n > ScreenColumns) n = 1;
-  std::memset(run, ch, static_cast<std::size_t>(n));
-  return std::string_view(run, static_cast<std::size_t>(n));
+  CharRun run;
+  run.size = static_cast<std::size_t>(n);
+  std::memset(run.bytes, ch, run.size);
+  return run;
 }
 
 }  // namespace
@@ -186,7 +193,7 @@ void clearArea(Rect area, std::uint8_t fg, std::uint8_t bg) {
   if (state.directVideo) {
     x2 = std::min(x2, ScreenColumns);
     const std::uint8_t attr = makeAttr(fg, bg);
-    const std::string_view spaces = repeated(' ', x2 - x1 + 1);
+    const CharRun spaces = repeated(' ', x2 - x1 + 1);
     for (int y = y1; y <= y2; ++y) fastWrite(x1, y, attr, spaces);
     return;
   }
