@@ -15,6 +15,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/ctrl_break.h"
 #include "platform/pc/display.h"
+#include "platform/host/environment.h"
 #include "platform/host/host.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
@@ -44,6 +45,7 @@ inline void resetWholeProgram() {
   resetCtrlBreak();
   resetByteKeys();
   resetEndNotes();
+  resetHostLocalClock();
   scriptKeys({});
   // screen/
   resetScreenToolkit();
@@ -54,8 +56,6 @@ inline void resetWholeProgram() {
   resetDestinationList();
   resetHourGrid();
   resetScanRecords();
-  // services/
-  resetMailerLogServices();
   // reports/
   resetReportOutputs();
   resetCallExport();
