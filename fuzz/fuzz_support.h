@@ -104,7 +104,6 @@ inline void resetModules() {
   resetScanRecords();
   resetHourGrid();
   resetLogScan();
-  resetCallExports();
   resetHostLocalClock();
   useVirtualClock(true);
   setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});

@@ -5,7 +5,6 @@
 
 #include "driver/command_line.h"
 #include "driver/program_driver.h"
-#include "logscan/call_exports.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "logscan/scan_history.h"
@@ -24,9 +23,6 @@
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
-#include "reports/call_export.h"
-#include "reports/monthly_bill.h"
-#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -58,12 +54,8 @@ inline void resetWholeProgram() {
   resetScanRecords();
   // reports/
   resetReportOutputs();
-  resetCallExport();
-  resetMonthlyBill();
-  resetMonthlyPage();
   // logscan/
   resetLogScan();
-  resetCallExports();
   // menus/
   resetConfigurationMenus();
   // driver/
