@@ -8,7 +8,6 @@
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "logscan/scan_history.h"
-#include "menus/configuration_menu.h"
 #include "platform/pc/bios.h"
 #include "platform/host/byte_keys.h"
 #include "platform/pc/console.h"
@@ -56,8 +55,6 @@ inline void resetWholeProgram() {
   resetReportOutputs();
   // logscan/
   resetLogScan();
-  // menus/
-  resetConfigurationMenus();
   // driver/
   resetCommandLine();
   resetProgramDriver();
