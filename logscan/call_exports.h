@@ -16,7 +16,7 @@
 namespace kavix {
 
 // The three of one scan, each open or not: made for the scan and dropped after it (a file not
-// closed by then never takes its name). About 300 KB: the scan keeps them off the stack.
+// closed by then never takes its name). About 270 KB: the scan keeps them off the stack.
 struct CallExports {
   MonthlyBill bill;
   MonthlyPage page;
