@@ -70,8 +70,9 @@ struct LogScan {
   // The scan's running totals, zero at its start; the caller reads them after it.
   ScanTotals& totals;
   // The monthly bill, the monthly page and the export, opened beside the costs report at the
-  // scan's start when it goes to a file and closed at its end (made at the scan's start).
-  std::unique_ptr<CallExports> exports;
+  // scan's start when it goes to a file and closed at its end. Never null; made afresh at the
+  // scan's start, so nothing of one scan's files reaches the next.
+  std::unique_ptr<CallExports> exports = std::make_unique<CallExports>();
 
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
