@@ -147,7 +147,6 @@ void startUp() {
   // A system missing from the list is offered for definition while the log is scanned.
   installUnknownDestinationDialog();
   // System Files refuses a name of the program's own files when it is typed.
-  setOwnFileQuestion(namesOwnFile);
   if (detectMultitasker()) {
     writeLine("DESQview detected!");
     beep();
@@ -289,7 +288,7 @@ void runCycle() {
 
   if (!r.automaticMode) {
     console().checkBreak = false;
-    mainMenu(settings(), r);
+    mainMenu(settings(), r, namesOwnFile);
     console().checkBreak = true;
     saveRect(FullScreen, theDriver.savedScreen);
   } else {

@@ -35,7 +35,7 @@ int callHour(std::string_view dateTime) {
 
 double costCall(ScanTotals& totals) { return costCall(totals, findDestination(callRecord().remoteName)); }
 
-double costCall(ScanTotals& totals, int listed) {
+double costCall(ScanTotals& totals, int listed, CallExports* exports) {
   CallRecord& call = callRecord();
   SessionState& session = sessionState();
   const SystemSettings& s = settings();
@@ -83,7 +83,7 @@ double costCall(ScanTotals& totals, int listed) {
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
   writeCallLine(call, charge);
-  exportCostedCall(call, destination, tariff, minutes * 60 + seconds, charge);
+  if (exports) exportCostedCall(*exports, call, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "logscan/call_exports.h"
 #include "records/call_charge.h"
 #include "records/hour_grid.h"
 #include "logscan/report_body.h"
@@ -31,8 +32,9 @@ int callHour(std::string_view dateTime);
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
 // `listed`: the destination number the list gives the call's system (0 when none), as the scan
 // finds it through its index; without it, findDestination's (records/destination_list.h).
-// `totals`: the scan's running totals.
-double costCall(ScanTotals& totals, int listed);
+// `totals`: the scan's running totals; `exports`: the scan's files beside the costs report (none:
+// the call goes to none).
+double costCall(ScanTotals& totals, int listed, CallExports* exports = nullptr);
 double costCall(ScanTotals& totals);
 
 }  // namespace kavix

@@ -243,7 +243,9 @@ void countInboundSession(LogScan& scan) {
 }
 
 // costCall with the destination the scan's index finds for the call's system.
-double costScanCall(LogScan& scan) { return costCall(scan.totals, scanDestination(scan, callRecord().remoteName)); }
+double costScanCall(LogScan& scan) {
+  return costCall(scan.totals, scanDestination(scan, callRecord().remoteName), scan.exports.get());
+}
 
 // ---- Block lines ----
 
@@ -580,7 +582,6 @@ std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& ru
 
 void resetLogScan() {
   unknownDestinationHandler = noDestination;
-  resetCallExports();
 }
 
 void requireReadableLog() {
@@ -621,7 +622,8 @@ void scanMailerLog(LogScan& scan) {
   buildDestinationIndex(scan.destinationIndex, destinationList());
   scan.totals = ScanTotals{};
   writeColumnHeading(settings(), options);
-  if (options.costsReportEnabled) openCallExports(settings());
+  scan.exports = std::make_unique<CallExports>();
+  if (options.costsReportEnabled) openCallExports(*scan.exports, settings());
 
   SessionState& s = sessionState();
   bool handBack = false;
@@ -642,7 +644,7 @@ void scanMailerLog(LogScan& scan) {
   closeLogBlocks(scan.blocks);
   writeTotals(scan.totals, settings(), options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports(settings(), options);
+  closeCallExports(*scan.exports, settings(), options);
   closeScanHistory(scan.history, options);
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "logscan/call_exports.h"
 #include "logscan/line_form.h"
 #include "logscan/log_blocks.h"
 #include "logscan/log_reader.h"
@@ -67,6 +69,10 @@ struct LogScan {
   ScanHistory& history;
   // The scan's running totals, zero at its start; the caller reads them after it.
   ScanTotals& totals;
+  // The monthly bill, the monthly page and the export, opened beside the costs report at the
+  // scan's start when it goes to a file and closed at its end. Never null; made afresh at the
+  // scan's start, so nothing of one scan's files reaches the next.
+  std::unique_ptr<CallExports> exports = std::make_unique<CallExports>();
 
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
@@ -140,7 +146,7 @@ void setUnknownDestinationHandler(UnknownDestinationHandler handler);
 [[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
                                                  std::string_view name, int count, std::string_view node);
 
-// The handler back to its default, and the exports closed (tests).
+// The handler back to its default (tests).
 void resetLogScan();
 
 }  // namespace kavix

@@ -31,11 +31,14 @@ const Keys LeaveToMainMenu = {End, Enter};
 // From the configuration menu's first item to Store Configuration.
 const Keys StoreFromFirstItem = {Down, Down, Down, Enter};
 
+// The configuration menus' own state, as the main menu hands it to them.
+ConfigurationMenuState menuState;
+
 class ConfigurationMenuTest : public MenuScreenTest {
  protected:
   void SetUp() override {
     MenuScreenTest::SetUp();
-    resetConfigurationMenus();
+    menuState = ConfigurationMenuState{};
     resetHourGrid();
     settings().english = true;
     drawShadedDesktop();
@@ -45,7 +48,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   // Runs the configuration menu with the keys and expects it to return having read them all.
   static void runConfiguration(const Keys& keys) {
     scriptKeys(keys);
-    EXPECT_EQ(exitStatusOf([] { configurationMenu(settings(), runOptions()); }), -1) << "the menu did not return";
+    EXPECT_EQ(exitStatusOf([] { configurationMenu(settings(), runOptions(), menuState); }), -1) << "the menu did not return";
     EXPECT_EQ(scriptedKeysLeft(), 0u);
   }
 
@@ -126,7 +129,7 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
       runConfiguration(c.open + (typed ? c.entry : Keys{Esc}) + LeaveSubMenu + LeaveToMainMenu);
       EXPECT_EQ(c.field(settings()), typed ? c.changed : before);
       EXPECT_FALSE(runOptions().saveRequested) << "Main Menu stores nothing";
-      EXPECT_FALSE(configurationMenuState().settingsChanged) << "Main Menu clears the flag";
+      EXPECT_FALSE(menuState.settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
 }
@@ -168,7 +171,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    setOwnFileQuestion(ownFileStandIn);
+    menuState.namesOwnFile = ownFileStandIn;
     SystemSettings& s = settings();
     s.english = c.english;
     s.costsReportName = "Costs.KVX";
@@ -180,11 +183,11 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
-      runUntilWaiting(typing, [] { configurationMenu(settings(), runOptions()); });
+      runUntilWaiting(typing, [] { configurationMenu(settings(), runOptions(), menuState); });
       EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
-      setOwnFileQuestion(ownFileStandIn);
+      menuState.namesOwnFile = ownFileStandIn;
       settings() = before;
     }
     runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
@@ -192,7 +195,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
     EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
   }
-  setOwnFileQuestion(nullptr);
+  menuState.namesOwnFile = nullptr;
 }
 
 TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {
@@ -231,7 +234,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
     settings().english = english;
     // Miscellanea, System Name left with Esc, Return, Store Configuration; then no answer.
     runUntilWaiting(Keys{Down, Down, Enter, Enter, Esc} + LeaveSubMenu + Keys{Down, Enter},
-                    [] { configurationMenu(settings(), runOptions()); });
+                    [] { configurationMenu(settings(), runOptions(), menuState); });
     std::string rule;
     for (int i = 0; i < 30; ++i) rule += "─";
     ExpectedScreen expected = desktop;
@@ -249,7 +252,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
   // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
   // menu still shows its English items); the question, drawn now, is Spanish.
   runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
-                  [] { configurationMenu(settings(), runOptions()); });
+                  [] { configurationMenu(settings(), runOptions(), menuState); });
   EXPECT_FALSE(settings().english);
   EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
 }
@@ -264,7 +267,7 @@ TEST_F(ConfigurationMenuTest, MainMenuAfterADialogAsksNothingAndStoresNothing) {
   runOptions().saveRequested = true;
   runConfiguration(Keys{Enter, Enter} + textKeys("8\r") + LeaveSubMenu + LeaveToMainMenu);
   EXPECT_FALSE(runOptions().saveRequested);
-  EXPECT_FALSE(configurationMenuState().settingsChanged);
+  EXPECT_FALSE(menuState.settingsChanged);
   EXPECT_EQ(settings().stepPrice, 8) << "the change is kept in memory";
 }
 
@@ -296,7 +299,7 @@ TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
     SCOPED_TRACE(c.name);
     SetUp();
     settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions()); });
+    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions(), menuState); });
     EXPECT_TRUE(rowShows(c.titleRow, c.title));
     EXPECT_TRUE(rowShows(c.titleRow - 1, "K a v i x  v1.14"));
     EXPECT_EQ(cellChar(c.frameColumn, c.frameRow), 0xC9) << "the menu's corner";
@@ -346,7 +349,7 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English " : "Spanish ") << c.items[0]);
     SetUp();
     settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions()); });
+    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions(), menuState); });
     for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
@@ -354,22 +357,22 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
 TEST_F(ConfigurationMenuTest, ALanguageChangeShowsOnlyInMenusBuiltAfterIt) {
   // Miscellanea, the language flipped to Spanish.
   const Keys flip = {Down, Down, Enter, ch('e'), Enter, Esc};
-  runUntilWaiting(flip, [] { configurationMenu(settings(), runOptions()); });
+  runUntilWaiting(flip, [] { configurationMenu(settings(), runOptions(), menuState); });
   EXPECT_FALSE(settings().english);
   EXPECT_TRUE(screenShows("m i s c e l l a n e o u s")) << "the open menu keeps its texts";
   EXPECT_TRUE(screenShows("    System Name   "));
 
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(settings(), runOptions()); });
+  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(settings(), runOptions(), menuState); });
   EXPECT_TRUE(screenShows(" Store Configuration ")) << "so does the configuration menu";
 
   SetUp();
   // System Files (one up from Miscellanea), built now: Spanish; and so is its dialog.
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(settings(), runOptions()); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
   EXPECT_TRUE(screenShows("f i c h e r o s - nombres"));
   EXPECT_TRUE(screenShows("  Informe Costes  "));
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(settings(), runOptions()); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
   EXPECT_TRUE(rowShows(10, " Informe de costes "));
 }
 
@@ -390,7 +393,7 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
     settings().english = c.english;
     setDirectVideo(c.directVideo);
     // Miscellanea, the third item, the switch flipped and the dialog left; the menu shows again.
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(settings(), runOptions()); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(settings(), runOptions(), menuState); });
     EXPECT_EQ(settings().directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
@@ -410,7 +413,7 @@ TEST_F(ConfigurationMenuTest, ChoiceDialogShowsTheSwitchStateTexts) {
     SetUp();
     settings().english = c.english;
     setDirectVideo(c.directVideo);
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(settings(), runOptions()); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
     EXPECT_TRUE(rowShows(10, " Video Bios "));
     EXPECT_EQ(screenRowText(13).substr(24, 5), cp437(std::string(c.shown) + "     ").substr(0, 5));
   }
