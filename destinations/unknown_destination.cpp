@@ -135,19 +135,31 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::st
   if (destinationListFull()) return 0;
 
   ConsoleGuard guard(KeepWindow | KeepCursorPosition);
-  // An unattended scan with nothing that shows the screen (cron, a pipe) asks once per call to
-  // an unknown system, and the warning would be drawn and taken away again before anyone could
-  // see it: it is left undrawn, and the console is left as the drawn warning leaves it (the
-  // cursor hidden and shown again, the report's colours).
-  const bool drawn = !(run.automaticMode && currentDisplay() == nullptr);
+  int result = 0;
+  // An unattended scan asks once per call to an unknown system and the warning is taken away
+  // again at once. With nothing that shows the screen (cron, a pipe), or in a terminal when the
+  // display drew less than its interval ago (the next frame comes after the warning is gone),
+  // nobody could see it: it is left undrawn, and the console is left as the drawn warning leaves
+  // it (the cursor hidden and shown again, the report's colours).
+  bool drawn = !run.automaticMode || frameDue();
   // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
   std::uint8_t warningArea[(WarnBox.right - WarnBox.left + 1) * (WarnBox.bottom - WarnBox.top + 1) * 2];
   if (drawn) saveRect(WarnBox, warningArea);
   setWindow(FullScreen);
 
   if (drawn) drawWarning(s, run, remoteName, remoteNode);
-  int result = 0;
-  if (waitForAnswer(run) == Answer::Yes) {
+  Answer answer = Answer::No;
+  if (drawn) {
+    answer = waitForAnswer(run);
+  } else if (keyPressed()) {
+    // (Unattended, so the answer is No whatever the key.) A key waiting is read, which is a
+    // wait, and a wait draws the screen: with the warning up, as ever.
+    saveRect(WarnBox, warningArea);
+    drawn = true;
+    drawWarning(s, run, remoteName, remoteNode);
+    (void)readKey();
+  }
+  if (answer == Answer::Yes) {
     std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
     saveRect(EntryBox, entryArea);
     const int d = beginNextDestination(remoteName);

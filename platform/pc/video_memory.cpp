@@ -51,6 +51,10 @@ void videoChanged() {
   checkForBreak();
 }
 
+bool frameDue() {
+  return display && display->flush && coarseMonotonicMs() - lastFlushMs >= FlushIntervalMs;
+}
+
 void setDisplay(const Display* d) { display = d; }
 
 const Display* currentDisplay() { return display; }

@@ -31,6 +31,11 @@ std::string screenRowText(int row);
 // 30 ms while output goes on, and always before the program waits.
 void videoChanged();
 
+// Whether a change of the screen now would be drawn: there is a display that draws and its
+// throttle's interval has passed since it last drew. What is put up and taken away again before
+// that (an unattended scan's passing warning) can never reach the display while this is false.
+bool frameDue();
+
 // Screen to its power-on state: spaces in attribute 07h.
 void resetVideoMemory();
 

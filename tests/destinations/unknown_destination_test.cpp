@@ -94,6 +94,28 @@ bool userRead(std::uint16_t& key) {
 
 const KeySource slowUser{userAvailable, userRead};
 
+// A display that draws: each frame it is asked for is recorded with whether the warning's frame
+// (its top left corner, a lower half block) was on the screen in it.
+struct Frames {
+  int count = 0;
+  int withWarning = 0;
+};
+Frames frames;
+void recordFrame(bool) {
+  ++frames.count;
+  if (currentScreen()[offsetOf(24, 9)] == 0xDC) ++frames.withWarning;
+}
+const Display recordingDisplay{recordFrame, nullptr, nullptr};
+
+// The recording display, and either a frame due (more than the display's interval since it last
+// drew) or one drawn just now.
+void useRecordingDisplay(bool frameDueNow) {
+  setDisplay(&recordingDisplay);
+  displayBeforeWait();
+  if (frameDueNow) advanceVirtualClock(1000);
+  frames = Frames{};
+}
+
 Keys typed(std::string_view text) { return textKeys(text); }
 
 // One entry with numbers enough for three tariffs (with fewer in use the rest are ignored).
@@ -217,9 +239,11 @@ TEST_F(UnknownDestinationTest, YesAndNoKeysInBothLanguagesOtherKeysIgnored) {
 TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswersNoAtOnce) {
   SetUp();
   runOptions().automaticMode = true;
+  useRecordingDisplay(true);
   const ScreenBytesArray before = currentScreen();
   keys({ch('y'), Esc, Esc, Esc});
   EXPECT_EQ(ask(), 0);
+  EXPECT_GE(frames.withWarning, 1);
   EXPECT_EQ(user.looks, 1);
   EXPECT_LT(monotonicMs() - user.firstLookMs, 1000u) << "waited for an answer";
   EXPECT_TRUE(sameScreen(user.screenAtQuestion, warningScreen(before, true).bytes));
@@ -230,9 +254,12 @@ TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswe
 }
 
 TEST_F(UnknownDestinationTest, AnUnattendedScanWithNothingShowingTheScreenLeavesTheSameConsoleBehind) {
-  // Without a display the warning is not drawn, as nobody could see it; what the dialog leaves
-  // behind is the same as when it is drawn: screen, window, colours, cursor position, shape and
-  // visibility, the cursor's saved shape, and the one look at the keyboard.
+  // Without a display, or when the display drew less than its interval ago (the next frame comes
+  // after the warning is gone), the warning is not drawn, as nobody could see it; what the dialog
+  // leaves behind is the same as when it is drawn: screen, window, colours, cursor position,
+  // shape and visibility, the cursor's saved shape, the one look at the keyboard and the keys
+  // left. A key waiting is read, a wait that draws the screen: with the warning up, always.
+  enum class Shown { FrameDue, NoDisplay, DisplayDrewJustNow };
   struct End {
     ScreenBytesArray screen;
     std::uint8_t textAttr;
@@ -241,38 +268,58 @@ TEST_F(UnknownDestinationTest, AnUnattendedScanWithNothingShowingTheScreenLeaves
     KeyboardCursorState keyboardCursorState;
     int looks;
     std::size_t keysLeft;
+    Frames frames;
   };
-  auto endOf = [this](bool withDisplay, bool cursorShownBefore) {
+  auto endOf = [this](Shown shown, bool cursorShownBefore, const Keys& k) {
     SetUp();
     runOptions().automaticMode = true;
-    if (!withDisplay) setDisplay(nullptr);
+    frames = Frames{};
+    if (shown == Shown::NoDisplay) setDisplay(nullptr);
+    else useRecordingDisplay(shown == Shown::FrameDue);
     if (cursorShownBefore) showCursor();
     else hideCursor();
-    keys({ch('y'), Esc});
+    keys(k);
     EXPECT_EQ(ask(), 0);
     const ConsoleState& c = console();
     return End{currentScreen(), c.textAttr, c.windowMin, c.windowMax, biosCursor(), keyboardCursor(), user.looks,
-               user.keys.size()};
+               user.keys.size(), frames};
   };
-  for (bool cursorShownBefore : {true, false}) {
-    SCOPED_TRACE(cursorShownBefore ? "cursor shown before" : "cursor hidden before");
-    const End drawn = endOf(true, cursorShownBefore);
-    const End undrawn = endOf(false, cursorShownBefore);
-    EXPECT_TRUE(sameScreen(undrawn.screen, drawn.screen));
-    EXPECT_EQ(undrawn.textAttr, drawn.textAttr);
-    EXPECT_EQ(undrawn.windowMin.col, drawn.windowMin.col);
-    EXPECT_EQ(undrawn.windowMin.row, drawn.windowMin.row);
-    EXPECT_EQ(undrawn.windowMax.col, drawn.windowMax.col);
-    EXPECT_EQ(undrawn.windowMax.row, drawn.windowMax.row);
-    EXPECT_EQ(undrawn.cursor.col, drawn.cursor.col);
-    EXPECT_EQ(undrawn.cursor.row, drawn.cursor.row);
-    EXPECT_EQ(undrawn.cursor.shape, drawn.cursor.shape);
-    EXPECT_EQ(undrawn.keyboardCursorState.cursorVisible, drawn.keyboardCursorState.cursorVisible);
-    EXPECT_EQ(undrawn.keyboardCursorState.savedCursorShape, drawn.keyboardCursorState.savedCursorShape);
-    EXPECT_EQ(undrawn.looks, 1);
-    EXPECT_EQ(drawn.looks, 1);
-    EXPECT_EQ(undrawn.keysLeft, drawn.keysLeft);
-  }
+  struct Case {
+    const char* name;
+    Shown shown;
+    Keys keys;
+    int framesWithWarning;
+    int framesWithout;
+  };
+  const std::vector<Case> cases = {
+      {"no display, no key", Shown::NoDisplay, {}, 0, 0},
+      {"no display, a key waiting", Shown::NoDisplay, {ch('y'), Esc}, 0, 0},
+      {"display drew just now, no key", Shown::DisplayDrewJustNow, {}, 0, 0},
+      {"display drew just now, a key waiting", Shown::DisplayDrewJustNow, {ch('y'), Esc}, 1, 0},
+  };
+  for (bool cursorShownBefore : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (cursorShownBefore ? ", cursor shown before" : ", cursor hidden before"));
+      const End drawn = endOf(Shown::FrameDue, cursorShownBefore, c.keys);
+      EXPECT_GE(drawn.frames.withWarning, 1);
+      EXPECT_EQ(drawn.looks, 1);
+      const End undrawn = endOf(c.shown, cursorShownBefore, c.keys);
+      EXPECT_EQ(undrawn.frames.withWarning, c.framesWithWarning);
+      EXPECT_EQ(undrawn.frames.count - undrawn.frames.withWarning, c.framesWithout);
+      EXPECT_TRUE(sameScreen(undrawn.screen, drawn.screen));
+      EXPECT_EQ(undrawn.textAttr, drawn.textAttr);
+      EXPECT_EQ(undrawn.windowMin.col, drawn.windowMin.col);
+      EXPECT_EQ(undrawn.windowMin.row, drawn.windowMin.row);
+      EXPECT_EQ(undrawn.windowMax.col, drawn.windowMax.col);
+      EXPECT_EQ(undrawn.windowMax.row, drawn.windowMax.row);
+      EXPECT_EQ(undrawn.cursor.col, drawn.cursor.col);
+      EXPECT_EQ(undrawn.cursor.row, drawn.cursor.row);
+      EXPECT_EQ(undrawn.cursor.shape, drawn.cursor.shape);
+      EXPECT_EQ(undrawn.keyboardCursorState.cursorVisible, drawn.keyboardCursorState.cursorVisible);
+      EXPECT_EQ(undrawn.keyboardCursorState.savedCursorShape, drawn.keyboardCursorState.savedCursorShape);
+      EXPECT_EQ(undrawn.looks, 1);
+      EXPECT_EQ(undrawn.keysLeft, drawn.keysLeft);
+    }
 }
 
 TEST_F(UnknownDestinationTest, NoAnswerForTenSecondsIsNoAndAClockGoingBackNeverTimesOut) {
