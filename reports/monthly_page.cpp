@@ -780,6 +780,8 @@ PageRates pageRates(const DestinationList& destinations, const StepPrices& price
   for (int w = 1; w <= DaysPerWeek; ++w)
     for (int h = 0; h < HoursPerDay; ++h)
       rates.tariffAt[w][h] = static_cast<std::uint8_t>(tariffFor(tariffs, tariffCount, w, h == 0 ? HoursPerDay : h));
+  for (int w = 0; w < PageWeekdays; ++w)
+    for (int h = 0; h < HoursPerDay; ++h) rates.tariffsOnDay[w] |= 1u << tariffClass(rates.tariffAt[w][h]);
   return rates;
 }
 
@@ -798,8 +800,7 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
   sums.dayCharge[d][w] += call.charge;
   // The same call under every tariff in force at some hour of its weekday, by the one cost rule.
   if (d != 0 && rates.destinations) {
-    unsigned inUse = 0;
-    for (int h = 0; h < HoursPerDay; ++h) inUse |= 1u << tariffClass(rates.tariffAt[w][h]);
+    const std::uint32_t inUse = rates.tariffsOnDay[w];
     const auto duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(call.seconds, std::numeric_limits<std::int32_t>::min(),
                                                                              std::numeric_limits<std::int32_t>::max()));
     for (int tariff = 1; tariff < PageTariffs; ++tariff)

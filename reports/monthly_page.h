@@ -71,6 +71,8 @@ struct PageRates {
   // The tariff in force on weekday w at clock hour h (0..23) as the costing finds it (tariffFor
   // with hour h, 00 as 24); NoTariff where none covers the hour, and on weekday 0.
   std::uint8_t tariffAt[PageWeekdays][HoursPerDay] = {};
+  // Bit t set when tariff t is in force at some hour of weekday w (from tariffAt, made once).
+  std::uint32_t tariffsOnDay[PageWeekdays] = {};
 };
 
 // The rates of a scan: the list, the prices and, for every weekday and hour, the tariff in force.

@@ -104,6 +104,9 @@ TEST_F(MonthlyPageTest, TheTariffInForceIsTheCostingsAtEveryHour) {
       EXPECT_EQ(rates_.tariffAt[w][h], w <= 5 && h >= 8 && h <= 21 ? 1 : 2);
     }
   for (int h = 0; h < 24; ++h) EXPECT_EQ(rates_.tariffAt[0][h], NoTariff);
+  // The tariffs of each day: day and night on weekdays, night alone at the weekend, none on day 0.
+  for (int w = 0; w <= DaysPerWeek; ++w)
+    EXPECT_EQ(rates_.tariffsOnDay[w], w == 0 ? 1u : w <= 5 ? 0b110u : 0b100u) << "weekday " << w;
 }
 
 TEST_F(MonthlyPageTest, SumsPerMonthSystemWeekdayHourAndTariff) {
