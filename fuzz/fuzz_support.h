@@ -101,7 +101,6 @@ inline void resetModules() {
   resetDestinationList();
   resetReportOutputs();
   resetScanRecords();
-  resetHourGrid();
   resetLogScan();
   resetCallExports();
   resetMailerLogServices();

@@ -11,8 +11,8 @@ namespace {
 
 SystemSettings theSettings;
 
-// Written only when an out-of-range tariff or weekday is asked for; cleared at every such use.
-TariffDayEntry scratchEntry;
+// What an out-of-range tariff or weekday reads as.
+const TariffDayEntry emptyEntry{};
 
 bool inTable(int tariff, int weekday) {
   return tariff >= 1 && tariff <= MaxTariffs && weekday >= 1 && weekday <= DaysPerWeek;
@@ -70,17 +70,14 @@ void setTariffHour(TariffDayEntry& entry, int hour, bool on) {
 
 TariffDayEntry& TariffTable::at(int tariff, int weekday) {
   if (!inTable(tariff, weekday)) {
-    scratchEntry = TariffDayEntry{};
-    return scratchEntry;
+    outside = TariffDayEntry{};
+    return outside;
   }
   return entries[tariff - 1][weekday - 1];
 }
 
 const TariffDayEntry& TariffTable::at(int tariff, int weekday) const {
-  if (!inTable(tariff, weekday)) {
-    scratchEntry = TariffDayEntry{};
-    return scratchEntry;
-  }
+  if (!inTable(tariff, weekday)) return emptyEntry;
   return entries[tariff - 1][weekday - 1];
 }
 

@@ -65,6 +65,8 @@ void setTariffHour(TariffDayEntry& entry, int hour, bool on);
 // 9 tariffs x 7 weekdays.
 struct TariffTable {
   TariffDayEntry entries[MaxTariffs][DaysPerWeek];
+  // What `at` hands out for numbers outside the table: emptied at every such use, never stored.
+  TariffDayEntry outside;
 
   // The entry of tariff 1..9 on weekday 1..7 (Monday = 1). Numbers outside those ranges give a
   // scratch entry that reads empty and whose changes are thrown away.

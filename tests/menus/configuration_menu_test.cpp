@@ -36,7 +36,6 @@ class ConfigurationMenuTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     resetConfigurationMenus();
-    resetHourGrid();
     settings().english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();

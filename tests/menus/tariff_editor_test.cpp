@@ -65,7 +65,6 @@ class TariffEditorTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     resetConfigurationMenus();
-    resetHourGrid();
     settings().english = true;
     fillDayNames(true);
     drawShadedDesktop();
