@@ -158,7 +158,6 @@ void startUp() {
   console().textAttr = PlainAttr;
   applyDefaults();
   r.rescanLog = false;
-  callRecord().callStamp = 1;
   // The installation texts, before the command line (whose /UPDATE may ask for them again).
   loadInstallationInfo(r.systemSysop, r.systemAddress, &r.systemAddressFault);
   applyCommandLine();
@@ -264,7 +263,8 @@ void performScan() {
                               .reportBackground = r.reportBackground,
                               .reportHighlightColour = r.reportHighlightColour,
                               .listBackground = r.listBackground,
-                              .mailerLogName = r.mailerLogName});
+                              .mailerLogName = r.mailerLogName},
+                             {settings(), r, destinationList(), totals.destinations});
   }
   console().checkBreak = false;
   tellListDoubts();

@@ -100,7 +100,6 @@ inline void resetModules() {
   resetRunOptions();
   resetDestinationList();
   resetReportOutputs();
-  resetScanRecords();
   resetLogScan();
   resetCallExports();
   resetMailerLogServices();

@@ -57,7 +57,8 @@ void runScan() {
                   .reportBackground = r.reportBackground,
                   .reportHighlightColour = r.reportHighlightColour,
                   .listBackground = r.listBackground,
-                  .mailerLogName = r.mailerLogName});
+                  .mailerLogName = r.mailerLogName},
+                 {settings(), r, destinationList(), totals.destinations});
   closeReportOutput(costsReportOutput());
 }
 

@@ -33,11 +33,12 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double costCall(ScanTotals& totals) { return costCall(totals, findDestination(callRecord().remoteName)); }
+double costCall(LogScan& scan) { return costCall(scan, findDestination(scan.call.remoteName)); }
 
-double costCall(ScanTotals& totals, int listed) {
-  CallRecord& call = callRecord();
-  SessionState& session = sessionState();
+double costCall(LogScan& scan, int listed) {
+  ScanTotals& totals = scan.totals;
+  CallRecord& call = scan.call;
+  SessionState& session = scan.session;
   const SystemSettings& s = settings();
 
   session.chargePending = false;
@@ -65,7 +66,7 @@ double costCall(ScanTotals& totals, int listed) {
     charge = destinationCallCharge(destinationList(), destination, tariff, minutes * 60 + seconds,
                                    StepPrices{s.stepPrice, s.secondsToConnect});
     totals.grandTotal += charge;
-    DestinationTotals& slot = destinationSlot(destination);
+    DestinationTotals& slot = destinationSlot(totals.destinations, destination);
     countOne(slot.costedCalls);
     slot.chargeTotal += charge;
     if (slot.node == DefaultTotalsNode) assignText(slot.node, call.remoteNode, TotalsNodeLength);
@@ -73,7 +74,7 @@ double costCall(ScanTotals& totals, int listed) {
     assignText(slot.mailer, session.mailerName, TotalsMailerLength);
   } else {
     // Unknown systems are counted together in slot 0, charged nothing.
-    countOne(destinationSlot(0).costedCalls);
+    countOne(destinationSlot(totals.destinations, 0).costedCalls);
   }
 
   // A direction with a transfer line but no size read counts 1992 bytes.
@@ -83,7 +84,7 @@ double costCall(ScanTotals& totals, int listed) {
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
   writeCallLine(call, charge);
-  exportCostedCall(call, destination, tariff, minutes * 60 + seconds, charge);
+  exportCostedCall(call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

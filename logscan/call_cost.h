@@ -12,6 +12,7 @@
 
 #include "records/call_charge.h"
 #include "records/hour_grid.h"
+#include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 
 namespace kavix {
@@ -20,7 +21,7 @@ namespace kavix {
 // as "0", 0 when they do not form a number, and 0 taken as 24.
 int callHour(std::string_view dateTime);
 
-// Closes the call being assembled (the scan's CallRecord and SessionState): clears
+// Closes the call being assembled (the scan's call record and session state): clears
 // chargePending; adds the duration to the scan's running totals; asks the unknown-destination handler
 // when the system is not in the destination list; finds the tariff from the last date header's
 // weekday (kept from the previous call when the header's text is not a weekday) and the call's
@@ -31,8 +32,8 @@ int callHour(std::string_view dateTime);
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
 // `listed`: the destination number the list gives the call's system (0 when none), as the scan
 // finds it through its index; without it, findDestination's (records/destination_list.h).
-// `totals`: the scan's running totals.
-double costCall(ScanTotals& totals, int listed);
-double costCall(ScanTotals& totals);
+// `scan`: the scan whose call is closed; its totals are added to.
+double costCall(LogScan& scan, int listed);
+double costCall(LogScan& scan);
 
 }  // namespace kavix

@@ -56,7 +56,7 @@ void openCallExports(const SystemSettings& s) {
   }
 }
 
-void exportCostedCall(const CallRecord& call, int destination, int tariff, std::int64_t seconds, double charge) {
+void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds, double charge) {
   if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
   // The date of the header the call belongs to; the time as the costs report prints it, the
   // clock that ends the date/time text (also under a header whose date could not be read).
@@ -64,7 +64,7 @@ void exportCostedCall(const CallRecord& call, int destination, int tariff, std::
   const int at = static_cast<int>(text.size()) - 7;
   CostedCall c;
   c.date = call.date;
-  c.date.weekday = sessionState().weekday;
+  c.date.weekday = weekday;
   c.hour = twoDigits(text, at, 0, 23, 0);
   c.minute = twoDigits(text, at + 3, 0, 59, 0);
   c.second = twoDigits(text, at + 6, 0, 59, 0);

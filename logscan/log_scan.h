@@ -65,8 +65,14 @@ struct LogScan {
 
   // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
   ScanHistory& history;
-  // The scan's running totals, zero at its start; the caller reads them after it.
+  // The scan's running totals and the figures of every destination, zero at its start; the
+  // caller reads them after it.
   ScanTotals& totals;
+
+  // The call or session being assembled and the scan's state between log lines
+  // (records/scan_state.h).
+  CallRecord call;
+  SessionState session;
 
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.

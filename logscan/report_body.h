@@ -31,6 +31,9 @@ struct ScanTotals {
   std::int64_t totalBytesReceived = 0;
   // Charges of the costed calls to known destinations, unrounded.
   double grandTotal = 0;
+  // The figures of every destination (slot 0: systems not in the list), read by the call lists
+  // after the scan.
+  DestinationSlots destinations;
 };
 
 // A ScanTotals is made by whoever runs the scan and handed to it (scanMailerLog sets it to zero

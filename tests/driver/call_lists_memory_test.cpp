@@ -77,12 +77,12 @@ class CallListsMemoryTest : public DriverTest {
     }
     closeScanHistory(history_, runOptions());
     for (int d = 0; d <= 3; ++d) {
-      destinationSlot(d).costedCalls = static_cast<std::uint32_t>(d + 1);
-      destinationSlot(d).chargeTotal = d * 7.5;
+      destinationSlot(totals_.destinations, d).costedCalls = static_cast<std::uint32_t>(d + 1);
+      destinationSlot(totals_.destinations, d).chargeTotal = d * 7.5;
     }
     inUse = mostInUse = 0;
     measuring = true;
-    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
     measuring = false;
     return mostInUse;
   }

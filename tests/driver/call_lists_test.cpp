@@ -67,13 +67,13 @@ TEST_F(CallListsTest, RecordsAreTakenFromWholeSlotsAfterTheResumeRecord) {
   EXPECT_EQ(entries[1].destination, 0);
   EXPECT_FALSE(entries[1].sent);
 
-  EXPECT_EQ(callListLine(entries[0]),
+  EXPECT_EQ(callListLine(entries[0], destinationList(), textsFor(settings().english)),
             "02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234");
-  EXPECT_EQ(callListLine(entries[1]),
+  EXPECT_EQ(callListLine(entries[1], destinationList(), textsFor(settings().english)),
             " 6 Jan 16:20:00  <  (not in the list)                  NORTE.ZIP       900        90");
   // A number past the list's count is not in the list either.
   destinationList().count = 0;
-  EXPECT_EQ(callListLine(entries[0]).substr(20, 17), "(not in the list)");
+  EXPECT_EQ(callListLine(entries[0], destinationList(), textsFor(settings().english)).substr(20, 17), "(not in the list)");
 }
 
 TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
@@ -86,18 +86,18 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   appendTransferRecord(history_, false, sent, 300);
   appendTransferRecord(history_, true, received, 250);
   closeScanHistory(history_, runOptions());
-  DestinationTotals& big = destinationSlot(1);
+  DestinationTotals& big = destinationSlot(totals_.destinations, 1);
   big.costedCalls = 1;
   big.chargeTotal = 25;
   big.outBytes = 12345;
   big.outBytesTimesCps = 12345.0 * 1234;
-  DestinationTotals& sur = destinationSlot(2);
+  DestinationTotals& sur = destinationSlot(totals_.destinations, 2);
   sur.inboundSessions = 1;
   sur.inBytes = 2000;
   sur.inBytesTimesCps = 2000.0 * 1000;
 
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
 
   // The full layout is shown by the fixtures below; here the parts that come from the inputs.
   const std::string out = file("FILEO.KVX");
@@ -136,7 +136,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   openScanHistory(history_, runOptions());
   closeScanHistory(history_, runOptions());
   settings().english = false;
-  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}, sources());
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
   const std::string list = file("FILEO.KVX");
@@ -146,7 +146,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
 
 TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   nameReportOutput(outboundReportOutput(), "FILEO.KVX");
-  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}); });
+  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}, sources()); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
 }
@@ -164,7 +164,7 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
@@ -248,8 +248,8 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
       std::string text;
     };
     std::vector<R> records;
-    auto totals = [](int d, int calls, double charge, int sessions) {
-      DestinationTotals& t = destinationSlot(d);
+    auto totals = [this](int d, int calls, double charge, int sessions) {
+      DestinationTotals& t = destinationSlot(totals_.destinations, d);
       t.costedCalls = static_cast<std::uint32_t>(calls);
       t.chargeTotal = charge;
       t.inboundSessions = static_cast<std::uint32_t>(sessions);
@@ -286,7 +286,7 @@ TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
   settings().english = c.english;
   setUp(c.setup);
-  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
     SCOPED_TRACE(name);
     const std::string expected = readFixture(listFixtures() / c.name / name);

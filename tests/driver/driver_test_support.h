@@ -29,6 +29,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program_exit.h"
 #include "platform/pc/video_memory.h"
+#include "reports/call_lists.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -95,6 +96,9 @@ class DriverTest : public testsupport::ScratchProgramTest {
   ScanHistory history_;
   // The totals of the test's scans, zero for each test.
   ScanTotals totals_;
+
+  // What the call lists read: the run's settings, options and list, and the test's figures.
+  CallListSources sources() { return {settings(), runOptions(), destinationList(), totals_.destinations}; }
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {

@@ -661,7 +661,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal}, sources());
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)

@@ -26,6 +26,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
 #include "platform/pc/video_memory.h"
+#include "reports/call_lists.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -81,6 +82,9 @@ class ScanTest : public ::testing::Test {
   ScanHistory history_;
   // The totals of the test's scans, zero for each test.
   ScanTotals totals_;
+
+  // What the call lists read: the run's settings, options and list, and the test's figures.
+  CallListSources sources() { return {settings(), runOptions(), destinationList(), totals_.destinations}; }
 
   void SetUp() override {
     oldDir_ = fs::current_path();

@@ -52,7 +52,6 @@ inline void resetWholeProgram() {
   resetSettings();
   resetRunOptions();
   resetDestinationList();
-  resetScanRecords();
   // services/
   resetMailerLogServices();
   // reports/
