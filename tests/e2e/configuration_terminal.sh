@@ -23,8 +23,7 @@ node="$work/node"
 mkdir "$node"
 cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
 
-tm new-session -d -s edit -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
-wait_for -F '$' || fail "the shell did not start"
+start_shell || finish
 tm send-keys -t edit "cd '$node' && FD='$node' '$binary'; echo \"status=\$?\"" Enter
 
 label="menus"

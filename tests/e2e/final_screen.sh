@@ -36,15 +36,7 @@ shows_coloured() {
 # Starts a fresh shell in the node and runs `command` there; the shell prints "status=N" after it.
 start() {
   label=$1
-  local shell="env TERM=screen PS1='$ ' bash --norc --noprofile"
-  if tm has-session -t final 2>/dev/null; then
-    # A fresh shell in the same pane, with the last case's lines gone.
-    tm respawn-pane -k -t final "$shell"
-    tm clear-history -t final
-  else
-    tm new-session -d -s final -x 80 -y 25 "$shell"
-  fi
-  wait_for -F '$' || fail "the shell did not start"
+  start_shell || return 1
   tm send-keys -t final "cd '$node' && $2; echo \"status=\$?\"" Enter
 }
 # Waits for the shell's status line after the program, then captures everything.

@@ -23,8 +23,7 @@ cp "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
        "+ 10:00:22  2:341/99, New Hand BBS" "\$ 10:01:22  Summary To 2:341/99, 01:00, 0 files"
 } > "$node/FD.LOG"
 
-tm new-session -d -s reread -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
-wait_for -F '$' || fail "the shell did not start"
+start_shell || finish
 tm send-keys -t reread "cd '$node' && FD='$node' '$binary'; echo \"status=\$?\"" Enter
 
 label="menus"

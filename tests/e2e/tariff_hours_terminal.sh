@@ -45,8 +45,7 @@ label="before"
 scan
 [ "$(priced)" = "0,10.00" ] || fail "the 08:30 call before the edit: '$(priced)', not no tariff and 10.00"
 
-tm new-session -d -s hours -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
-wait_for -F '$' || fail "the shell did not start"
+start_shell || finish
 tm send-keys -t hours "cd '$node' && FD='$node' '$binary'; echo \"status=\$?\"" Enter
 
 label="menus"

@@ -16,12 +16,7 @@ program="${KAVIX_BUILD_DIR:?KAVIX_BUILD_DIR is not set}/tests/terminal_glyphs"
 for term in "${terms[@]}"; do
   label=$term
   rm -f "$work/before" "$work/after"
-  tm new-session -d -s glyphs -x 80 -y 25 "env TERM=$term PS1='$ ' bash --norc --noprofile"
-  if ! wait_for -F '$'; then
-    fail "the shell did not start"
-    tm kill-session -t glyphs
-    continue
-  fi
+  start_shell "$term" || continue
   size=$(tm display-message -p -t glyphs '#{pane_width}x#{pane_height}')
   [ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
 
@@ -47,7 +42,6 @@ for term in "${terms[@]}"; do
   else
     fail "stty could not record the terminal modes"
   fi
-  tm kill-session -t glyphs
 done
 
 finish "glyphs, keys and terminal restore under screen, tmux-256color and xterm-256color"

@@ -12,8 +12,7 @@ node="$work/node"
 mkdir "$node"
 cp "$fixture"/FD.LOG "$fixture"/KAVIX.SYS "$fixture"/KAVIX.CFG "$fixture"/KAVIX.INF "$node"/
 
-tm new-session -d -s run -x 80 -y 25 "env TERM=screen PS1='$ ' bash --norc --noprofile"
-wait_for -F '$' || fail "the shell did not start"
+start_shell || finish
 tm send-keys -t run "cd '$node' && stty -g > '$work/before'; FD='$node' '$binary'; echo \"status=\$?\"; stty -g > '$work/after'" Enter
 
 if wait_for -F "   Results   "; then
