@@ -96,11 +96,7 @@ inline void resetModules() {
   resetConsole();
   resetScreenToolkit();
   resetKeyboardCursor();
-  resetSettings();
-  resetRunOptions();
-  resetDestinationList();
   resetReportOutputs();
-  resetLogScan();
   resetCallExports();
   resetMailerLogServices();
   useVirtualClock(true);

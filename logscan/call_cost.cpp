@@ -33,13 +33,14 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double costCall(LogScan& scan) { return costCall(scan, findDestination(scan.call.remoteName)); }
+double costCall(LogScan& scan) { return costCall(scan, findDestination(scan.run.destinations, scan.call.remoteName)); }
 
 double costCall(LogScan& scan, int listed) {
   ScanTotals& totals = scan.totals;
   CallRecord& call = scan.call;
   SessionState& session = scan.session;
-  const SystemSettings& s = settings();
+  const SystemSettings& s = scan.run.settings;
+  const DestinationList& list = scan.run.destinations;
 
   session.chargePending = false;
   int destination = listed;
@@ -49,9 +50,7 @@ double costCall(LogScan& scan, int listed) {
   totals.totalMinutes += static_cast<std::uint64_t>(minutes);
   totals.totalSeconds += static_cast<std::uint64_t>(seconds);
 
-  if (destination == 0)
-    destination = askUnknownDestination(s, runOptions(), call.remoteName, destinationList().count,
-                                        call.remoteNode);
+  if (destination == 0) destination = askUnknownDestination(scan.run, call.remoteName, call.remoteNode);
   destination = checkedDestination(destination);
 
   session.weekday = weekdayNumber(session.weekdayText, session.weekday);
@@ -63,7 +62,7 @@ double costCall(LogScan& scan, int listed) {
   if (destination != 0) {
     // With no tariff for the weekday and hour there is no charge frequency: the initial call
     // charge alone, as for a frequency of 0.
-    charge = destinationCallCharge(destinationList(), destination, tariff, minutes * 60 + seconds,
+    charge = destinationCallCharge(list, destination, tariff, minutes * 60 + seconds,
                                    StepPrices{s.stepPrice, s.secondsToConnect});
     totals.grandTotal += charge;
     DestinationTotals& slot = destinationSlot(totals.destinations, destination);
@@ -83,7 +82,7 @@ double costCall(LogScan& scan, int listed) {
   addBytes(totals.totalBytesSent, call.bytesSent);
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
-  writeCallLine(call, charge);
+  writeCallLine(call, charge, scan.run.options);
   exportCostedCall(call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;

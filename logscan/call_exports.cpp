@@ -37,7 +37,7 @@ int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
 
 }  // namespace
 
-void openCallExports(const SystemSettings& s) {
+void openCallExports(const SystemSettings& s, const DestinationList& list) {
   resetCallExports();
   const ReportOutput& costs = costsReportOutput();
   // Only a report that is replacing a regular file has a directory to put the files beside it (a
@@ -47,7 +47,7 @@ void openCallExports(const SystemSettings& s) {
     switch (file.id) {
       case BesideId::MonthlyBill: openMonthlyBill(file.dosPath); break;
       case BesideId::MonthlyPage: {
-        openMonthlyPage(file.dosPath, pageRates(destinationList(), StepPrices{s.stepPrice, s.secondsToConnect},
+        openMonthlyPage(file.dosPath, pageRates(list, StepPrices{s.stepPrice, s.secondsToConnect},
                                                 s.tariffs, s.tariffCount));
         break;
       }
@@ -81,7 +81,7 @@ void exportCostedCall(const CallRecord& call, int weekday, int destination, int 
   addToMonthlyPage(c);
 }
 
-void closeCallExports(const SystemSettings& s, const RunOptions& run) {
+void closeCallExports(const SystemSettings& s, const RunOptions& run, const DestinationList& list) {
   MonthlyBillHeading heading;
   heading.english = s.english;
   heading.systemName = s.systemName;
@@ -93,7 +93,7 @@ void closeCallExports(const SystemSettings& s, const RunOptions& run) {
   page.english = s.english;
   page.systemName = s.systemName;
   page.logName = run.mailerLogName;
-  page.listName = destinationList().fileName;
+  page.listName = list.fileName;
   page.taxPercent = s.taxPercent;
   page.withTax = heading.withTax;
   closeMonthlyPage(page);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
@@ -18,8 +19,8 @@ namespace kavix {
 // .CSV). Each is left out when its name is that of one of the three reports (the costs report,
 // the outbound or the inbound calls report), so that no report is overwritten. Nothing is opened
 // for the printer, the console or a device. The page's rates and the export's language come from
-// the settings `s`.
-void openCallExports(const SystemSettings& s);
+// the settings `s` and the destination list `list`.
+void openCallExports(const SystemSettings& s, const DestinationList& list);
 
 // Hands the call just costed (its line already written, its date/time with the day's leading
 // zero; `weekday`, the weekday it was priced for) to whichever of the three is open.
@@ -29,8 +30,8 @@ void exportCostedCall(const CallRecord& call, int weekday, int destination, int 
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all
 // three, which then replace the files of the previous scan. Their headings come from the settings
-// `s` and the mailer log's name from the run options `run`.
-void closeCallExports(const SystemSettings& s, const RunOptions& run);
+// `s`, the mailer log's name from the run options `run`, the list's name from `list`.
+void closeCallExports(const SystemSettings& s, const RunOptions& run, const DestinationList& list);
 
 // All three closed without taking their names (tests).
 void resetCallExports();

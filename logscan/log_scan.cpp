@@ -34,10 +34,6 @@ namespace kavix {
 
 namespace {
 
-int noDestination(const SystemSettings&, const RunOptions&, std::string_view, int, std::string_view) { return 0; }
-
-UnknownDestinationHandler unknownDestinationHandler = noDestination;
-
 // Reads the next line of the log and classifies it (empty at the end of the log).
 std::string_view nextLine(LogScan& scan) {
   if (scan.hasPending) {
@@ -309,7 +305,7 @@ void efficiencyLine(LogScan& scan, const LineForm& line) {
 // either record is complete, both start again.
 void historyStep(LogScan& scan) {
   SessionState& s = scan.session;
-  if (runOptions().callListsEnabled) {
+  if (scan.run.options.callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
       appendTransferRecord(scan.history, true, s.inboundRecord, scan.call.callStamp, scan.oldRule.stamp);
     if (!s.inbound && isComplete(s.outboundRecord))
@@ -429,8 +425,7 @@ bool topLevelLine(LogScan& scan) {
         assignText(call.remoteName, line.identName(), RemoteNameLength);
         int d = checkedDestination(scanDestination(scan, call.remoteName));
         if (d == 0)
-          d = askUnknownDestination(settings(), runOptions(), call.remoteName, destinationList().count,
-                                    call.remoteNode);
+          d = askUnknownDestination(scan.run, call.remoteName, call.remoteNode);
         call.destination = checkedDestination(d);
         setDateTime(scan, "", line.lineTime());
         stampCall(scan, line.lineClock());
@@ -504,14 +499,14 @@ bool topLevelLine(LogScan& scan) {
 // screen in the interface language; in automatic mode also on standard error, naming the path
 // looked for and the system's reason, with LogUnusableStatus (nobody sees the screen of a cron
 // run). `error`: ENOENT for a missing log, else why it cannot be read.
-[[noreturn]] void unusableLog(const std::string& name, int error) {
-  const Texts& t = textsFor(settings().english);
+[[noreturn]] void unusableLog(const RunRecord& run, const std::string& name, int error) {
+  const Texts& t = textsFor(run.settings.english);
   const bool missing = error == ENOENT;
   setWindow(FullScreen);
   console().textAttr = PlainAttr;
   clearScreen();
   consoleWrite("\r\n\a");
-  textColor(runOptions().reportHighlightColour);
+  textColor(run.options.reportHighlightColour);
   std::string message(t.logFileThe);
   message.append(name);
   if (missing) {
@@ -524,7 +519,7 @@ bool topLevelLine(LogScan& scan) {
   writeCenteredLine(cutText(message, 79));
   writeCenteredLine(t.programAborted);
   showCursor();
-  if (!runOptions().automaticMode) endProgram(0);
+  if (!run.options.automaticMode) endProgram(0);
   const std::string path = utf8FromCp437(shownPath(name));
   if (name.empty()) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: /L was given no file name");
   if (missing) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: there is no file " + path);
@@ -561,27 +556,18 @@ void OldRuleStamps::stampCall(std::string_view clock) {
 }
 
 int scanDestination(LogScan& scan, std::string_view name) {
-  const DestinationList& list = destinationList();
+  const DestinationList& list = scan.run.destinations;
   if (!destinationIndexCurrent(scan.destinationIndex, list)) buildDestinationIndex(scan.destinationIndex, list);
   return findIndexedDestination(scan.destinationIndex, name);
 }
 
-void setUnknownDestinationHandler(UnknownDestinationHandler handler) {
-  unknownDestinationHandler = handler ? handler : noDestination;
+std::uint8_t askUnknownDestination(RunRecord& run, std::string_view name, std::string_view node) {
+  if (!run.unknownDestination) return 0;
+  return checkedDestination(run.unknownDestination(run.settings, run.options, run.destinations, name, node));
 }
 
-std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
-                                   std::string_view name, int count, std::string_view node) {
-  return checkedDestination(unknownDestinationHandler(s, run, name, count, node));
-}
-
-void resetLogScan() {
-  unknownDestinationHandler = noDestination;
-  resetCallExports();
-}
-
-void requireReadableLog() {
-  const std::string& name = runOptions().mailerLogName;
+void requireReadableLog(const RunRecord& run) {
+  const std::string& name = run.options.mailerLogName;
   int error = ENOENT;
   if (!name.empty()) {
     DosFile probe;
@@ -590,16 +576,17 @@ void requireReadableLog() {
     // A directory, FIFO or device at the name: the fatal I/O error that says what stands there.
     if (probe.refusedKind() != FileKind::Missing) requireRegularFile(name);
   }
-  unusableLog(hostPath(name), error);
+  unusableLog(run, hostPath(name), error);
 }
 
-void scanMailerLog(ScanHistory& history, ScanTotals& totals) {
-  LogScan scan(history, totals);
+void scanMailerLog(RunRecord& run, ScanHistory& history, ScanTotals& totals) {
+  LogScan scan(run, history, totals);
   scanMailerLog(scan);
 }
 
 void scanMailerLog(LogScan& scan) {
-  const RunOptions& options = runOptions();
+  const SystemSettings& settings = scan.run.settings;
+  const RunOptions& options = scan.run.options;
   scan.stampDate.reset();
   scan.lastStamp = 0;
   scan.anyStamp = false;
@@ -609,16 +596,16 @@ void scanMailerLog(LogScan& scan) {
   scan.totals = ScanTotals{};
   startScanRecords(scan.call, scan.session, scan.totals.destinations);
 
-  requireReadableLog();
+  requireReadableLog(scan.run);
   scan.firstDate = firstHeaderDate(scan.lookahead, options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
   scan.call.date = scan.firstDate;
   openLogBlocks(scan.blocks, options.mailerLogName, scan.blockSize == 0 ? LogBufferSize : scan.blockSize);
   scan.form = LineForm{};
   scan.hasPending = false;
-  buildDestinationIndex(scan.destinationIndex, destinationList());
-  writeColumnHeading(settings(), options);
-  if (options.costsReportEnabled) openCallExports(settings());
+  buildDestinationIndex(scan.destinationIndex, scan.run.destinations);
+  writeColumnHeading(settings, options);
+  if (options.costsReportEnabled) openCallExports(settings, scan.run.destinations);
 
   SessionState& s = scan.session;
   bool handBack = false;
@@ -637,9 +624,9 @@ void scanMailerLog(LogScan& scan) {
   } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
   closeLogBlocks(scan.blocks);
-  writeTotals(scan.totals, settings(), options);
+  writeTotals(scan.totals, settings, options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports(settings(), options);
+  closeCallExports(settings, options, scan.run.destinations);
   closeScanHistory(scan.history, options);
 }
 

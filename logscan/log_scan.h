@@ -18,6 +18,7 @@
 #include "records/calendar_date.h"
 #include "records/destination_index.h"
 #include "records/run_options.h"
+#include "records/run_record.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -33,7 +34,7 @@ inline constexpr int LogUnusableStatus = 66;
 // path looked for (or that /L was given no name), and the status is LogUnusableStatus;
 // interactively the status is 0. Something other than a regular file at the name is the fatal
 // I/O error. Writes nothing.
-void requireReadableLog();
+void requireReadableLog(const RunRecord& run);
 
 // The stamps of older versions, whose years came from the header's weekday and the day of the
 // scan alone, worked out beside the scan's own while a history file is compared by them (see
@@ -61,7 +62,11 @@ struct OldRuleStamps {
 // log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
 // maker of the object chooses; nothing of one scan carries into the next.
 struct LogScan {
-  LogScan(ScanHistory& writer, ScanTotals& sums) : history(writer), totals(sums) {}
+  LogScan(RunRecord& record, ScanHistory& writer, ScanTotals& sums) : run(record), history(writer), totals(sums) {}
+
+  // The run the scan belongs to: its settings and options, the node's destination list (which
+  // the answer to an unknown system may extend) and that answer.
+  RunRecord& run;
 
   // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
   ScanHistory& history;
@@ -121,32 +126,20 @@ struct LogScan {
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
-// `scan` is the scan's own state; scanMailerLog(history, totals) makes one for the scan (with the
-// default block size) that writes to `history` and sums into `totals`, and hands it over.
+// `scan` is the scan's own state; scanMailerLog(run, history, totals) makes one for the scan of
+// the run `run` (with the default block size) that writes to `history` and sums into `totals`,
+// and hands it over.
 void scanMailerLog(LogScan& scan);
-void scanMailerLog(ScanHistory& history, ScanTotals& totals);
+void scanMailerLog(RunRecord& run, ScanHistory& history, ScanTotals& totals);
 
 // The destination number of a system's name, findDestination's answer (records/
 // destination_list.h) for the list as it stands, through the scan's index of the list's names
 // (built again first when the list has changed since it was built).
 [[nodiscard]] int scanDestination(LogScan& scan, std::string_view name);
 
-// Asked when a system missing from the destination list must be costed, or begins an inbound
-// session: the run's settings and options, the system's name, the number of destinations in the list and its net/node text. It
-// answers the destination number it defined, or 0 when none. The unknown-destination dialog
-// registers itself here; until it does, the answer is always 0 (as in automatic mode).
-using UnknownDestinationHandler = int (*)(const SystemSettings& s, const RunOptions& run,
-                                          std::string_view name, int count, std::string_view node);
-
-// Registers the handler; nullptr puts back the default (always 0).
-void setUnknownDestinationHandler(UnknownDestinationHandler handler);
-
-// Asks the handler. Its answer is taken only when it is a destination number 1..140; anything
-// else counts as 0.
-[[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
-                                                 std::string_view name, int count, std::string_view node);
-
-// The handler back to its default, and the exports closed (tests).
-void resetLogScan();
+// Asks the run's answer to a system missing from the list (records/run_record.h) about `name`
+// (its net/node text `node`). Its answer is taken only when it is a destination number 1..140;
+// anything else counts as 0, as does a run without an answer.
+[[nodiscard]] std::uint8_t askUnknownDestination(RunRecord& run, std::string_view name, std::string_view node);
 
 }  // namespace kavix

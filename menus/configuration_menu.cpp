@@ -319,8 +319,7 @@ void miscellaneousMenu(SystemSettings& s, const RunOptions& run) {
         bool directVideo = s.directVideo;
         editChoiceField("Video Bios", directVideo, now.videoBiosOff, now.videoBiosOn, desktop, changed);
         // The very next screen output takes the new path.
-        s.directVideo = directVideo;
-        setDirectVideo(directVideo);
+        setDirectVideo(s, directVideo);
         break;
       }
       default:

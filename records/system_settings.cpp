@@ -9,8 +9,6 @@ namespace kavix {
 
 namespace {
 
-SystemSettings theSettings;
-
 // What an out-of-range tariff or weekday reads as.
 const TariffDayEntry emptyEntry{};
 
@@ -87,12 +85,8 @@ void clearTariffTable(TariffTable& table) {
   }
 }
 
-SystemSettings& settings() { return theSettings; }
-
-void resetSettings() { theSettings = SystemSettings{}; }
-
-void setDirectVideo(bool on) {
-  theSettings.directVideo = on;
+void setDirectVideo(SystemSettings& s, bool on) {
+  s.directVideo = on;
   toolkit().directVideo = on;
 }
 

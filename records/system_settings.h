@@ -98,14 +98,8 @@ struct SystemSettings {
   bool taxApplies = false;
 };
 
-// The one settings record.
-SystemSettings& settings();
-
-// Back to the program-start values above (tests).
-void resetSettings();
-
-// settings().directVideo and the screen toolkit's path switch together.
-void setDirectVideo(bool on);
+// s.directVideo and the screen toolkit's path switch together.
+void setDirectVideo(SystemSettings& s, bool on);
 
 // ---- The file format (pure) ----
 

@@ -98,7 +98,7 @@ class DriverTest : public testsupport::ScratchProgramTest {
   ScanTotals totals_;
 
   // What the call lists read: the run's settings, options and list, and the test's figures.
-  CallListSources sources() { return {settings(), runOptions(), destinationList(), totals_.destinations}; }
+  CallListSources sources() { return {testsupport::testRun().settings, testsupport::testRun().options, testsupport::testRun().destinations, totals_.destinations}; }
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {
@@ -110,10 +110,10 @@ class DriverTest : public testsupport::ScratchProgramTest {
   // The whole program with these arguments and keys; its exit status (runProgram's result when
   // it returns).
   static int runWith(std::vector<std::string> arguments, std::vector<std::uint16_t> keys = {}) {
-    setProgramArguments(std::move(arguments));
+    testsupport::testRun().arguments = std::vector<std::string>(std::move(arguments));
     scriptKeys(keys);
     try {
-      return runProgram();
+      return runProgram(testsupport::testRun());
     } catch (const ProgramExit& e) {
       return e.status;
     }

@@ -52,17 +52,17 @@ class CallExportsTest : public ScanTest {
 
   // Settings and list already in the directory; the costs report to COSTS.KVX.
   void scanNode(bool english) {
-    runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
+    testsupport::testRun().options.automaticMode = true;  // an unknown system's dialog answers no at once
     scriptKeys({});
-    installUnknownDestinationDialog();
-    loadSettings();
-    settings().english = english;
-    readDestinationList(settings());
-    runOptions().costsReportEnabled = true;
-    runOptions().callListsEnabled = true;
+    testsupport::testRun().unknownDestination = askDefineDestination;
+    loadSettings(testsupport::testRun());
+    testsupport::testRun().settings.english = english;
+    readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+    testsupport::testRun().options.costsReportEnabled = true;
+    testsupport::testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testsupport::testRun().options);
+    scanMailerLog(testsupport::testRun(), history_, totals_);
   }
 };
 
@@ -167,7 +167,7 @@ TEST_P(YearFixtureTest, BillsEachCallInTheYearOfItsDateHeader) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
   const fs::path expected = source / "expected" / "english";
-  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(settings().costsReportName)}) {
+  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(testsupport::testRun().settings.costsReportName)}) {
     SCOPED_TRACE(name);
     const std::string want = readFile(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;
@@ -397,21 +397,21 @@ TEST_F(GeneratedLogTest, BillPageAndExportAgreeWithTheCostsReportToTheCent) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     restart();
     std::mt19937 rng(seed);
-    settings().english = true;
-    settings().stepPrice = 0.07;
-    settings().secondsToConnect = 7;
-    settings().taxPercent = 16;
-    settings().tariffCount = 2;
+    testsupport::testRun().settings.english = true;
+    testsupport::testRun().settings.stepPrice = 0.07;
+    testsupport::testRun().settings.secondsToConnect = 7;
+    testsupport::testRun().settings.taxPercent = 16;
+    testsupport::testRun().settings.tariffCount = 2;
     // Tariff 1 every hour of the weekdays, tariff 2 the weekend's 08:00-20:59; weekend nights
     // under none.
     for (int day = 1; day <= 7; ++day) {
-      TariffDayEntry& e = settings().tariffs.at(day <= 5 ? 1 : 2, day);
+      TariffDayEntry& e = testsupport::testRun().settings.tariffs.at(day <= 5 ? 1 : 2, day);
       if (day <= 5) e.hourMask[0] = e.hourMask[1] = e.hourMask[2] = 0xFF;
       else e.hourMask[0] = 0x01, e.hourMask[1] = 0xFF, e.hourMask[2] = 0xF0;
       e.marker = MarkerUsed;
     }
-    settings().costsReportName = "COSTS.KVX";
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    testsupport::testRun().settings.costsReportName = "COSTS.KVX";
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
     writeFile(dir_ / "KAVIX.CFG", GeneratedList);
     // From late summer 1994 into spring 1995: months of two years, New Year in between.
     const Day first{1994, 8 + static_cast<int>(seed % 3), 1 + static_cast<int>(seed * 7 % 28)};
@@ -551,10 +551,10 @@ class CallExportsFilesTest : public CallExportsTest {
   // English, one tariff all day, step price 5, 7 seconds to connect; one listed system called
   // and one that is not.
   void prepareNode() {
-    settings().english = true;
-    settings().secondsToConnect = 7;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
+    testsupport::testRun().settings.english = true;
+    testsupport::testRun().settings.secondsToConnect = 7;
+    testsupport::testRun().settings.tariffCount = 1;
+    testsupport::testRun().settings.stepPrice = 5;
     tariffAllDay(1);
     writeFile(dir_ / "KAVIX.CFG", "%The_Big_BBS 10 30\r\n");
     writeFile(dir_ / "FD.LOG",
@@ -573,10 +573,10 @@ class CallExportsFilesTest : public CallExportsTest {
 
   void scanWithReports(const std::string& costs, const std::string& outbound = "FILEO.KVX",
                        const std::string& inbound = "FILEI.KVX") {
-    settings().costsReportName = costs;
-    settings().outboundReportName = outbound;
-    settings().inboundReportName = inbound;
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    testsupport::testRun().settings.costsReportName = costs;
+    testsupport::testRun().settings.outboundReportName = outbound;
+    testsupport::testRun().settings.inboundReportName = inbound;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
     scanNode(true);
   }
 
@@ -593,16 +593,16 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "COSTS.CSV", "last export\r\n");
   // The program ends while the second call is being costed (a fatal error, Ctrl-Break).
-  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int,
-                                  std::string_view) -> int { endProgram(3); });
-  settings().costsReportName = "COSTS.KVX";
-  writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-  loadSettings();
-  readDestinationList(settings());
-  runOptions().costsReportEnabled = true;
+  testsupport::testRun().unknownDestination = [](const SystemSettings&, const RunOptions&, DestinationList&,
+                                                  std::string_view, std::string_view) -> int { endProgram(3); };
+  testsupport::testRun().settings.costsReportName = "COSTS.KVX";
+  writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
+  loadSettings(testsupport::testRun());
+  readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+  testsupport::testRun().options.costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory(history_, runOptions());
-  EXPECT_THROW(scanMailerLog(history_, totals_), ProgramExit);
+  openScanHistory(history_, testsupport::testRun().options);
+  EXPECT_THROW(scanMailerLog(testsupport::testRun(), history_, totals_), ProgramExit);
   // What the end of the program does with files still being written.
   resetCallExports();
   resetReportOutputs();
@@ -661,7 +661,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal}, sources());
+    writeCallLists({.cursorRow = 1, .taxPercent = testsupport::testRun().settings.taxPercent, .chargeTotal = totals_.grandTotal}, sources());
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)
@@ -680,13 +680,13 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
 }
 
 TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
-  settings().costsReportName = "COSTS.KVX";
-  writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-  loadSettings();
-  readDestinationList(settings());
-  runOptions().costsReportEnabled = false;
-  openScanHistory(history_, runOptions());
-  scanMailerLog(history_, totals_);
+  testsupport::testRun().settings.costsReportName = "COSTS.KVX";
+  writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
+  loadSettings(testsupport::testRun());
+  readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+  testsupport::testRun().options.costsReportEnabled = false;
+  openScanHistory(history_, testsupport::testRun().options);
+  scanMailerLog(testsupport::testRun(), history_, totals_);
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));

@@ -49,35 +49,35 @@ class LogScanTest : public ScanTest {
   // The node of every test: English, one tariff all day, step price 5, 7 seconds to connect,
   // four destinations, costs report and call lists on.
   void configure() {
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
-    settings().secondsToConnect = 7;
+    testsupport::testRun().settings.english = true;
+    testsupport::testRun().settings.tariffCount = 1;
+    testsupport::testRun().settings.stepPrice = 5;
+    testsupport::testRun().settings.secondsToConnect = 7;
     tariffAllDay(1);
     destinations =
         "%The_Big_BBS 10 30\r\n"
         "%Sur_Point 2.5 60\r\n"
         "%Caller_BBS 0 60\r\n"
         "%Norte_BBS 0 60\r\n";
-    runOptions().callListsEnabled = true;
-    runOptions().costsReportEnabled = true;
+    testsupport::testRun().options.callListsEnabled = true;
+    testsupport::testRun().options.costsReportEnabled = true;
   }
 
   // Writes the node's files, opens the history as the driver does, and scans, reading the log in
   // blocks of `blockBytes` (0: the default size).
   void scan(const std::string& logBytes, std::size_t blockBytes = 0) {
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
     useDestinations(destinations);
-    if (runOptions().costsReportEnabled) reportToFile();
+    if (testsupport::testRun().options.costsReportEnabled) reportToFile();
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory(history_, runOptions());
+    openScanHistory(history_, testsupport::testRun().options);
     writeFile(dir_ / "FD.LOG", logBytes);
-    lastScan = std::make_unique<LogScan>(history_, totals_);
+    lastScan = std::make_unique<LogScan>(testsupport::testRun(), history_, totals_);
     lastScan->blockSize = blockBytes;
     scanMailerLog(*lastScan);
-    report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
+    report = testsupport::testRun().options.costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
   }
 
   // The report's lines between the heading's rule and the totals' rule.
@@ -477,7 +477,7 @@ TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
 }
 
 TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
-  runOptions().callListsEnabled = false;
+  testsupport::testRun().options.callListsEnabled = false;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 16:10:00  2:341/30, Caller BBS",
@@ -776,10 +776,11 @@ TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
 
 std::vector<std::string> askedNames;
 
-int definingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count, std::string_view) {
+int definingHandler(const SystemSettings&, const RunOptions&, DestinationList& list, std::string_view name,
+                    std::string_view) {
   askedNames.emplace_back(name);
   // What the dialog does when the user defines the system: the next slot, counted.
-  DestinationList& list = destinationList();
+  const int count = list.count;
   list.names[count + 1] = std::string(name);
   list.charges[0][count + 1] = 1;
   list.charges[1][count + 1] = 60;
@@ -787,14 +788,15 @@ int definingHandler(const SystemSettings&, const RunOptions&, std::string_view n
   return count + 1;
 }
 
-int refusingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int, std::string_view) {
+int refusingHandler(const SystemSettings&, const RunOptions&, DestinationList&, std::string_view name,
+                    std::string_view) {
   askedNames.emplace_back(name);
   return 0;
 }
 
 TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   askedNames.clear();
-  setUnknownDestinationHandler(refusingHandler);
+  testsupport::testRun().unknownDestination = refusingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",  // looked up only
@@ -823,7 +825,7 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
 
 TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
   askedNames.clear();
-  setUnknownDestinationHandler(definingHandler);
+  testsupport::testRun().unknownDestination = definingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",
@@ -861,11 +863,11 @@ TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     scantest::resetEverything();
-    settings().english = c.english;
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-    runOptions().mailerLogName = "NOLOG.LOG";
+    testsupport::testRun().settings.english = c.english;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
+    testsupport::testRun().options.mailerLogName = "NOLOG.LOG";
     try {
-      scanMailerLog(history_, totals_);
+      scanMailerLog(testsupport::testRun(), history_, totals_);
       FAIL() << "the scan went on without its log";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 0);

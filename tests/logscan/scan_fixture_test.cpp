@@ -150,7 +150,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
 
   void TearDown() override {
     closeReportOutput(costsReportOutput());
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testsupport::testRun().options);
     fs::current_path(oldDirectory_);
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
@@ -171,15 +171,15 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
   void runScan() {
     // A fixed "now" keeps the call stamps the same from day to day.
     setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
-    runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
-    installUnknownDestinationDialog();
-    loadSettings();
-    readDestinationList(settings());
-    runOptions().costsReportEnabled = true;
-    runOptions().callListsEnabled = true;
+    testsupport::testRun().options.automaticMode = true;  // an unknown system's dialog answers no at once
+    testsupport::testRun().unknownDestination = askDefineDestination;
+    loadSettings(testsupport::testRun());
+    readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+    testsupport::testRun().options.costsReportEnabled = true;
+    testsupport::testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testsupport::testRun().options);
+    scanMailerLog(testsupport::testRun(), history_, totals_);
   }
 
   ScanHistory history_;  // the history writer of the scan
@@ -198,11 +198,11 @@ TEST_P(ScanFixtureTest, WritesTheHandWorkedCostsReportAndHistory) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
 
-  const std::string costs = readBytes(hostPath(settings().costsReportName));
+  const std::string costs = readBytes(hostPath(testsupport::testRun().settings.costsReportName));
   const std::string expectedCosts = readBytes(source() / "expected" / "costs.txt");
   ASSERT_FALSE(expectedCosts.empty());
   if (const std::string diff = firstDifferentLine(expectedCosts, costs); !diff.empty())
-    ADD_FAILURE() << "costs report " << settings().costsReportName << ": " << diff;
+    ADD_FAILURE() << "costs report " << testsupport::testRun().settings.costsReportName << ": " << diff;
 
   for (const char* name : {OutboundHistoryName, InboundHistoryName}) {
     SCOPED_TRACE(name);

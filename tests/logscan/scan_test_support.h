@@ -84,7 +84,7 @@ class ScanTest : public ::testing::Test {
   ScanTotals totals_;
 
   // What the call lists read: the run's settings, options and list, and the test's figures.
-  CallListSources sources() { return {settings(), runOptions(), destinationList(), totals_.destinations}; }
+  CallListSources sources() { return {testsupport::testRun().settings, testsupport::testRun().options, testsupport::testRun().destinations, totals_.destinations}; }
 
   void SetUp() override {
     oldDir_ = fs::current_path();
@@ -120,13 +120,13 @@ class ScanTest : public ::testing::Test {
 
   // The destination list from list-file text, with the settings' tariff count.
   void useDestinations(std::string_view listText) {
-    readDestinationListFrom(listText, settings().tariffCount);
+    readDestinationListFrom(testsupport::testRun().destinations, listText, testsupport::testRun().settings.tariffCount);
   }
 
   // Tariff t covers every hour of every day.
   static void tariffAllDay(int t) {
     for (int day = 1; day <= DaysPerWeek; ++day) {
-      TariffDayEntry& e = settings().tariffs.at(t, day);
+      TariffDayEntry& e = testsupport::testRun().settings.tariffs.at(t, day);
       e.hourMask[0] = e.hourMask[1] = e.hourMask[2] = 0xFF;
       e.marker = MarkerUsed;
     }
@@ -134,7 +134,7 @@ class ScanTest : public ::testing::Test {
 
   // The costs report goes to the file "COSTS.TXT" of the test directory.
   void reportToFile() {
-    runOptions().costsReportEnabled = true;
+    testsupport::testRun().options.costsReportEnabled = true;
     nameReportOutput(costsReportOutput(), "COSTS.TXT");
     createReportOutput(costsReportOutput());
   }

@@ -53,10 +53,10 @@ TEST_F(ReportOutputsTest, PrinterNamesAreKnownInAnyCase) {
 }
 
 TEST_F(ReportOutputsTest, OutputsAreNamedAfterTheSettings) {
-  settings().costsReportName = "C.KVX";
-  settings().outboundReportName = "";
-  settings().inboundReportName = "lpt2";
-  nameReportOutputs(settings());
+  testsupport::testRun().settings.costsReportName = "C.KVX";
+  testsupport::testRun().settings.outboundReportName = "";
+  testsupport::testRun().settings.inboundReportName = "lpt2";
+  nameReportOutputs(testsupport::testRun().settings);
   EXPECT_EQ(costsReportOutput().name, "C.KVX");
   EXPECT_EQ(costsReportOutput().target, ReportTarget::File);
   EXPECT_EQ(outboundReportOutput().name, "");

@@ -15,6 +15,7 @@
 #include "platform/pc/program_exit.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/program_state.h"
 
 namespace kavix {
 namespace {
@@ -157,9 +158,9 @@ TEST_F(ServicesTest, NewDestinationListReadsBackEmpty) {
     }
     for (int tariffs : {0, 1, 9}) {
       SCOPED_TRACE(tariffs);
-      resetDestinationList();
-      readDestinationListFrom(bytes, tariffs);
-      EXPECT_EQ(destinationList().count, 0);
+      testsupport::testRun().destinations = DestinationList{};
+      readDestinationListFrom(testsupport::testRun().destinations, bytes, tariffs);
+      EXPECT_EQ(testsupport::testRun().destinations.count, 0);
     }
   }
 }
