@@ -118,15 +118,7 @@ bool offerFreshSettings(RunRecord& run) {
   writeLine();
   writeCenteredLine(fillText(t.keepDamagedAs, {baseName(aside)}));
   showCursor();
-  bool yes = false;
-  for (;;) {
-    const int key = readKey();
-    if (key == 'Y' || key == 'y' || key == 'S' || key == 's') {
-      yes = true;
-      break;
-    }
-    if (key == 'N' || key == 'n' || key == KeyEsc) break;
-  }
+  const bool yes = readYesOrNo();
   restoreRect(Rect{9, 4, 71, 11}, saved);
   guard.restore();
   if (!yes) return false;

@@ -76,15 +76,7 @@ bool askSaveChanges(const Texts& t) {
   clearWindow();
   writeLine();
   writeLine(t.saveChanges);
-  bool yes = false;
-  for (;;) {
-    const int key = readKey();
-    if (key == 'Y' || key == 'y' || key == 'S' || key == 's') {
-      yes = true;
-      break;
-    }
-    if (key == 'N' || key == 'n' || key == KeyEsc) break;
-  }
+  const bool yes = readYesOrNo();
   hideCursor();
   restoreRect(QuestionBox, under);
   return yes;

@@ -24,6 +24,16 @@ int readKey() {
   return (key >> 8) + 300;
 }
 
+bool readYesOrNo() {
+  for (;;) {
+    switch (readKey()) {
+      case 'Y': case 'y': case 'S': case 's': return true;
+      case 'N': case 'n': case KeyEsc: return false;
+      default: break;
+    }
+  }
+}
+
 bool keyPressed() { return biosKeyAvailable(); }
 
 void beep() {

@@ -41,6 +41,10 @@ void resetKeyboardCursor();
 // one, else 300 + the scan code.
 int readKey();
 
+// The answer to a yes/no question: waits for Y or S (yes, in either language) or N or Esc (no),
+// in either case; every other key is ignored.
+bool readYesOrNo();
+
 // A key is waiting (never blocks).
 bool keyPressed();
 

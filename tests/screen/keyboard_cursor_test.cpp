@@ -47,6 +47,33 @@ TEST_F(ScreenTest, KeyPressedTellsWhetherAKeyIsWaitingWithoutTakingIt) {
   EXPECT_FALSE(keyPressed());
 }
 
+TEST_F(ScreenTest, ReadYesOrNoWaitsForAnAnswerAndIgnoresOtherKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint16_t> keys;
+    bool yes;
+    int left;  // keys still waiting afterwards
+  };
+  const Case cases[] = {
+      {"Y", {bioskey::ch('Y')}, true, 0},
+      {"y", {bioskey::ch('y')}, true, 0},
+      {"S (si)", {bioskey::ch('S')}, true, 0},
+      {"s", {bioskey::ch('s')}, true, 0},
+      {"N", {bioskey::ch('N')}, false, 0},
+      {"n", {bioskey::ch('n')}, false, 0},
+      {"Esc", {bioskey::Esc}, false, 0},
+      {"others first", {bioskey::ch('x'), bioskey::Enter, bioskey::Up, bioskey::ch('n')}, false, 0},
+      {"the answer only", {bioskey::ch('y'), bioskey::ch('z')}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scriptKeys(c.keys);
+    EXPECT_EQ(readYesOrNo(), c.yes);
+    EXPECT_EQ(keyPressed(), c.left > 0);
+    while (keyPressed()) readKey();
+  }
+}
+
 TEST_F(ScreenTest, ReadKeyEndsTheProgramWhenTheInputHasEnded) {
   try {
     readKey();
