@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "destinations/destination_file.h"
-#include "destinations/unknown_destination.h"
 #include "logscan/report_body.h"
 #include "reports/call_lists.h"
-#include "driver/settings_file.h"
 #include "logscan/call_exports.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program_exit.h"
@@ -52,12 +49,10 @@ class CallExportsTest : public ScanTest {
 
   // Settings and list already in the directory; the costs report to COSTS.KVX.
   void scanNode(bool english) {
-    testsupport::testRun().options.automaticMode = true;  // an unknown system's dialog answers no at once
+    testsupport::testRun().options.automaticMode = true;  // unattended: nothing is asked
     scriptKeys({});
-    testsupport::testRun().unknownDestination = askDefineDestination;
-    loadSettings(testsupport::testRun());
+    scantest::readNode(testsupport::testRun());
     testsupport::testRun().settings.english = english;
-    readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
     testsupport::testRun().options.costsReportEnabled = true;
     testsupport::testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
@@ -597,8 +592,7 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
                                                   std::string_view, std::string_view) -> int { endProgram(3); };
   testsupport::testRun().settings.costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
-  loadSettings(testsupport::testRun());
-  readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+  scantest::readNode(testsupport::testRun());
   testsupport::testRun().options.costsReportEnabled = true;
   createReportOutput(costsReportOutput());
   openScanHistory(history_, testsupport::testRun().options);
@@ -682,8 +676,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
 TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
   testsupport::testRun().settings.costsReportName = "COSTS.KVX";
   writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
-  loadSettings(testsupport::testRun());
-  readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+  scantest::readNode(testsupport::testRun());
   testsupport::testRun().options.costsReportEnabled = false;
   openScanHistory(history_, testsupport::testRun().options);
   scanMailerLog(testsupport::testRun(), history_, totals_);

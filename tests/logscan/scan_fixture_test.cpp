@@ -16,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_file.h"
-#include "destinations/unknown_destination.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
-#include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "records/scan_state.h"
@@ -34,6 +31,7 @@
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
+#include "scan_test_support.h"
 #include "support/text_compare.h"
 
 namespace kavix {
@@ -171,10 +169,8 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
   void runScan() {
     // A fixed "now" keeps the call stamps the same from day to day.
     setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
-    testsupport::testRun().options.automaticMode = true;  // an unknown system's dialog answers no at once
-    testsupport::testRun().unknownDestination = askDefineDestination;
-    loadSettings(testsupport::testRun());
-    readDestinationList(testsupport::testRun().destinations, testsupport::testRun().settings);
+    testsupport::testRun().options.automaticMode = true;
+    scantest::readNode(testsupport::testRun());
     testsupport::testRun().options.costsReportEnabled = true;
     testsupport::testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());

@@ -25,11 +25,13 @@
 #include "records/scan_state.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
+#include "platform/pc/dos_files.h"
 #include "platform/pc/video_memory.h"
 #include "reports/call_lists.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
+#include "services/fd_directory.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
 
@@ -74,6 +76,20 @@ inline std::string screenRows(int first = 1, int last = 25) {
     all += text + "\n";
   }
   return all;
+}
+
+// The node in the directory FD names read into the run record `run` as the program's start-up
+// reads it: the settings from KAVIX.SYS (the screen's path switch, the names of the report
+// outputs and the report flags from them) and the destination list from KAVIX.CFG with the
+// settings' tariffs. Pre: both files exist, the settings file whole.
+inline void readNode(RunRecord& run) {
+  decodeSettings(readWholeDosFile(fdDirectoryPath("KAVIX.SYS")), run.settings);
+  setDirectVideo(run.settings, run.settings.directVideo);
+  nameReportOutputs(run.settings);
+  run.options.costsReportEnabled = !run.settings.costsReportName.empty();
+  run.options.callListsEnabled = !run.settings.inboundReportName.empty();
+  readDestinationListFrom(run.destinations, readWholeDosFile(fdDirectoryPath(run.destinations.fileName)),
+                          run.settings.tariffCount);
 }
 
 class ScanTest : public ::testing::Test {
