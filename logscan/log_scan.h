@@ -119,7 +119,8 @@ struct LogScan {
 // - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
-//   history files when call lists are enabled, and fills DestinationTotals and the scan's totals;
+//   history files when call lists are enabled, and fills the scan's totals (the figures of every
+//   destination among them);
 // - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
 //   beside it as the calls are costed (logscan/call_exports.h);
 // - writes the totals section, closes the costs report (when enabled), the monthly bill and the

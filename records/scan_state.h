@@ -1,6 +1,6 @@
 // The scan's records: the call or session being assembled (CallRecord), the scan's state between
 // log lines (SessionState) and the per-destination figures gathered while the log is read
-// (DestinationTotals, slots 0..140, kept in memory after the scan for the call lists).
+// (DestinationTotals, slots 0..140, which the scan's totals keep for the call lists).
 //
 // The scan owns them: the call record and the session state are parts of the scan object
 // (logscan/log_scan.h), the figures of every destination part of the scan's totals, which the
