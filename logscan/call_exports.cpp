@@ -56,7 +56,8 @@ void openCallExports(const SystemSettings& s, const DestinationList& list) {
   }
 }
 
-void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds, double charge) {
+void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds,
+                      double charge) {
   if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
   // The date of the header the call belongs to; the time as the costs report prints it, the
   // clock that ends the date/time text (also under a header whose date could not be read).

@@ -26,7 +26,8 @@ void openCallExports(const SystemSettings& s, const DestinationList& list);
 // zero; `weekday`, the weekday it was priced for) to whichever of the three is open.
 // Its day, month and year are the call's date (those of the one date header it belongs to, see
 // the scan); its time is that of its date/time text.
-void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds, double charge);
+void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds,
+                      double charge);
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all
 // three, which then replace the files of the previous scan. Their headings come from the settings

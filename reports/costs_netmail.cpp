@@ -124,8 +124,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   return m;
 }
 
-NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r, const DestinationList& list,
-                                 const DestinationSlots& figures) {
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r,
+                                 const DestinationList& list, const DestinationSlots& figures) {
   const std::string value = hostEnvironment(NetmailDirectoryVariable);
   if (value.empty()) return NetmailOutcome::NotAsked;
   // The screen speaks the interface's language; the mailer's log is written in English.
@@ -152,7 +152,8 @@ NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const Ru
     return NetmailOutcome::NotWritten;
   }
   std::string result;
-  const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total, s, r.mailerLogName, list, figures);
+  const NetmailMessage message =
+      costsNetmailMessage(address, r.systemSysop, currentMoment(), total, s, r.mailerLogName, list, figures);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
     tell(r.mailerLogName, std::string(t.netmailNotWritten) + reason, std::string(logTexts.netmailNotWritten) + reason);

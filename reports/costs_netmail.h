@@ -72,7 +72,7 @@ enum class NetmailOutcome {
 // or empty) and writes one line on the screen at the cursor and one status line in the mailer
 // log: the file written, or why none was. `total` is the scan's total charge before tax, `list`
 // and `figures` the destination list and the scan's figures per destination.
-NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r, const DestinationList& list,
-                                 const DestinationSlots& figures);
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r,
+                                 const DestinationList& list, const DestinationSlots& figures);
 
 }  // namespace kavix

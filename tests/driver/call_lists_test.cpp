@@ -19,6 +19,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using drivertest::DriverTest;
 using testsupport::exitStatusOf;
 using testsupport::screenShows;
@@ -36,9 +37,9 @@ class CallListsTest : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    testsupport::testRun().settings.english = true;
-    testsupport::testRun().settings.systemName = "Test Node";
-    DestinationList& list = testsupport::testRun().destinations;
+    testRun().settings.english = true;
+    testRun().settings.systemName = "Test Node";
+    DestinationList& list = testRun().destinations;
     list.count = 2;
     list.names[1] = "The Big BBS";
     list.names[2] = "Sur Point";
@@ -67,25 +68,25 @@ TEST_F(CallListsTest, RecordsAreTakenFromWholeSlotsAfterTheResumeRecord) {
   EXPECT_EQ(entries[1].destination, 0);
   EXPECT_FALSE(entries[1].sent);
 
-  EXPECT_EQ(callListLine(entries[0], testsupport::testRun().destinations, textsFor(testsupport::testRun().settings.english)),
+  EXPECT_EQ(callListLine(entries[0], testRun().destinations, textsFor(testRun().settings.english)),
             "02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234");
-  EXPECT_EQ(callListLine(entries[1], testsupport::testRun().destinations, textsFor(testsupport::testRun().settings.english)),
+  EXPECT_EQ(callListLine(entries[1], testRun().destinations, textsFor(testRun().settings.english)),
             " 6 Jan 16:20:00  <  (not in the list)                  NORTE.ZIP       900        90");
   // A number past the list's count is not in the list either.
-  testsupport::testRun().destinations.count = 0;
-  EXPECT_EQ(callListLine(entries[0], testsupport::testRun().destinations, textsFor(testsupport::testRun().settings.english)).substr(20, 17), "(not in the list)");
+  testRun().destinations.count = 0;
+  EXPECT_EQ(callListLine(entries[0], testRun().destinations, textsFor(testRun().settings.english)).substr(20, 17), "(not in the list)");
 }
 
 TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The files as a scan leaves them: started afresh, records appended, closed.
-  testsupport::testRun().options.rescanLog = true;
+  testRun().options.rescanLog = true;
   dir.write("FD.LOG", "");
-  openScanHistory(history_, testsupport::testRun().options);
+  openScanHistory(history_, testRun().options);
   const std::string sent = record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234");
   const std::string received = record(2, '<', "00020002.PKT", "02 Jan 11:00:00", "    2000", "    1000");
   appendTransferRecord(history_, false, sent, 300);
   appendTransferRecord(history_, true, received, 250);
-  closeScanHistory(history_, testsupport::testRun().options);
+  closeScanHistory(history_, testRun().options);
   DestinationTotals& big = destinationSlot(totals_.destinations, 1);
   big.costedCalls = 1;
   big.chargeTotal = 25;
@@ -118,9 +119,9 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The scan's end counted the records into the resume records; the lists leave them alone.
   EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
   EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
-  testsupport::testRun().options.rescanLog = false;
-  openScanHistory(history_, testsupport::testRun().options);
-  closeScanHistory(history_, testsupport::testRun().options);
+  testRun().options.rescanLog = false;
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(scanStartStamp(history_), 300);
 
   EXPECT_TRUE(screenShows("- Step #3: Writing the calls lists:"));
@@ -129,13 +130,13 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
 }
 
 TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
-  testsupport::testRun().options.rescanLog = false;
+  testRun().options.rescanLog = false;
   dir.write("KAVIXi.HIS", historySlot("       200"));
   dir.write("KAVIXo.HIS", historySlot("       200"));
   dir.write("FD.LOG", "");
-  openScanHistory(history_, testsupport::testRun().options);
-  closeScanHistory(history_, testsupport::testRun().options);
-  testsupport::testRun().settings.english = false;
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
+  testRun().settings.english = false;
   writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}, sources());
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
@@ -238,11 +239,11 @@ std::string readFixture(const std::filesystem::path& path) {
 class CallListFixtureTest : public CallListsTest, public testing::WithParamInterface<ListCase> {
  protected:
   void setUp(const std::string& which) {
-    DestinationList& list = testsupport::testRun().destinations;
+    DestinationList& list = testRun().destinations;
     list.count = 3;
     list.names[3] = "Caller BBS";
-    testsupport::testRun().options.rescanLog = true;
-    openScanHistory(history_, testsupport::testRun().options);
+    testRun().options.rescanLog = true;
+    openScanHistory(history_, testRun().options);
     struct R {
       bool inbound;
       std::string text;
@@ -278,13 +279,13 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     }
     std::int32_t stamp = 100;
     for (const R& r : records) appendTransferRecord(history_, r.inbound, r.text, ++stamp);
-    closeScanHistory(history_, testsupport::testRun().options);
+    closeScanHistory(history_, testRun().options);
   }
 };
 
 TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
-  testsupport::testRun().settings.english = c.english;
+  testRun().settings.english = c.english;
   setUp(c.setup);
   writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {

@@ -98,7 +98,10 @@ class DriverTest : public testsupport::ScratchProgramTest {
   ScanTotals totals_;
 
   // What the call lists read: the run's settings, options and list, and the test's figures.
-  CallListSources sources() { return {testsupport::testRun().settings, testsupport::testRun().options, testsupport::testRun().destinations, totals_.destinations}; }
+  CallListSources sources() {
+    RunRecord& run = testsupport::testRun();
+    return {run.settings, run.options, run.destinations, totals_.destinations};
+  }
 
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {

@@ -11,6 +11,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::ScanTest;
 
 TariffDayEntry entry(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
@@ -44,13 +45,13 @@ class CostCallTest : public ScanTest {
  protected:
   void SetUp() override {
     ScanTest::SetUp();
-    testsupport::testRun().settings.english = true;
-    testsupport::testRun().settings.tariffCount = 2;
-    testsupport::testRun().settings.stepPrice = 5;
-    testsupport::testRun().settings.secondsToConnect = 7;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 2;
+    testRun().settings.stepPrice = 5;
+    testRun().settings.secondsToConnect = 7;
     // Tariff 1 all day on Monday to Saturday; tariff 2 from 20 to 23 (indexes 21..24) on Monday.
-    for (int day = 1; day <= 6; ++day) testsupport::testRun().settings.tariffs.at(1, day) = entry(0xFF, 0xFF, 0xFF);
-    for (int h = 21; h <= 24; ++h) setTariffHour(testsupport::testRun().settings.tariffs.at(2, 1), h, true);
+    for (int day = 1; day <= 6; ++day) testRun().settings.tariffs.at(1, day) = entry(0xFF, 0xFF, 0xFF);
+    for (int h = 21; h <= 24; ++h) setTariffHour(testRun().settings.tariffs.at(2, 1), h, true);
     useDestinations(
         "%The_Big_BBS 10 30 15\r\n"
         "%Sur_Point 2.5 60 60\r\n"
@@ -60,7 +61,7 @@ class CostCallTest : public ScanTest {
   }
 
   // The scan whose call is costed: its call record, session state and totals.
-  LogScan scan_{testsupport::testRun(), history_, totals_};
+  LogScan scan_{testRun(), history_, totals_};
 
   // Puts a finished call into the records.
   void call(std::string_view weekday, std::string_view dateTime, std::string_view duration,
@@ -115,10 +116,10 @@ TEST_F(CostCallTest, ACallBeforeAnyDateHeaderIsChargedItsInitialChargeAlone) {
 }
 
 TEST_F(CostCallTest, WithoutTariffsInUseEveryCallCostsItsInitialCharge) {
-  testsupport::testRun().settings.tariffCount = 0;
+  testRun().settings.tariffCount = 0;
   call("Mon", "02 Jan 10:00:05", "09:59", "Sur Point");
   EXPECT_DOUBLE_EQ(costCall(scan_), 2.5);
-  testsupport::testRun().settings.tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
+  testRun().settings.tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
   call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
   EXPECT_DOUBLE_EQ(costCall(scan_), 7.5);
 }
@@ -173,7 +174,7 @@ TEST_F(CostCallTest, TransfersWithoutASizeCountNineteenNinetyTwoBytes) {
   std::int32_t sentTotal = 0, receivedTotal = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::testRun().options.costsReportEnabled = false;
+    testRun().options.costsReportEnabled = false;
     scan_.session.sentSeen = c.sentSeen;
     scan_.session.receivedSeen = c.receivedSeen;
     scan_.call.bytesSent = c.sent;
@@ -217,7 +218,7 @@ int recordingHandler(const SystemSettings&, const RunOptions&, DestinationList& 
 TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNotDefined) {
   handlerCalls = 0;
   handlerAnswer = 0;
-  testsupport::testRun().unknownDestination = recordingHandler;
+  testRun().unknownDestination = recordingHandler;
   call("Mon", "02 Jan 10:00:05", "02:00", "Mystery BBS", "2:341/99");
   EXPECT_DOUBLE_EQ(costCall(scan_), 0);
   EXPECT_EQ(handlerCalls, 1);
@@ -242,7 +243,7 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
 
 TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   handlerAnswer = 4;
-  testsupport::testRun().unknownDestination = [](const SystemSettings&, const RunOptions&, DestinationList& list,
+  testRun().unknownDestination = [](const SystemSettings&, const RunOptions&, DestinationList& list,
                                                   std::string_view, std::string_view) {
     // What the dialog does: fills the next slot and counts it.
     const int count = list.count;
@@ -256,7 +257,7 @@ TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   EXPECT_DOUBLE_EQ(costCall(scan_), 1 + 2 * 5);
   EXPECT_EQ(totals_.destinations[4].costedCalls, 1);
   // The next call finds it without asking.
-  testsupport::testRun().unknownDestination = nullptr;
+  testRun().unknownDestination = nullptr;
   call("Mon", "02 Jan 11:00:05", "00:13", "MYSTERY BBS");
   EXPECT_DOUBLE_EQ(costCall(scan_), 11);
 }

@@ -17,6 +17,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
@@ -49,35 +50,35 @@ class LogScanTest : public ScanTest {
   // The node of every test: English, one tariff all day, step price 5, 7 seconds to connect,
   // four destinations, costs report and call lists on.
   void configure() {
-    testsupport::testRun().settings.english = true;
-    testsupport::testRun().settings.tariffCount = 1;
-    testsupport::testRun().settings.stepPrice = 5;
-    testsupport::testRun().settings.secondsToConnect = 7;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
+    testRun().settings.secondsToConnect = 7;
     tariffAllDay(1);
     destinations =
         "%The_Big_BBS 10 30\r\n"
         "%Sur_Point 2.5 60\r\n"
         "%Caller_BBS 0 60\r\n"
         "%Norte_BBS 0 60\r\n";
-    testsupport::testRun().options.callListsEnabled = true;
-    testsupport::testRun().options.costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
+    testRun().options.costsReportEnabled = true;
   }
 
   // Writes the node's files, opens the history as the driver does, and scans, reading the log in
   // blocks of `blockBytes` (0: the default size).
   void scan(const std::string& logBytes, std::size_t blockBytes = 0) {
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     useDestinations(destinations);
-    if (testsupport::testRun().options.costsReportEnabled) reportToFile();
+    if (testRun().options.costsReportEnabled) reportToFile();
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory(history_, testsupport::testRun().options);
+    openScanHistory(history_, testRun().options);
     writeFile(dir_ / "FD.LOG", logBytes);
-    lastScan = std::make_unique<LogScan>(testsupport::testRun(), history_, totals_);
+    lastScan = std::make_unique<LogScan>(testRun(), history_, totals_);
     lastScan->blockSize = blockBytes;
     scanMailerLog(*lastScan);
-    report = testsupport::testRun().options.costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
+    report = testRun().options.costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
   }
 
   // The report's lines between the heading's rule and the totals' rule.
@@ -477,7 +478,7 @@ TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
 }
 
 TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
-  testsupport::testRun().options.callListsEnabled = false;
+  testRun().options.callListsEnabled = false;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 16:10:00  2:341/30, Caller BBS",
@@ -796,7 +797,7 @@ int refusingHandler(const SystemSettings&, const RunOptions&, DestinationList&, 
 
 TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   askedNames.clear();
-  testsupport::testRun().unknownDestination = refusingHandler;
+  testRun().unknownDestination = refusingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",  // looked up only
@@ -825,7 +826,7 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
 
 TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
   askedNames.clear();
-  testsupport::testRun().unknownDestination = definingHandler;
+  testRun().unknownDestination = definingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",
@@ -863,11 +864,11 @@ TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     scantest::resetEverything();
-    testsupport::testRun().settings.english = c.english;
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testsupport::testRun().settings));
-    testsupport::testRun().options.mailerLogName = "NOLOG.LOG";
+    testRun().settings.english = c.english;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
+    testRun().options.mailerLogName = "NOLOG.LOG";
     try {
-      scanMailerLog(testsupport::testRun(), history_, totals_);
+      scanMailerLog(testRun(), history_, totals_);
       FAIL() << "the scan went on without its log";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 0);

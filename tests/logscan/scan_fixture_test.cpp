@@ -37,6 +37,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::firstDifferentLine;
 using testsupport::splitLines;
 using testsupport::visible;
@@ -148,7 +149,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
 
   void TearDown() override {
     closeReportOutput(costsReportOutput());
-    closeScanHistory(history_, testsupport::testRun().options);
+    closeScanHistory(history_, testRun().options);
     fs::current_path(oldDirectory_);
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
@@ -169,13 +170,13 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
   void runScan() {
     // A fixed "now" keeps the call stamps the same from day to day.
     setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
-    testsupport::testRun().options.automaticMode = true;
-    scantest::readNode(testsupport::testRun());
-    testsupport::testRun().options.costsReportEnabled = true;
-    testsupport::testRun().options.callListsEnabled = true;
+    testRun().options.automaticMode = true;
+    scantest::readNode(testRun());
+    testRun().options.costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(history_, testsupport::testRun().options);
-    scanMailerLog(testsupport::testRun(), history_, totals_);
+    openScanHistory(history_, testRun().options);
+    scanMailerLog(testRun(), history_, totals_);
   }
 
   ScanHistory history_;  // the history writer of the scan
@@ -194,11 +195,11 @@ TEST_P(ScanFixtureTest, WritesTheHandWorkedCostsReportAndHistory) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
 
-  const std::string costs = readBytes(hostPath(testsupport::testRun().settings.costsReportName));
+  const std::string costs = readBytes(hostPath(testRun().settings.costsReportName));
   const std::string expectedCosts = readBytes(source() / "expected" / "costs.txt");
   ASSERT_FALSE(expectedCosts.empty());
   if (const std::string diff = firstDifferentLine(expectedCosts, costs); !diff.empty())
-    ADD_FAILURE() << "costs report " << testsupport::testRun().settings.costsReportName << ": " << diff;
+    ADD_FAILURE() << "costs report " << testRun().settings.costsReportName << ": " << diff;
 
   for (const char* name : {OutboundHistoryName, InboundHistoryName}) {
     SCOPED_TRACE(name);

@@ -100,7 +100,10 @@ class ScanTest : public ::testing::Test {
   ScanTotals totals_;
 
   // What the call lists read: the run's settings, options and list, and the test's figures.
-  CallListSources sources() { return {testsupport::testRun().settings, testsupport::testRun().options, testsupport::testRun().destinations, totals_.destinations}; }
+  CallListSources sources() {
+    RunRecord& run = testsupport::testRun();
+    return {run.settings, run.options, run.destinations, totals_.destinations};
+  }
 
   void SetUp() override {
     oldDir_ = fs::current_path();

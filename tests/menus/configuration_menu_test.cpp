@@ -23,6 +23,7 @@
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -37,7 +38,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     resetConfigurationMenus();
-    testsupport::testRun().settings.english = true;
+    testRun().settings.english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -45,7 +46,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   // Runs the configuration menu with the keys and expects it to return having read them all.
   static void runConfiguration(const Keys& keys) {
     scriptKeys(keys);
-    EXPECT_EQ(exitStatusOf([] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); }), -1) << "the menu did not return";
+    EXPECT_EQ(exitStatusOf([] { configurationMenu(testRun().settings, testRun().options); }), -1) << "the menu did not return";
     EXPECT_EQ(scriptedKeysLeft(), 0u);
   }
 
@@ -115,17 +116,17 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
     for (bool typed : {true, false}) {
       SCOPED_TRACE(testing::Message() << c.name << (typed ? ", typed" : ", Esc"));
       SetUp();
-      SystemSettings& s = testsupport::testRun().settings;
+      SystemSettings& s = testRun().settings;
       s.stepPrice = 3.25;
       s.secondsToConnect = 7;
       s.taxPercent = 16;
       s.tariffCount = 2;
       s.systemName = "Old Name";
       const std::string before = c.field(s);
-      testsupport::testRun().options.saveRequested = true;
+      testRun().options.saveRequested = true;
       runConfiguration(c.open + (typed ? c.entry : Keys{Esc}) + LeaveSubMenu + LeaveToMainMenu);
-      EXPECT_EQ(c.field(testsupport::testRun().settings), typed ? c.changed : before);
-      EXPECT_FALSE(testsupport::testRun().options.saveRequested) << "Main Menu stores nothing";
+      EXPECT_EQ(c.field(testRun().settings), typed ? c.changed : before);
+      EXPECT_FALSE(testRun().options.saveRequested) << "Main Menu stores nothing";
       EXPECT_FALSE(configurationMenuState().settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
@@ -169,7 +170,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     SCOPED_TRACE(c.name);
     SetUp();
     setOwnFileQuestion(ownFileStandIn);
-    SystemSettings& s = testsupport::testRun().settings;
+    SystemSettings& s = testRun().settings;
     s.english = c.english;
     s.costsReportName = "Costs.KVX";
     s.outboundReportName = "FileO.KVX";
@@ -180,15 +181,15 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
-      runUntilWaiting(typing, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+      runUntilWaiting(typing, [] { configurationMenu(testRun().settings, testRun().options); });
       EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
       setOwnFileQuestion(ownFileStandIn);
-      testsupport::testRun().settings = before;
+      testRun().settings = before;
     }
     runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
-    const std::string& now = testsupport::testRun().settings.*fields[c.item];
+    const std::string& now = testRun().settings.*fields[c.item];
     EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
     EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
   }
@@ -214,11 +215,11 @@ TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    testsupport::testRun().settings.stepPrice = 2;
+    testRun().settings.stepPrice = 2;
     // Tariffication, Step Price, the dialog left with Esc, Return, Store Configuration.
     runConfiguration(Keys{Enter, Enter, Esc} + LeaveSubMenu + StoreFromFirstItem + c.answer);
-    EXPECT_EQ(testsupport::testRun().options.saveRequested, c.saveRequested);
-    EXPECT_EQ(testsupport::testRun().settings.stepPrice, 2);
+    EXPECT_EQ(testRun().options.saveRequested, c.saveRequested);
+    EXPECT_EQ(testRun().settings.stepPrice, 2);
     EXPECT_TRUE(screenIs(desktop)) << "the question's box and the menu are gone";
     EXPECT_FALSE(keyboardCursor().cursorVisible);
   }
@@ -228,10 +229,10 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
   for (bool english : {true, false}) {
     SCOPED_TRACE(english ? "English" : "Spanish");
     SetUp();
-    testsupport::testRun().settings.english = english;
+    testRun().settings.english = english;
     // Miscellanea, System Name left with Esc, Return, Store Configuration; then no answer.
     runUntilWaiting(Keys{Down, Down, Enter, Enter, Esc} + LeaveSubMenu + Keys{Down, Enter},
-                    [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+                    [] { configurationMenu(testRun().settings, testRun().options); });
     std::string rule;
     for (int i = 0; i < 30; ++i) rule += "─";
     ExpectedScreen expected = desktop;
@@ -249,28 +250,28 @@ TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
   // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
   // menu still shows its English items); the question, drawn now, is Spanish.
   runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
-                  [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
-  EXPECT_FALSE(testsupport::testRun().settings.english);
+                  [] { configurationMenu(testRun().settings, testRun().options); });
+  EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
 }
 
 TEST_F(ConfigurationMenuTest, StoringWithNothingChangedAsksNothing) {
   runConfiguration(StoreFromFirstItem);
-  EXPECT_TRUE(testsupport::testRun().options.saveRequested);
+  EXPECT_TRUE(testRun().options.saveRequested);
   EXPECT_TRUE(screenIs(desktop));
 }
 
 TEST_F(ConfigurationMenuTest, MainMenuAfterADialogAsksNothingAndStoresNothing) {
-  testsupport::testRun().options.saveRequested = true;
+  testRun().options.saveRequested = true;
   runConfiguration(Keys{Enter, Enter} + textKeys("8\r") + LeaveSubMenu + LeaveToMainMenu);
-  EXPECT_FALSE(testsupport::testRun().options.saveRequested);
+  EXPECT_FALSE(testRun().options.saveRequested);
   EXPECT_FALSE(configurationMenuState().settingsChanged);
-  EXPECT_EQ(testsupport::testRun().settings.stepPrice, 8) << "the change is kept in memory";
+  EXPECT_EQ(testRun().settings.stepPrice, 8) << "the change is kept in memory";
 }
 
 TEST_F(ConfigurationMenuTest, NoChoiceShowsTheMenuAgain) {
   runConfiguration({Esc, Esc, Enter, Esc, Esc, ch('r'), Esc, Down, Down, Down, Enter});
-  EXPECT_TRUE(testsupport::testRun().options.saveRequested);
+  EXPECT_TRUE(testRun().options.saveRequested);
 }
 
 TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
@@ -295,8 +296,8 @@ TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+    testRun().settings.english = c.english;
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options); });
     EXPECT_TRUE(rowShows(c.titleRow, c.title));
     EXPECT_TRUE(rowShows(c.titleRow - 1, "K a v i x  v1.14"));
     EXPECT_EQ(cellChar(c.frameColumn, c.frameRow), 0xC9) << "the menu's corner";
@@ -345,8 +346,8 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English " : "Spanish ") << c.items[0]);
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+    testRun().settings.english = c.english;
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options); });
     for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
@@ -354,22 +355,22 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
 TEST_F(ConfigurationMenuTest, ALanguageChangeShowsOnlyInMenusBuiltAfterIt) {
   // Miscellanea, the language flipped to Spanish.
   const Keys flip = {Down, Down, Enter, ch('e'), Enter, Esc};
-  runUntilWaiting(flip, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
-  EXPECT_FALSE(testsupport::testRun().settings.english);
+  runUntilWaiting(flip, [] { configurationMenu(testRun().settings, testRun().options); });
+  EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(screenShows("m i s c e l l a n e o u s")) << "the open menu keeps its texts";
   EXPECT_TRUE(screenShows("    System Name   "));
 
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(testRun().settings, testRun().options); });
   EXPECT_TRUE(screenShows(" Store Configuration ")) << "so does the configuration menu";
 
   SetUp();
   // System Files (one up from Miscellanea), built now: Spanish; and so is its dialog.
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
   EXPECT_TRUE(screenShows("f i c h e r o s - nombres"));
   EXPECT_TRUE(screenShows("  Informe Costes  "));
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
   EXPECT_TRUE(rowShows(10, " Informe de costes "));
 }
 
@@ -387,11 +388,11 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << c.itemShown);
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    setDirectVideo(testsupport::testRun().settings, c.directVideo);
+    testRun().settings.english = c.english;
+    setDirectVideo(testRun().settings, c.directVideo);
     // Miscellanea, the third item, the switch flipped and the dialog left; the menu shows again.
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
-    EXPECT_EQ(testsupport::testRun().settings.directVideo, !c.directVideo);
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(testRun().settings, testRun().options); });
+    EXPECT_EQ(testRun().settings.directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
     EXPECT_TRUE(screenShows(cp437(std::string(" ") + c.itemShown + " ")));
@@ -408,9 +409,9 @@ TEST_F(ConfigurationMenuTest, ChoiceDialogShowsTheSwitchStateTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    setDirectVideo(testsupport::testRun().settings, c.directVideo);
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+    testRun().settings.english = c.english;
+    setDirectVideo(testRun().settings, c.directVideo);
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
     EXPECT_TRUE(rowShows(10, " Video Bios "));
     EXPECT_EQ(screenRowText(13).substr(24, 5), cp437(std::string(c.shown) + "     ").substr(0, 5));
   }

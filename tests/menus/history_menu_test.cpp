@@ -15,6 +15,7 @@
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -22,7 +23,7 @@ class HistoryMenuTest : public MenuScreenTest {
  protected:
   void SetUp() override {
     MenuScreenTest::SetUp();
-    testsupport::testRun().settings.english = true;
+    testRun().settings.english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -64,26 +65,26 @@ TEST_F(HistoryMenuTest, EachChoiceFlipsTheSwitchAndTheMenuShowsTheNewState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    testsupport::testRun().options.rescanLog = c.start;
-    testsupport::testRun().options.scanRequest = 2;
-    runUntilWaiting(c.keys, [] { historyMenu(testsupport::testRun().settings, testsupport::testRun().options); });
-    EXPECT_EQ(testsupport::testRun().options.rescanLog, c.shownAfter);
+    testRun().settings.english = c.english;
+    testRun().options.rescanLog = c.start;
+    testRun().options.scanRequest = 2;
+    runUntilWaiting(c.keys, [] { historyMenu(testRun().settings, testRun().options); });
+    EXPECT_EQ(testRun().options.rescanLog, c.shownAfter);
     EXPECT_TRUE(screenShows(cp437(c.item)));
     EXPECT_TRUE(screenShows(c.english ? "        Main Menu        " : "   Menú  Principal   "_cp));
     EXPECT_TRUE(screenShows("h i s t o r i a l"));
     EXPECT_EQ(cellChar(20, 8), 0xC9) << "the menu's corner at column 20, row 8";
     EXPECT_EQ(cellAttr(1, 1), 0x02) << "the desktop is dimmed";
-    EXPECT_EQ(testsupport::testRun().options.scanRequest, 0);
+    EXPECT_EQ(testRun().options.scanRequest, 0);
   }
 }
 
 TEST_F(HistoryMenuTest, LeftOnlyThroughMainMenuWithTheDesktopInItsColours) {
-  testsupport::testRun().options.rescanLog = false;
+  testRun().options.rescanLog = false;
   scriptKeys({Esc, Enter, Down, Enter});
-  historyMenu(testsupport::testRun().settings, testsupport::testRun().options);
+  historyMenu(testRun().settings, testRun().options);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_TRUE(testsupport::testRun().options.rescanLog);
+  EXPECT_TRUE(testRun().options.rescanLog);
   EXPECT_TRUE(screenIs(desktop));
 }
 

@@ -16,6 +16,7 @@
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -51,14 +52,14 @@ TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    testsupport::testRun().settings.english = true;
-    RunOptions& run = testsupport::testRun().options;
+    testRun().settings.english = true;
+    RunOptions& run = testRun().options;
     run.outputToFile = !c.outputToFile;
     run.outputToPrinter = !c.outputToPrinter;
     run.callListsEnabled = !c.callListsEnabled;
     run.automaticMode = true;
     scriptKeys(c.keys);
-    mainMenu(testsupport::testRun().settings, testsupport::testRun().options);
+    mainMenu(testRun().settings, testRun().options);
     EXPECT_EQ(run.outputToFile, c.outputToFile);
     EXPECT_EQ(run.outputToPrinter, c.outputToPrinter);
     EXPECT_EQ(run.scanRequest, c.scanRequest);
@@ -71,11 +72,11 @@ TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
 }
 
 TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
-  testsupport::testRun().settings.english = true;
-  RunOptions& run = testsupport::testRun().options;
+  testRun().settings.english = true;
+  RunOptions& run = testRun().options;
   run.automaticMode = true;
   run.callListsEnabled = true;
-  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(testRun().settings, testRun().options); });
   EXPECT_EQ(run.scanRequest, 0);
   EXPECT_TRUE(run.outputToFile);
   EXPECT_FALSE(run.outputToPrinter);
@@ -86,29 +87,29 @@ TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
 }
 
 TEST_F(MainMenuTest, NoChoiceShowsTheSameMenuAgain) {
-  testsupport::testRun().settings.english = true;
+  testRun().settings.english = true;
   scriptKeys({Esc, Enter, Esc, Esc, ch('v')});
-  mainMenu(testsupport::testRun().settings, testsupport::testRun().options);
-  EXPECT_EQ(testsupport::testRun().options.scanRequest, 1);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_EQ(testRun().options.scanRequest, 1);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
 TEST_F(MainMenuTest, ConfigureAndHistoryOpenTheirMenusAndComeBack) {
-  testsupport::testRun().settings.english = true;
+  testRun().settings.english = true;
   // Configure, its Main Menu item; Historial, its Main Menu item; then Results, Write on File.
   scriptKeys({Down, Enter, End, Enter, Down, Enter, Down, Enter, ch('r'), ch('w')});
-  mainMenu(testsupport::testRun().settings, testsupport::testRun().options);
-  EXPECT_EQ(testsupport::testRun().options.scanRequest, 3);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_EQ(testRun().options.scanRequest, 3);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
 TEST_F(MainMenuTest, ReturnsOnceSettingsAreToBeStored) {
-  testsupport::testRun().options.scanRequest = 3;
+  testRun().options.scanRequest = 3;
   // Configure, then Store Configuration (the fourth item) with nothing changed.
   scriptKeys({Down, Enter, Down, Down, Down, Enter});
-  mainMenu(testsupport::testRun().settings, testsupport::testRun().options);
-  EXPECT_TRUE(testsupport::testRun().options.saveRequested);
-  EXPECT_EQ(testsupport::testRun().options.scanRequest, 0);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_TRUE(testRun().options.saveRequested);
+  EXPECT_EQ(testRun().options.scanRequest, 0);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
@@ -127,10 +128,10 @@ TEST_F(MainMenuTest, DimsTheDesktopBehindTheMenu) {
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    testsupport::testRun().options.colourAllowed = c.colourAllowed;
-    testsupport::testRun().options.desktopAttribute = 0x55;
-    runUntilWaiting({}, [] { mainMenu(testsupport::testRun().settings, testsupport::testRun().options); });
-    EXPECT_EQ(testsupport::testRun().options.desktopAttribute, c.desktopAttribute);
+    testRun().options.colourAllowed = c.colourAllowed;
+    testRun().options.desktopAttribute = 0x55;
+    runUntilWaiting({}, [] { mainMenu(testRun().settings, testRun().options); });
+    EXPECT_EQ(testRun().options.desktopAttribute, c.desktopAttribute);
     for (auto [col, row] : {std::pair{1, 1}, {80, 1}, {1, 24}, {80, 24}, {9, 3}, {45, 12}}) {
       EXPECT_EQ(cellChar(col, row), 0xB1) << col << "," << row;
       EXPECT_EQ(cellAttr(col, row), c.dim) << col << "," << row;
@@ -159,15 +160,15 @@ TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    runUntilWaiting({}, [] { mainMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+    testRun().settings.english = c.english;
+    runUntilWaiting({}, [] { mainMenu(testRun().settings, testRun().options); });
     EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 18);
     EXPECT_EQ(columnOf(5, noticeLine(c.english)), 12);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 19) << c.main[i];
 
     SetUp();
-    testsupport::testRun().settings.english = c.english;
-    runUntilWaiting({Enter}, [] { mainMenu(testsupport::testRun().settings, testsupport::testRun().options); });
+    testRun().settings.english = c.english;
+    runUntilWaiting({Enter}, [] { mainMenu(testRun().settings, testRun().options); });
     EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 28);
     EXPECT_EQ(columnOf(7, noticeLine(c.english)), 22);
     for (int i = 0; i < 4; ++i)
@@ -195,11 +196,11 @@ TEST_P(MainMenuOnBothPaths, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << pathName(direct));
     SetUp();
-    testsupport::testRun().settings.english = c.english;
+    testRun().settings.english = c.english;
     scriptKeys({End, Enter});
-    EXPECT_EQ(exitStatusOf([] { mainMenu(testsupport::testRun().settings, testsupport::testRun().options); }), 0);
-    EXPECT_FALSE(testsupport::testRun().options.saveRequested);
-    EXPECT_EQ(testsupport::testRun().options.scanRequest, 0);
+    EXPECT_EQ(exitStatusOf([] { mainMenu(testRun().settings, testRun().options); }), 0);
+    EXPECT_FALSE(testRun().options.saveRequested);
+    EXPECT_EQ(testRun().options.scanRequest, 0);
 
     const std::string notice = noticeLine(c.english);
     std::string rule;

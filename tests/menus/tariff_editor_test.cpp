@@ -21,6 +21,7 @@
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -39,9 +40,9 @@ std::string repeated(std::string_view utf8, int n) {
 // The overview for `tariffCount` tariffs in one language, both held in the settings it is handed
 // as the configuration menu's are.
 void showTariffs(std::uint8_t tariffCount, bool english) {
-  testsupport::testRun().settings.tariffCount = tariffCount;
-  testsupport::testRun().settings.english = english;
-  tariffDefinitionScreen(testsupport::testRun().settings, testsupport::testRun().options);
+  testRun().settings.tariffCount = tariffCount;
+  testRun().settings.english = english;
+  tariffDefinitionScreen(testRun().settings, testRun().options);
 }
 
 struct Mask {
@@ -66,8 +67,8 @@ class TariffEditorTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     resetConfigurationMenus();
-    testsupport::testRun().settings.english = true;
-    fillDayNames(testsupport::testRun().options, true);
+    testRun().settings.english = true;
+    fillDayNames(testRun().options, true);
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -120,7 +121,7 @@ TEST_F(TariffEditorTest, CurrentCellColourRule) {
 }
 
 TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) {
-  TariffTable& table = testsupport::testRun().settings.tariffs;
+  TariffTable& table = testRun().settings.tariffs;
   setTariffHour(table.at(1, 1), 9, true);   // T1 Monday
   setTariffHour(table.at(3, 7), 24, true);  // T3 Sunday
   setTariffHour(table.at(5, 2), 1, true);   // T5 Tuesday: beyond the count
@@ -153,7 +154,7 @@ TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) 
 }
 
 TEST_F(TariffEditorTest, OverviewInSpanish) {
-  testsupport::testRun().settings.english = false;
+  testRun().settings.english = false;
   runUntilWaiting({}, [] { showTariffs(9, false); });
   EXPECT_EQ(screenRowText(10).substr(22, 25), cp437("╡ Definición de Tarifas ╞"));
   EXPECT_EQ(screenRowText(11).substr(5, 68),
@@ -202,8 +203,8 @@ TEST_F(TariffEditorTest, WeekdayListShowsTheDriversDayNames) {
     SetUp();
     keyboardCursor().forceMono = c.mono;
     // The start-up language is kept even though the settings now say English.
-    fillDayNames(testsupport::testRun().options, false);
-    runUntilWaiting({}, [] { dayListPopup(testsupport::testRun().settings, testsupport::testRun().options, 2); });
+    fillDayNames(testRun().options, false);
+    runUntilWaiting({}, [] { dayListPopup(testRun().settings, testRun().options, 2); });
     ExpectedScreen e = desktop;
     e.text(34, 11, "┌" + repeated("─", 14) + "┐", c.attr)
         .text(34, 19, "└" + repeated("─", 14) + "┘", c.attr)
@@ -223,11 +224,11 @@ using TariffEditorOnBothPaths = OnBothPaths<TariffEditorTest>;
 
 TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
   SetUp();
-  TariffDayEntry& entry = testsupport::testRun().settings.tariffs.at(2, 3);
+  TariffDayEntry& entry = testRun().settings.tariffs.at(2, 3);
   // Bits 128 and 1 of the first byte (indexes 1 and 8), 8 of the second (13), 1 of the third
   // (24): the hours they price, 01, 08, 13 and 00.
   setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
-  runUntilWaiting({}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 2, 3); });
+  runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 2, 3); });
   EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 1, 8, 13}, 1, 0x5F)));
 }
 
@@ -236,10 +237,10 @@ TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
     SCOPED_TRACE(mono ? "monochrome display" : "colours not allowed");
     SetUp();
     keyboardCursor().forceMono = mono;
-    testsupport::testRun().options.colourAllowed = mono;
-    testsupport::testRun().settings.english = false;
-    setEntry(testsupport::testRun().settings.tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
-    runUntilWaiting({}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 6); });
+    testRun().options.colourAllowed = mono;
+    testRun().settings.english = false;
+    setEntry(testRun().settings.tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 6); });
     ExpectedScreen e = hourEditorScreen(6, {23}, 0, 0x70);  // index 23: bit 2 of the third byte
     e.text(SaveColumn, ButtonRow, "SALVAR", 0x0E);
     EXPECT_TRUE(screenIs(e));
@@ -277,13 +278,13 @@ TEST_F(TariffEditorTest, SavePacksTheMaskAndMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    TariffTable& table = testsupport::testRun().settings.tariffs;
+    TariffTable& table = testRun().settings.tariffs;
     setEntry(table.at(4, 2), c.before);
     setEntry(table.at(4, 3), {0x12, 0x34, 0x56, MarkerUsed});
     setEntry(table.at(5, 2), {0x65, 0x43, 0x21, MarkerUsed});
     const TariffTable others = table;
     scriptKeys(c.keys);
-    hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 4, 2);
+    hourGridEditor(testRun().settings, testRun().options, 4, 2);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(table.at(4, 2), c.after);
     for (int t = 1; t <= 9; ++t)
@@ -315,11 +316,11 @@ TEST_F(TariffEditorTest, EscapeAndEscLeaveTheTableButAFlipCountsAsAChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    setEntry(testsupport::testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
+    setEntry(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     scriptKeys(c.keys);
-    hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1);
+    hourGridEditor(testRun().settings, testRun().options, 1, 1);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
-    expectMask(testsupport::testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
+    expectMask(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     EXPECT_EQ(configurationMenuState().settingsChanged, c.changed);
     EXPECT_TRUE(screenIs(desktop));
   }
@@ -339,31 +340,31 @@ TEST_F(TariffEditorTest, TheCurrentCellIsShownInTheCurrentColourAndGivenBackAfte
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1); });
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeCurrent);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1); });
+    runUntilWaiting({Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter) << "ESCAPE in its starting colour";
     EXPECT_EQ(cellAttr(18, 14), c.hourCurrent) << "00 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right, Enter}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1); });
+    runUntilWaiting({Right, Enter}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
     EXPECT_EQ(cellChar(18, 14), '*') << "00 flipped";
     EXPECT_EQ(cellAttr(18, 14), c.hourAfter) << "00 back in yellow";
     EXPECT_EQ(cellAttr(22, 14), c.hourCurrent) << "01 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1); });
+    runUntilWaiting({Left}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonCurrent) << "SAVE current";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left, Right}, [] { hourGridEditor(testsupport::testRun().settings, testsupport::testRun().options, 1, 1); });
+    runUntilWaiting({Left, Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonAfter) << "SAVE back in white";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.buttonCurrent) << "ESCAPE current as a button";
   }
@@ -373,7 +374,7 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
   // Tariff 2, Wednesday, 00 flipped and saved; the weekday list shows again.
   runUntilWaiting({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter},
                   [] { showTariffs(2, true); });
-  expectMask(testsupport::testRun().settings.tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
+  expectMask(testRun().settings.tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
   EXPECT_EQ(screenRowText(14).substr(34, 13), cp437(" 3-Wednesday "));
 
   SetUp();
@@ -394,25 +395,25 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
 }
 
 TEST_F(TariffEditorTest, AFlipLeftByEscapeStillAsksToSave) {
-  testsupport::testRun().settings.tariffCount = 1;
+  testRun().settings.tariffCount = 1;
   // Tariffication, Tariffs Definition, tariff 1, Monday, 00 flipped, ESCAPE; Esc out of the list
   // and the overview, Return, Store Configuration: the question comes, and "n" answers it.
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Enter, Left, Left, Enter, Esc, Esc, ch('r'),
               Down, Down, Down, Enter, ch('n')});
-  configurationMenu(testsupport::testRun().settings, testsupport::testRun().options);
+  configurationMenu(testRun().settings, testRun().options);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_FALSE(testsupport::testRun().options.saveRequested);
-  expectMask(testsupport::testRun().settings.tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
+  EXPECT_FALSE(testRun().options.saveRequested);
+  expectMask(testRun().settings.tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
   EXPECT_TRUE(screenIs(desktop));
 }
 
 TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
-  testsupport::testRun().settings.tariffCount = 1;
+  testRun().settings.tariffCount = 1;
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Right, Esc, Esc, Esc, ch('r'), Down, Down,
               Down, Enter});
-  configurationMenu(testsupport::testRun().settings, testsupport::testRun().options);
+  configurationMenu(testRun().settings, testRun().options);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_TRUE(testsupport::testRun().options.saveRequested) << "stored without a question";
+  EXPECT_TRUE(testRun().options.saveRequested) << "stored without a question";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, TariffEditorOnBothPaths, ::testing::Bool(), screenPathName);

@@ -20,6 +20,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 
@@ -158,9 +159,9 @@ TEST_F(ServicesTest, NewDestinationListReadsBackEmpty) {
     }
     for (int tariffs : {0, 1, 9}) {
       SCOPED_TRACE(tariffs);
-      testsupport::testRun().destinations = DestinationList{};
-      readDestinationListFrom(testsupport::testRun().destinations, bytes, tariffs);
-      EXPECT_EQ(testsupport::testRun().destinations.count, 0);
+      testRun().destinations = DestinationList{};
+      readDestinationListFrom(testRun().destinations, bytes, tariffs);
+      EXPECT_EQ(testRun().destinations.count, 0);
     }
   }
 }
