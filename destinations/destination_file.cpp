@@ -54,11 +54,17 @@ void findDataEnd(DosFile& file, long& dataEnd, char& lastByte) {
   }
 }
 
+// The list file being read and the buffer its pieces are read into: one per read of the list,
+// on the reader's stack. A piece stays valid until the next one is read.
+struct ListFileReader {
+  DosFile file;
+  char buffer[ListReadBufferSize];
+};
+
 // The next piece of the open list file, for the token source (empty at its end).
 std::string_view nextPiece(void* context) {
-  static char buffer[ListReadBufferSize];
-  auto* file = static_cast<DosFile*>(context);
-  return std::string_view(buffer, file->read(buffer, sizeof buffer));
+  auto* reader = static_cast<ListFileReader*>(context);
+  return std::string_view(reader->buffer, reader->file.read(reader->buffer, sizeof reader->buffer));
 }
 
 }  // namespace
@@ -109,11 +115,11 @@ int appendNextDestination(DestinationList& list, int tariffCount) {
 void readDestinationList(DestinationList& list, const SystemSettings& s, const ListDoubtSink* doubts) {
   const std::string path = destinationListPath(list);
   if (!dosFileExists(path)) createDestinationList(path, s.english);
-  DosFile file;
-  file.open(path, DosFile::Mode::Read);
-  ListTokenSource source = listTokenSource(nextPiece, &file);
+  ListFileReader reader;
+  reader.file.open(path, DosFile::Mode::Read);
+  ListTokenSource source = listTokenSource(nextPiece, &reader);
   readDestinationListFrom(list, source, s.tariffCount, doubts);
-  file.close();
+  reader.file.close();
 }
 
 std::string listLimitWarning(const DestinationList& list, const SystemSettings& s) {

@@ -36,8 +36,8 @@ namespace kavix {
 
 namespace {
 
-// The run the configuration menus ask about when a name is typed in System Files (set at
-// start-up): their question is a plain function of the name (menus/configuration_menu.h).
+// The run the configuration menus ask about when a name is typed in System Files (set before
+// the main menu runs): their question is a plain function of the name (menus/configuration_menu.h).
 const RunRecord* ownFilesRun = nullptr;
 
 constexpr std::uint8_t ShadeChar = 177;  // ▒
@@ -145,9 +145,6 @@ void startUp(RunRecord& run) {
   initScreen();
   // A system missing from the list is offered for definition while the log is scanned.
   run.unknownDestination = askDefineDestination;
-  // System Files refuses a name of the program's own files when it is typed.
-  ownFilesRun = &run;
-  setOwnFileQuestion(namesOwnFileOfRun);
   if (detectMultitasker()) {
     writeLine("DESQview detected!");
     beep();
@@ -291,7 +288,9 @@ void runCycle(RunRecord& run) {
   std::vector<std::uint8_t> desktop;
   if (!r.automaticMode) {
     console().checkBreak = false;
-    mainMenu(run.settings, r);
+    // System Files refuses a name of the program's own files when it is typed.
+    ownFilesRun = &run;
+    mainMenu(run.settings, r, namesOwnFileOfRun);
     console().checkBreak = true;
     saveRect(FullScreen, desktop);
   } else {

@@ -27,6 +27,7 @@
 #include "logscan/scan_history.h"
 #include "platform/pc/bios.h"
 #include "platform/host/clock.h"
+#include "platform/host/environment.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program_exit.h"
@@ -97,8 +98,7 @@ inline void resetModules() {
   resetScreenToolkit();
   resetKeyboardCursor();
   resetReportOutputs();
-  resetCallExports();
-  resetMailerLogServices();
+  resetHostLocalClock();
   useVirtualClock(true);
   setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
   scriptKeys({});

@@ -83,7 +83,7 @@ double costCall(LogScan& scan, int listed) {
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
   writeCallLine(call, charge, scan.run.options);
-  exportCostedCall(call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
+  exportCostedCall(*scan.exports, call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

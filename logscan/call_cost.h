@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "logscan/call_exports.h"
 #include "records/call_charge.h"
 #include "records/hour_grid.h"
 #include "logscan/log_scan.h"
@@ -32,7 +33,8 @@ int callHour(std::string_view dateTime);
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
 // `listed`: the destination number the list gives the call's system (0 when none), as the scan
 // finds it through its index; without it, findDestination's (records/destination_list.h).
-// `scan`: the scan whose call is closed; its totals are added to.
+// `scan`: the scan whose call is closed; its totals are added to and its files beside the costs
+// report (CallExports) take the call.
 double costCall(LogScan& scan, int listed);
 double costCall(LogScan& scan);
 

@@ -37,28 +37,27 @@ int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
 
 }  // namespace
 
-void openCallExports(const SystemSettings& s, const DestinationList& list) {
-  resetCallExports();
+void openCallExports(CallExports& exports, const SystemSettings& s, const DestinationList& list) {
   const ReportOutput& costs = costsReportOutput();
   // Only a report that is replacing a regular file has a directory to put the files beside it (a
   // printer, the console, a device or a pipe has none).
   if (!costs.open || costs.target != ReportTarget::File || !costs.file.replacing()) return;
   for (const BesideFile& file : filesBesideCostsReport(costs.name)) {
     switch (file.id) {
-      case BesideId::MonthlyBill: openMonthlyBill(file.dosPath); break;
+      case BesideId::MonthlyBill: openMonthlyBill(exports.bill, file.dosPath); break;
       case BesideId::MonthlyPage: {
-        openMonthlyPage(file.dosPath, pageRates(list, StepPrices{s.stepPrice, s.secondsToConnect},
-                                                s.tariffs, s.tariffCount));
+        openMonthlyPage(exports.page, file.dosPath,
+                        pageRates(list, StepPrices{s.stepPrice, s.secondsToConnect}, s.tariffs, s.tariffCount));
         break;
       }
-      case BesideId::CallExport: openCallExport(file.dosPath, s.english); break;
+      case BesideId::CallExport: openCallExport(exports.callExport, file.dosPath, s.english); break;
     }
   }
 }
 
-void exportCostedCall(const CallRecord& call, int weekday, int destination, int tariff, std::int64_t seconds,
-                      double charge) {
-  if (!monthlyBillOpen() && !callExportOpen() && !monthlyPageOpen()) return;
+void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday, int destination, int tariff,
+                      std::int64_t seconds, double charge) {
+  if (!exports.bill.open && !exports.callExport.open && !exports.page.open) return;
   // The date of the header the call belongs to; the time as the costs report prints it, the
   // clock that ends the date/time text (also under a header whose date could not be read).
   const std::string_view text = call.dateTime;
@@ -77,19 +76,20 @@ void exportCostedCall(const CallRecord& call, int weekday, int destination, int 
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
-  addToMonthlyBill(c);
-  addToCallExport(c);
-  addToMonthlyPage(c);
+  addToMonthlyBill(exports.bill, c);
+  addToCallExport(exports.callExport, c);
+  addToMonthlyPage(exports.page, c);
 }
 
-void closeCallExports(const SystemSettings& s, const RunOptions& run, const DestinationList& list) {
+void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOptions& run,
+                      const DestinationList& list) {
   MonthlyBillHeading heading;
   heading.english = s.english;
   heading.systemName = s.systemName;
   heading.logName = run.mailerLogName;
   heading.taxPercent = s.taxPercent;
   heading.withTax = taxShown(s.taxPercent, s.taxApplies);
-  closeMonthlyBill(heading);
+  closeMonthlyBill(exports.bill, heading);
   PageHeading page;
   page.english = s.english;
   page.systemName = s.systemName;
@@ -97,14 +97,8 @@ void closeCallExports(const SystemSettings& s, const RunOptions& run, const Dest
   page.listName = list.fileName;
   page.taxPercent = s.taxPercent;
   page.withTax = heading.withTax;
-  closeMonthlyPage(page);
-  closeCallExport();
-}
-
-void resetCallExports() {
-  resetMonthlyBill();
-  resetMonthlyPage();
-  resetCallExport();
+  closeMonthlyPage(exports.page, page);
+  closeCallExport(exports.callExport);
 }
 
 }  // namespace kavix

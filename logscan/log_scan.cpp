@@ -605,7 +605,8 @@ void scanMailerLog(LogScan& scan) {
   scan.hasPending = false;
   buildDestinationIndex(scan.destinationIndex, scan.run.destinations);
   writeColumnHeading(settings, options);
-  if (options.costsReportEnabled) openCallExports(settings, scan.run.destinations);
+  scan.exports = std::make_unique<CallExports>();
+  if (options.costsReportEnabled) openCallExports(*scan.exports, settings, scan.run.destinations);
 
   SessionState& s = scan.session;
   bool handBack = false;
@@ -626,7 +627,7 @@ void scanMailerLog(LogScan& scan) {
   closeLogBlocks(scan.blocks);
   writeTotals(scan.totals, settings, options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports(settings, options, scan.run.destinations);
+  closeCallExports(*scan.exports, settings, options, scan.run.destinations);
   closeScanHistory(scan.history, options);
 }
 

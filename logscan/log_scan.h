@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "logscan/call_exports.h"
 #include "logscan/line_form.h"
 #include "logscan/log_blocks.h"
 #include "logscan/log_reader.h"
@@ -73,6 +75,10 @@ struct LogScan {
   // The scan's running totals and the figures of every destination, zero at its start; the
   // caller reads them after it.
   ScanTotals& totals;
+  // The monthly bill, the monthly page and the export, opened beside the costs report at the
+  // scan's start when it goes to a file and closed at its end. Never null; made afresh at the
+  // scan's start, so nothing of one scan's files reaches the next.
+  std::unique_ptr<CallExports> exports = std::make_unique<CallExports>();
 
   // The call or session being assembled and the scan's state between log lines
   // (records/scan_state.h).

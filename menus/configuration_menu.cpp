@@ -25,7 +25,6 @@ namespace kavix {
 
 namespace {
 
-ConfigurationMenuState theState;
 
 constexpr int DesktopBottomRow = 24;
 
@@ -110,9 +109,10 @@ std::vector<std::pair<ReportKind, const std::string*>> otherReports(const System
 
 // Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
 // when it can. The empty name and a printer's are no file of their own.
-std::string refusalOf(const SystemSettings& s, std::string_view name, ReportKind kind, const Texts& t) {
+std::string refusalOf(const SystemSettings& s, OwnFileQuestion namesOwnFile, std::string_view name, ReportKind kind,
+                      const Texts& t) {
   if (name.empty() || isPrinterName(name)) return {};
-  if (theState.namesOwnFile && theState.namesOwnFile(name))
+  if (namesOwnFile && namesOwnFile(name))
     return std::string(t.ownFile);
   for (const auto& [other, otherName] : otherReports(s, kind)) {
     if (otherName->empty() || isPrinterName(*otherName) || !sameDosFile(name, *otherName)) continue;
@@ -146,12 +146,13 @@ void showRefusal(std::string_view name, const std::string& why, const Texts& t) 
 }
 
 // One name of System Files: edited in its field, then taken, or refused and kept as it was.
-void editReportName(const SystemSettings& s, std::uint8_t desktop, std::string_view title, std::string& name,
-                    int width, ReportKind kind, bool& changed) {
+void editReportName(const SystemSettings& s, ConfigurationMenuState& state, std::uint8_t desktop,
+                    std::string_view title, std::string& name, int width, ReportKind kind) {
+  bool& changed = state.settingsChanged;
   std::string typed = name;
   editTextField(title, typed, width, desktop, changed);
   const Texts& t = textsFor(s.english);
-  const std::string why = refusalOf(s, typed, kind, t);
+  const std::string why = refusalOf(s, state.namesOwnFile, typed, kind, t);
   if (why.empty()) {
     name = typed;
     return;
@@ -161,19 +162,13 @@ void editReportName(const SystemSettings& s, std::uint8_t desktop, std::string_v
 
 }  // namespace
 
-ConfigurationMenuState& configurationMenuState() { return theState; }
-
-void resetConfigurationMenus() { theState = ConfigurationMenuState{}; }
-
-void setOwnFileQuestion(OwnFileQuestion question) { theState.namesOwnFile = question; }
-
-void configurationMenu(SystemSettings& s, RunOptions& run) {
+void configurationMenu(SystemSettings& s, RunOptions& run, ConfigurationMenuState& state) {
   ConsoleGuard guard(KeepWindow | KeepTextAttr);
   std::vector<std::uint8_t> screen;
   saveRect(FullScreen, screen);
 
   colourDesktop(dimAttribute(run.desktopAttribute));
-  theState.settingsChanged = false;
+  state.settingsChanged = false;
 
   const Texts& t = textsFor(s.english);
   MenuDefinition menu;
@@ -185,20 +180,20 @@ void configurationMenu(SystemSettings& s, RunOptions& run) {
     choice = runProgramMenu(menu);
     switch (choice) {
       case ChooseTariffs:
-        tariffsSetupMenu(s, run);
+        tariffsSetupMenu(s, run, state);
         break;
       case ChooseFileNames:
-        fileNamesMenu(s, run);
+        fileNamesMenu(s, run, state);
         break;
       case ChooseMiscellaneous:
-        miscellaneousMenu(s, run);
+        miscellaneousMenu(s, run, state);
         break;
       case StoreConfiguration:
         run.saveRequested = true;
         break;
       case BackToMainMenu:
         run.saveRequested = false;
-        theState.settingsChanged = false;
+        state.settingsChanged = false;
         break;
       default:
         break;
@@ -207,14 +202,14 @@ void configurationMenu(SystemSettings& s, RunOptions& run) {
 
   colourDesktop(run.desktopAttribute);
   // The question follows the language of this moment, which a dialog may have changed.
-  if (theState.settingsChanged) run.saveRequested = askSaveChanges(textsFor(s.english));
+  if (state.settingsChanged) run.saveRequested = askSaveChanges(textsFor(s.english));
 
   restoreRect(FullScreen, screen);
   colourDesktop(run.desktopAttribute);
   guard.restore();
 }
 
-void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
+void tariffsSetupMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state) {
   const std::uint8_t desktop = run.desktopAttribute;
   colourDesktop(dimAttribute(desktop));
   const Texts& t = textsFor(s.english);
@@ -222,7 +217,7 @@ void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
   fillProgramMenu(menu, s, run, t.tariffsTitle, menuItems(t.tariffsItems), ConfigurationSubMenuColumn,
                   ConfigurationSubMenuRow);
 
-  bool& changed = theState.settingsChanged;
+  bool& changed = state.settingsChanged;
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);
@@ -242,7 +237,7 @@ void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
         if (s.tariffCount > MaxTariffCount) s.tariffCount = MaxTariffCount;
         break;
       case DefineTariffs:
-        tariffDefinitionScreen(s, run);
+        tariffDefinitionScreen(s, run, changed);
         break;
       default:
         break;
@@ -250,7 +245,7 @@ void tariffsSetupMenu(SystemSettings& s, const RunOptions& run) {
   } while (choice != LeaveTariffs);
 }
 
-void fileNamesMenu(SystemSettings& s, const RunOptions& run) {
+void fileNamesMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state) {
   const std::uint8_t desktop = run.desktopAttribute;
   colourDesktop(dimAttribute(desktop));
   const Texts& t = textsFor(s.english);
@@ -258,7 +253,6 @@ void fileNamesMenu(SystemSettings& s, const RunOptions& run) {
   fillProgramMenu(menu, s, run, t.fileNamesTitle, menuItems(t.fileNamesItems), ConfigurationSubMenuColumn,
                   ConfigurationSubMenuRow);
 
-  bool& changed = theState.settingsChanged;
   const int nameWidth = static_cast<int>(ReportNameWidth);
   std::uint8_t choice = 0;
   do {
@@ -267,17 +261,17 @@ void fileNamesMenu(SystemSettings& s, const RunOptions& run) {
     const Texts& now = textsFor(s.english);
     switch (choice) {
       case EditCostsReport:
-        editReportName(s, desktop, now.costsReportTitle, s.costsReportName, nameWidth, ReportKind::Costs, changed);
+        editReportName(s, state, desktop, now.costsReportTitle, s.costsReportName, nameWidth, ReportKind::Costs);
         break;
       case EditOutboundReport:
-        editReportName(s, desktop, now.outboundReportTitle, s.outboundReportName, nameWidth, ReportKind::Outbound, changed);
+        editReportName(s, state, desktop, now.outboundReportTitle, s.outboundReportName, nameWidth, ReportKind::Outbound);
         break;
       case EditInboundReport:
-        editReportName(s, desktop, now.inboundReportTitle, s.inboundReportName, nameWidth, ReportKind::Inbound, changed);
+        editReportName(s, state, desktop, now.inboundReportTitle, s.inboundReportName, nameWidth, ReportKind::Inbound);
         break;
       case EditPrinter:
-        editReportName(s, desktop, now.printerTitle, s.printerDevice, static_cast<int>(PrinterDeviceWidth), ReportKind::Printer,
-                       changed);
+        editReportName(s, state, desktop, now.printerTitle, s.printerDevice, static_cast<int>(PrinterDeviceWidth),
+                       ReportKind::Printer);
         break;
       default:
         break;
@@ -285,7 +279,7 @@ void fileNamesMenu(SystemSettings& s, const RunOptions& run) {
   } while (choice != LeaveFileNames);
 }
 
-void miscellaneousMenu(SystemSettings& s, const RunOptions& run) {
+void miscellaneousMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state) {
   const std::uint8_t desktop = run.desktopAttribute;
   colourDesktop(dimAttribute(desktop));
   const Texts& t = textsFor(s.english);
@@ -295,7 +289,7 @@ void miscellaneousMenu(SystemSettings& s, const RunOptions& run) {
   MenuDefinition menu;
   fillProgramMenu(menu, s, run, t.miscellaneousTitle, items, ConfigurationSubMenuColumn, ConfigurationSubMenuRow);
 
-  bool& changed = theState.settingsChanged;
+  bool& changed = state.settingsChanged;
   std::uint8_t choice = 0;
   do {
     choice = runProgramMenu(menu);

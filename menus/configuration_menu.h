@@ -35,6 +35,8 @@ inline constexpr std::uint8_t MaxTariffCount = 9;
 // written over. The driver, which knows them, gives the answer.
 using OwnFileQuestion = bool (*)(std::string_view name);
 
+// What the configuration menus keep while they are open: the driver hands it over (with its
+// answer to the own-file question) at each visit.
 struct ConfigurationMenuState {
   // A data-entry dialog or the hour editor has run since the configuration menu was entered
   // (set even when it was left with Esc and nothing changed). Cleared on entry and by
@@ -44,33 +46,24 @@ struct ConfigurationMenuState {
   OwnFileQuestion namesOwnFile = nullptr;
 };
 
-// The one state of the configuration menus.
-ConfigurationMenuState& configurationMenuState();
-
-// Start-up state (tests).
-void resetConfigurationMenus();
-
 // Dims the desktop and runs the configuration menu until "Store Configuration" (saveRequested
 // true, after the save question when something was changed) or "Main Menu" (saveRequested and
 // settingsChanged false). The whole screen, the console's window and textAttr are put back.
 // The settings `s` are the ones the menus edit; the run options `run` give the desktop's colour
-// and take saveRequested.
-void configurationMenu(SystemSettings& s, RunOptions& run);
+// and take saveRequested; `state` is the menus' own (its flag cleared on entry).
+void configurationMenu(SystemSettings& s, RunOptions& run, ConfigurationMenuState& state);
 
 // Step price, seconds to connect, tax, number of tariffs (0..9), the tariff definition screen.
-void tariffsSetupMenu(SystemSettings& s, const RunOptions& run);
+void tariffsSetupMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state);
 
 // The costs, outbound and inbound report file names and the printer device. A name is refused
 // when it is typed, with a message in the menu's language and the name kept as it was, when it
-// names one of the program's own files (namesOwnFile), or, for a report, when it names the file
-// of another of the three reports (the empty name, and a printer's, may stand for several).
-void fileNamesMenu(SystemSettings& s, const RunOptions& run);
-
-// Gives the configuration menus the driver's answer to "is this one of the program's own
-// files?" (nullptr: none is).
-void setOwnFileQuestion(OwnFileQuestion question);
+// names one of the program's own files (the state's namesOwnFile), or, for a report, when it
+// names the file of another of the three reports (the empty name, and a printer's, may stand for
+// several).
+void fileNamesMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state);
 
 // System name, language, and the Video BIOS switch (directVideo, shown inverted).
-void miscellaneousMenu(SystemSettings& s, const RunOptions& run);
+void miscellaneousMenu(SystemSettings& s, const RunOptions& run, ConfigurationMenuState& state);
 
 }  // namespace kavix

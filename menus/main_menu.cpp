@@ -51,7 +51,7 @@ void dimDesktop(std::uint8_t attr) { setRectAttr(Rect{1, 1, ScreenColumns, Deskt
 
 std::string noticeLine(bool english) { return std::string(textsFor(english).noticeLine); }
 
-void mainMenu(SystemSettings& s, RunOptions& run) {
+void mainMenu(SystemSettings& s, RunOptions& run, OwnFileQuestion namesOwnFile) {
   run.desktopAttribute = isColorDisplay() && run.colourAllowed ? ColourDesktop : PlainDesktop;
   const std::uint8_t dim = dimAttribute(run.desktopAttribute);
   run.scanRequest = NoScan;
@@ -68,9 +68,11 @@ void mainMenu(SystemSettings& s, RunOptions& run) {
       case ChooseResults:
         resultsMenu(s, run);
         break;
-      case ChooseConfigure:
-        configurationMenu(s, run);
+      case ChooseConfigure: {
+        ConfigurationMenuState configuration{.namesOwnFile = namesOwnFile};
+        configurationMenu(s, run, configuration);
         break;
+      }
       case ChooseHistory:
         historyMenu(s, run);
         break;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "menus/configuration_menu.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 
@@ -27,7 +28,9 @@ std::string noticeLine(bool english);
 // In the language of the settings `s` (which the configuration menu may change), with the run
 // options `run`: sets desktopAttribute, dims the desktop and runs the main menu until a scan is requested, the
 // settings are to be stored, or Quit is chosen (which shows the credits and ends the program).
-void mainMenu(SystemSettings& s, RunOptions& run);
+// `namesOwnFile` is the driver's answer to "is this one of the program's own files?" for the
+// configuration menus (none: no name is).
+void mainMenu(SystemSettings& s, RunOptions& run, OwnFileQuestion namesOwnFile = nullptr);
 
 // Dims the desktop and runs the results menu until one of its items is chosen: Write on File,
 // Print Results and View Results set the output flags and scanRequest (3, 2, 1); Main Menu

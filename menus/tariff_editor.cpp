@@ -125,7 +125,7 @@ std::uint8_t currentCellColour(std::uint8_t colour) {
   return shown;
 }
 
-void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run) {
+void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run, bool& settingsChanged) {
   const std::uint8_t tariffCount = s.tariffCount;
   const bool english = s.english;
   const int tariffs = usableTariffs(tariffCount);
@@ -162,7 +162,7 @@ void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run) {
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + tariffs) continue;
     ConsoleGuard here;
-    dayListPopup(s, run, key - '0');
+    dayListPopup(s, run, key - '0', settingsChanged);
     here.restore();
     drawOverview(s.tariffs, tariffs);
     // writeAt leaves its colour in textAttr on the console path: the prompt's colour comes back.
@@ -173,7 +173,7 @@ void tariffDefinitionScreen(SystemSettings& s, const RunOptions& run) {
   restoreRect(OverviewBox, under);
 }
 
-void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff) {
+void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff, bool& settingsChanged) {
   const bool colour = isColorDisplay() && run.colourAllowed;
   const std::uint8_t fg = colour ? 11 : 15;
   const std::uint8_t bg = colour ? 5 : 0;
@@ -198,7 +198,7 @@ void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff) {
     if (key == KeyEsc) break;
     if (key < '1' || key > '0' + DaysPerWeek) continue;
     ConsoleGuard here;
-    hourGridEditor(s, run, tariff, key - '0');
+    hourGridEditor(s, run, tariff, key - '0', settingsChanged);
     here.restore();
   }
 
@@ -206,7 +206,7 @@ void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff) {
   showCursor();
 }
 
-void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int weekday) {
+void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int weekday, bool& settingsChanged) {
   if (tariff < 1 || tariff > MaxTariffs || weekday < 1 || weekday > DaysPerWeek) return;
   HourEditor editor{weekday, static_cast<std::uint8_t>(isColorDisplay() && run.colourAllowed ? 1 : 0),
                     std::string(textsFor(s.english).saveButton)};
@@ -254,7 +254,7 @@ void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int we
       const int hour = hourIndexOfCell(editor.cell);
       editor.grid.set(hour, weekday, !editor.grid.at(hour, weekday));
       editor.draw(editor.cell, editor.currentColour);
-      configurationMenuState().settingsChanged = true;
+      settingsChanged = true;
       editor.moveTo(nextCell(editor.cell));
     } else if (key == KeyEsc) {
       break;

@@ -12,12 +12,6 @@ namespace kavix {
 
 namespace {
 
-bool exportOpen = false;
-// The export is written through the C library's buffer, in large blocks: rows are small and many,
-// and the export must not slow the scan down.
-DosFile exportFile;
-char exportBuffer[64 * 1024];
-
 // A first character that a spreadsheet would read as the start of a formula.
 bool startsFormula(std::string_view text) {
   if (text.empty()) return false;
@@ -118,19 +112,19 @@ void buildCallExportRow(std::string& row, const CostedCall& call) {
   appendTwoDigits(row, static_cast<int>(cents % 100));
 }
 
-void openCallExport(std::string_view dosPath, bool english) {
-  resetCallExport();
-  exportFile.open(dosPath, DosFile::Mode::Replace);
-  std::setvbuf(exportFile.stream(), exportBuffer, _IOFBF, sizeof exportBuffer);
-  exportOpen = true;
-  exportFile.write(callExportHeader(english));
-  exportFile.write("\r\n");
+void openCallExport(CallExport& out, std::string_view dosPath, bool english) {
+  // A file still open is dropped: it never takes the export's name.
+  out.open = false;
+  out.file = DosFile{};
+  out.file.open(dosPath, DosFile::Mode::Replace);
+  std::setvbuf(out.file.stream(), out.buffer, _IOFBF, sizeof out.buffer);
+  out.open = true;
+  out.file.write(callExportHeader(english));
+  out.file.write("\r\n");
 }
 
-bool callExportOpen() { return exportOpen; }
-
-void addToCallExport(const CostedCall& call) {
-  if (!exportOpen) return;
+void addToCallExport(CallExport& out, const CostedCall& call) {
+  if (!out.open) return;
   // The row written straight into a buffer on the stack, then handed to the file's buffer.
   char row[512];
   const std::size_t room = callExportRowRoom(call) + 2;
@@ -138,25 +132,19 @@ void addToCallExport(const CostedCall& call) {
     std::string longRow;
     buildCallExportRow(longRow, call);
     longRow += "\r\n";
-    exportFile.write(longRow);
+    out.file.write(longRow);
     return;
   }
-  TextWriter out(row, room);
-  writeCallExportRow(out, call);
-  writeText(out, "\r\n");
-  exportFile.write(out.data, out.size);
+  TextWriter text(row, room);
+  writeCallExportRow(text, call);
+  writeText(text, "\r\n");
+  out.file.write(text.data, text.size);
 }
 
-void closeCallExport() {
-  if (!exportOpen) return;
-  exportOpen = false;
-  exportFile.close();
-}
-
-void resetCallExport() {
-  exportOpen = false;
-  // A file still open is dropped: it never takes the export's name.
-  exportFile = DosFile{};
+void closeCallExport(CallExport& out) {
+  if (!out.open) return;
+  out.open = false;
+  out.file.close();
 }
 
 }  // namespace kavix

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/dos_files.h"
 #include "reports/costed_call.h"
 
 namespace kavix {
@@ -38,20 +39,28 @@ std::string csvTextField(std::string_view cp437Text);
 // The row of one call (without its line end) into `row` (cleared first).
 void buildCallExportRow(std::string& row, const CostedCall& call);
 
+// One scan's export. It is written through the C library's buffer, in large blocks (rows are
+// small and many, and the export must not slow the scan down): the buffer is the export's own,
+// so the export stays where it was opened until it is closed.
+struct CallExport {
+  // Between openCallExport and closeCallExport.
+  bool open = false;
+  DosFile file;
+  char buffer[64 * 1024];
+
+  CallExport() = default;
+  CallExport(const CallExport&) = delete;
+  CallExport& operator=(const CallExport&) = delete;
+};
+
 // Creates the export afresh under `dosPath` (it takes the name only when complete, at
 // closeCallExport) and writes the header row. Failure: the fatal I/O error.
-void openCallExport(std::string_view dosPath, bool english);
-
-// The export is open (between openCallExport and closeCallExport).
-bool callExportOpen();
+void openCallExport(CallExport& out, std::string_view dosPath, bool english);
 
 // Writes the call's row; nothing when the export is not open.
-void addToCallExport(const CostedCall& call);
+void addToCallExport(CallExport& out, const CostedCall& call);
 
 // Closes the export (it then replaces any older one); nothing when it is not open.
-void closeCallExport();
-
-// Not open, the output dropped (tests).
-void resetCallExport();
+void closeCallExport(CallExport& out);
 
 }  // namespace kavix

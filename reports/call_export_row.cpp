@@ -17,7 +17,23 @@ struct FieldBytes {
   char bytes[3] = {};
 };
 
-std::array<FieldBytes, 256> makeFieldBytes() {
+// The UTF-8 form of a code point of the basic plane (every CP437 glyph is one), at compile time.
+constexpr FieldBytes utf8FieldBytes(char32_t cp) {
+  FieldBytes f;
+  if (cp < 0x80) {
+    f.bytes[f.length++] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    f.bytes[f.length++] = static_cast<char>(0xC0 | (cp >> 6));
+    f.bytes[f.length++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    f.bytes[f.length++] = static_cast<char>(0xE0 | (cp >> 12));
+    f.bytes[f.length++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    f.bytes[f.length++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return f;
+}
+
+constexpr std::array<FieldBytes, 256> makeFieldBytes() {
   std::array<FieldBytes, 256> table{};
   for (int b = 0; b < 256; ++b) {
     FieldBytes& f = table[static_cast<std::size_t>(b)];
@@ -26,17 +42,14 @@ std::array<FieldBytes, 256> makeFieldBytes() {
       if (b == '"') f.bytes[f.length++] = '"';
       continue;
     }
-    std::string utf8;
-    appendUtf8(utf8, b == 0xFF ? U'\u00A0' : cp437ToUnicode[b]);
-    for (const char c : utf8) f.bytes[f.length++] = c;
+    f = utf8FieldBytes(b == 0xFF ? U'\u00A0' : cp437ToUnicode[b]);
   }
   return table;
 }
 
-const std::array<FieldBytes, 256>& fieldBytes() {
-  static const std::array<FieldBytes, 256> table = makeFieldBytes();
-  return table;
-}
+// Made once, by the compiler: read-only data.
+constexpr std::array<FieldBytes, 256> FieldBytesTable = makeFieldBytes();
+static_assert(FieldBytesTable[0xFF].length == 2 && FieldBytesTable['"'].length == 2);
 
 void writeTwoDigits(TextWriter& out, int value) {
   const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
@@ -54,7 +67,7 @@ bool startsFormula(std::string_view text) {
 }
 
 void writeTextField(TextWriter& out, std::string_view cp437Text) {
-  const std::array<FieldBytes, 256>& table = fieldBytes();
+  const std::array<FieldBytes, 256>& table = FieldBytesTable;
   // With room for the longest field the text can give, its bytes go in without a check each.
   if (out.room() < 4 + 3 * cp437Text.size()) {
     writeText(out, "\"");

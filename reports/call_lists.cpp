@@ -257,9 +257,8 @@ long writeCallList(ReportOutput& out, const char* historyName, bool outbound, do
   writeReportLine(out, period);
   writeReportLine(out);
 
-  // The sums are large (a few kilobytes): they live outside the stack, one set for both lists.
-  static RecordSums sums;
-  sums = RecordSums{};
+  // The list's own sums, a few kilobytes on the stack: nothing allocated per list.
+  RecordSums sums;
   const long count = writeRecords(out, historyName, sums, from.list, t);
   writeDestinationTable(out, outbound, sums, taxPercent, from, t);
   if (outbound) writeChargeChart(out, from, t);

@@ -28,22 +28,6 @@ constexpr int TimeWidth = 8;
 constexpr int MoneyWidth = 13;
 constexpr std::size_t LineWidth = MonthWidth + 2 + CallsWidth + 2 + TimeWidth + 3 * (2 + MoneyWidth);
 
-struct MonthSums {
-  std::uint64_t calls = 0;
-  std::uint64_t seconds = 0;
-  double charge = 0;
-};
-
-struct Bill {
-  MonthSums months[MonthCount];
-  // The totals, added in the order the calls were costed (as the costs report adds them).
-  MonthSums total;
-  bool open = false;
-  ReportOutput out;
-};
-
-Bill theBill;
-
 // "Jan 1995" for table index i.
 std::string monthText(int index, bool english) { return billMonthText(index, english); }
 
@@ -63,7 +47,7 @@ std::string tableLine(std::string_view label, const MonthSums& sums, const Month
   return line;
 }
 
-void writeBill(ReportOutput& out, const Bill& bill, const MonthlyBillHeading& h) {
+void writeBill(ReportOutput& out, const MonthlyBill& bill, const MonthlyBillHeading& h) {
   const Texts& t = textsFor(h.english);
   writeReportLine(out, "Kavix v" + std::string(KavixVersion) + "  -  " + std::string(t.monthlyBill));
   writeReportLine(out, std::string(t.reportOn).append(h.systemName));
@@ -123,40 +107,32 @@ std::string monthlyBillName(std::string_view costsReportName) {
   return besideCostsReport(costsReportName, MonthlyBillFileName);
 }
 
-void openMonthlyBill(std::string_view dosPath) {
-  resetMonthlyBill();
-  nameReportOutput(theBill.out, dosPath);
-  createReportOutput(theBill.out);
-  theBill.open = true;
+void openMonthlyBill(MonthlyBill& bill, std::string_view dosPath) {
+  // A bill begins with nothing in it; an output still open is dropped: its file never takes the
+  // bill's name.
+  bill = MonthlyBill{};
+  nameReportOutput(bill.out, dosPath);
+  createReportOutput(bill.out);
+  bill.open = true;
 }
 
-bool monthlyBillOpen() { return theBill.open; }
-
-void addToMonthlyBill(const CostedCall& call) {
-  if (!theBill.open) return;
-  MonthSums& m = theBill.months[billMonthIndex(call.date.year, call.date.month)];
+void addToMonthlyBill(MonthlyBill& bill, const CostedCall& call) {
+  if (!bill.open) return;
+  MonthSums& m = bill.months[billMonthIndex(call.date.year, call.date.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
   m.calls += 1;
   m.seconds += seconds;
   m.charge += call.charge;
-  theBill.total.calls += 1;
-  theBill.total.seconds += seconds;
-  theBill.total.charge += call.charge;
+  bill.total.calls += 1;
+  bill.total.seconds += seconds;
+  bill.total.charge += call.charge;
 }
 
-void closeMonthlyBill(const MonthlyBillHeading& heading) {
-  if (!theBill.open) return;
-  theBill.open = false;
-  writeBill(theBill.out, theBill, heading);
-  closeReportOutput(theBill.out);
-}
-
-void resetMonthlyBill() {
-  for (MonthSums& m : theBill.months) m = MonthSums{};
-  theBill.total = MonthSums{};
-  theBill.open = false;
-  // An output still open is dropped: its file never takes the bill's name.
-  theBill.out = ReportOutput{};
+void closeMonthlyBill(MonthlyBill& bill, const MonthlyBillHeading& heading) {
+  if (!bill.open) return;
+  bill.open = false;
+  writeBill(bill.out, bill, heading);
+  closeReportOutput(bill.out);
 }
 
 std::string monthlyBar(double amount, double largest) {

@@ -37,6 +37,7 @@
 #include <string_view>
 
 #include "reports/costed_call.h"
+#include "reports/report_outputs.h"
 
 namespace kavix {
 
@@ -71,22 +72,33 @@ struct MonthlyBillHeading {
   bool withTax = false;  // the costs report shows tax (taxPercent > 0 and tax applies)
 };
 
-// Starts a bill: the sums back to zero and the output created afresh under `dosPath` (it takes
+// The calls, seconds and charge of one month (or of the whole bill).
+struct MonthSums {
+  std::uint64_t calls = 0;
+  std::uint64_t seconds = 0;
+  double charge = 0;
+};
+
+// One scan's bill: its sums and its output.
+struct MonthlyBill {
+  MonthSums months[BillMonthCount];
+  // The totals, added in the order the calls were costed (as the costs report adds them).
+  MonthSums total;
+  // Gathering (between openMonthlyBill and closeMonthlyBill).
+  bool open = false;
+  ReportOutput out;
+};
+
+// Starts the bill: the sums back to zero and the output created afresh under `dosPath` (it takes
 // that name only when complete, at closeMonthlyBill). Failure: the fatal I/O error.
-void openMonthlyBill(std::string_view dosPath);
+void openMonthlyBill(MonthlyBill& bill, std::string_view dosPath);
 
-// A bill is being gathered (between openMonthlyBill and closeMonthlyBill).
-bool monthlyBillOpen();
+// Adds the call to its month and to the totals; nothing when the bill is not open.
+void addToMonthlyBill(MonthlyBill& bill, const CostedCall& call);
 
-// Adds the call to its month and to the totals; nothing when no bill is open.
-void addToMonthlyBill(const CostedCall& call);
-
-// Writes the whole bill and closes it (it then replaces any older one); nothing when no bill is
+// Writes the whole bill and closes it (it then replaces any older one); nothing when it is not
 // open. Failure: the fatal I/O error.
-void closeMonthlyBill(const MonthlyBillHeading& heading);
-
-// No bill open, the sums zero, the output dropped (tests).
-void resetMonthlyBill();
+void closeMonthlyBill(MonthlyBill& bill, const MonthlyBillHeading& heading);
 
 // The bar of an amount scaled to `largest`: 2 x 50 half cells, full cells as █ (219) and an odd
 // half as ▌ (221), padded with spaces to 50 characters. Empty (50 spaces) when the amount is not

@@ -765,15 +765,6 @@ void appendSavings(std::string& page, const PageSums& sums, const std::vector<We
   page += "</tr></tfoot>\r\n</table>\r\n</section>\r\n";
 }
 
-struct Page {
-  PageSums sums;
-  PageRates rates;
-  bool open = false;
-  ReportOutput out;
-};
-
-Page thePage;
-
 }  // namespace
 
 std::string monthlyPageName(std::string_view costsReportName) {
@@ -938,36 +929,28 @@ double barLength(double value, double largest, double full) {
   return full * std::min(value / largest, 1.0);
 }
 
-void openMonthlyPage(std::string_view dosPath, const PageRates& rates) {
-  resetMonthlyPage();
-  thePage.rates = rates;
-  nameReportOutput(thePage.out, dosPath);
-  createReportOutput(thePage.out);
-  thePage.open = true;
+void openMonthlyPage(MonthlyPage& page, std::string_view dosPath, const PageRates& rates) {
+  // A page begins with nothing in it; an output still open is dropped: its file never takes the
+  // page's name.
+  page = MonthlyPage{};
+  page.rates = rates;
+  nameReportOutput(page.out, dosPath);
+  createReportOutput(page.out);
+  page.open = true;
 }
 
-bool monthlyPageOpen() { return thePage.open; }
-
-void addToMonthlyPage(const CostedCall& call) {
-  if (!thePage.open) return;
-  addToPageSums(thePage.sums, call, thePage.rates);
+void addToMonthlyPage(MonthlyPage& page, const CostedCall& call) {
+  if (!page.open) return;
+  addToPageSums(page.sums, call, page.rates);
 }
 
-void closeMonthlyPage(const PageHeading& heading) {
-  if (!thePage.open) return;
-  thePage.open = false;
+void closeMonthlyPage(MonthlyPage& page, const PageHeading& heading) {
+  if (!page.open) return;
+  page.open = false;
   // The page is UTF-8 text with CR LF line ends; a control byte that is not one of them would be
   // written as "?" (there is none: every text from outside went through htmlText).
-  writeReportBytes(thePage.out, monthlyPageText(thePage.sums, thePage.rates, heading), true);
-  closeReportOutput(thePage.out);
-}
-
-void resetMonthlyPage() {
-  thePage.sums = PageSums{};
-  thePage.rates = PageRates{};
-  thePage.open = false;
-  // An output still open is dropped: its file never takes the page's name.
-  thePage.out = ReportOutput{};
+  writeReportBytes(page.out, monthlyPageText(page.sums, page.rates, heading), true);
+  closeReportOutput(page.out);
 }
 
 }  // namespace kavix

@@ -44,6 +44,7 @@
 #include "records/system_settings.h"
 #include "reports/costed_call.h"
 #include "reports/monthly_bill.h"
+#include "reports/report_outputs.h"
 
 namespace kavix {
 
@@ -165,21 +166,24 @@ double barLength(double value, double largest, double full);
 
 // ---- The page beside the costs report ----
 
-// Starts a page: the sums back to zero and the output created afresh under `dosPath` (it takes
+// One scan's page: its sums, the rates it compares with, and its output.
+struct MonthlyPage {
+  PageSums sums;
+  PageRates rates;
+  // Gathering (between openMonthlyPage and closeMonthlyPage).
+  bool open = false;
+  ReportOutput out;
+};
+
+// Starts the page: the sums back to zero and the output created afresh under `dosPath` (it takes
 // that name only when complete, at closeMonthlyPage). Failure: the fatal I/O error.
-void openMonthlyPage(std::string_view dosPath, const PageRates& rates);
+void openMonthlyPage(MonthlyPage& page, std::string_view dosPath, const PageRates& rates);
 
-// A page is being gathered (between openMonthlyPage and closeMonthlyPage).
-bool monthlyPageOpen();
+// Adds the call to the sums; nothing when the page is not open.
+void addToMonthlyPage(MonthlyPage& page, const CostedCall& call);
 
-// Adds the call to the sums; nothing when no page is open.
-void addToMonthlyPage(const CostedCall& call);
-
-// Writes the whole page and closes it (it then replaces any older one); nothing when no page is
+// Writes the whole page and closes it (it then replaces any older one); nothing when it is not
 // open. Failure: the fatal I/O error.
-void closeMonthlyPage(const PageHeading& heading);
-
-// No page open, the sums zero, the output dropped (tests).
-void resetMonthlyPage();
+void closeMonthlyPage(MonthlyPage& page, const PageHeading& heading);
 
 }  // namespace kavix

@@ -5,17 +5,17 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
 #include "screen/screen_output.h"
+#include "screen/screen_state.h"
 
 namespace kavix {
 
 namespace {
-KeyboardCursorState state;
 constexpr std::uint16_t HiddenCursorShape = 0x2000;
 }  // namespace
 
-KeyboardCursorState& keyboardCursor() { return state; }
+KeyboardCursorState& keyboardCursor() { return screenState().cursor; }
 
-void resetKeyboardCursor() { state = KeyboardCursorState{}; }
+void resetKeyboardCursor() { screenState().cursor = KeyboardCursorState{}; }
 
 int readKey() {
   const std::uint16_t key = biosReadKey();
@@ -47,7 +47,7 @@ bool equipmentSaysColour(std::uint16_t equipment) {
   return (equipment & 0x30) == 0x20;
 }
 
-bool isColorDisplay() { return equipmentSaysColour(equipmentList()) && !state.forceMono; }
+bool isColorDisplay() { return equipmentSaysColour(equipmentList()) && !screenState().cursor.forceMono; }
 
 bool detectMultitasker() {
   const std::uint16_t hardware = biosDataVideoMode() == 7 ? MonoSegment : ColourSegment;
@@ -75,16 +75,16 @@ void setCursorShape(std::uint16_t shape) {
 }
 
 void hideCursor() {
-  if (!state.cursorVisible) return;
-  state.savedCursorShape = getCursorShape();
+  if (!screenState().cursor.cursorVisible) return;
+  screenState().cursor.savedCursorShape = getCursorShape();
   setCursorShape(HiddenCursorShape);
-  state.cursorVisible = false;
+  screenState().cursor.cursorVisible = false;
 }
 
 void showCursor() {
-  if (state.cursorVisible) return;
-  state.cursorVisible = true;
-  setCursorShape(state.savedCursorShape);
+  if (screenState().cursor.cursorVisible) return;
+  screenState().cursor.cursorVisible = true;
+  setCursorShape(screenState().cursor.savedCursorShape);
 }
 
 }  // namespace kavix

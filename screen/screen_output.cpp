@@ -7,12 +7,13 @@
 #include "platform/pc/console.h"
 #include "platform/pc/video_memory.h"
 #include "screen/console_guard.h"
+#include "screen/screen_state.h"
 
 namespace kavix {
 
 namespace {
 
-ScreenToolkit state;
+ScreenState theScreen;
 
 constexpr int BytesPerRow = ScreenColumns * 2;
 
@@ -74,21 +75,30 @@ constexpr FrameChars frameStyles[6] = {
 };
 constexpr std::uint8_t UpperHalfBlock = 0xDF;  // ▀
 
-// repeatChar(ch, n) without a new string: a view of a buffer of the toolkit's own, valid until
-// the next call. Boxes and cleared areas are drawn once per call to an unknown system during a
-// scan.
-std::string_view repeated(std::uint8_t ch, int n) {
-  static char run[ScreenColumns];
+// repeatChar(ch, n) without a new string: the run is held in the value itself (on the caller's
+// stack) and read as a view while the value lives. Boxes and cleared areas are drawn once per
+// call to an unknown system during a scan.
+struct CharRun {
+  char bytes[ScreenColumns];
+  std::size_t size;
+  operator std::string_view() const { return std::string_view(bytes, size); }
+};
+
+CharRun repeated(std::uint8_t ch, int n) {
   if (n < 1 || n > ScreenColumns) n = 1;
-  std::memset(run, ch, static_cast<std::size_t>(n));
-  return std::string_view(run, static_cast<std::size_t>(n));
+  CharRun run;
+  run.size = static_cast<std::size_t>(n);
+  std::memset(run.bytes, ch, run.size);
+  return run;
 }
 
 }  // namespace
 
-ScreenToolkit& toolkit() { return state; }
+ScreenState& screenState() { return theScreen; }
 
-void resetScreenToolkit() { state = ScreenToolkit{}; }
+ScreenToolkit& toolkit() { return theScreen.toolkit; }
+
+void resetScreenToolkit() { theScreen.toolkit = ScreenToolkit{}; }
 
 std::string repeatChar(std::uint8_t ch, int n) {
   if (n < 1 || n > ScreenColumns) n = 1;
@@ -102,7 +112,7 @@ void fastWrite(int col, int row, std::uint8_t attr, std::string_view text) {
 void plainWrite(int col, int row, std::string_view text) { storeText(col, row, text, nullptr); }
 
 void writeAt(int x, int y, std::uint8_t fg, std::uint8_t bg, std::string_view text) {
-  if (state.directVideo) {
+  if (theScreen.toolkit.directVideo) {
     writeAtDirect(x, y, makeAttr(fg, bg), text);
     return;
   }
@@ -113,7 +123,7 @@ void writeAt(int x, int y, std::uint8_t fg, std::uint8_t bg, std::string_view te
 
 void writeCentered(int row, std::uint8_t fg, std::uint8_t bg, std::string_view text) {
   const int col = 40 - static_cast<int>(text.size()) / 2;
-  if (state.directVideo) {
+  if (theScreen.toolkit.directVideo) {
     fastWrite(col, row, makeAttr(fg, bg), text);
     return;
   }
@@ -130,7 +140,7 @@ void writeCenteredLine(std::string_view text) {
   const int w = con.windowMax.col - con.windowMin.col;
   // Byte arithmetic: a text longer than w gives a large pad (callers keep texts to w).
   const int pad = static_cast<std::uint8_t>(w - static_cast<int>(text.size())) / 2;
-  if (state.directVideo) {
+  if (theScreen.toolkit.directVideo) {
     fastWrite(con.windowMin.col + pad + 1, whereY() + con.windowMin.row, con.textAttr, text);
   } else {
     gotoXY(pad + 1, whereY());
@@ -142,7 +152,7 @@ void writeCenteredLine(std::string_view text) {
 void writeText(std::string_view text) {
   auto& con = console();
   const int length = static_cast<int>(text.size());
-  if (state.directVideo) {
+  if (theScreen.toolkit.directVideo) {
     const int x = whereX();
     const int y = whereY();
     writeAtDirect(x, y, con.textAttr, text);
@@ -162,7 +172,7 @@ void writeText(std::string_view text) {
 }
 
 void writeLine(std::string_view text) {
-  if (!state.directVideo) {
+  if (!theScreen.toolkit.directVideo) {
     consoleWriteLine(text);
     return;
   }
@@ -183,10 +193,10 @@ void writeLine(std::string_view text) {
 void clearArea(Rect area, std::uint8_t fg, std::uint8_t bg) {
   const int x1 = area.left, y1 = area.top;
   int x2 = area.right, y2 = area.bottom;
-  if (state.directVideo) {
+  if (theScreen.toolkit.directVideo) {
     x2 = std::min(x2, ScreenColumns);
     const std::uint8_t attr = makeAttr(fg, bg);
-    const std::string_view spaces = repeated(' ', x2 - x1 + 1);
+    const CharRun spaces = repeated(' ', x2 - x1 + 1);
     for (int y = y1; y <= y2; ++y) fastWrite(x1, y, attr, spaces);
     return;
   }
@@ -212,14 +222,14 @@ void fillWindow(std::uint8_t ch, std::uint8_t attr) {
 }
 
 void clearWindowRow(int row, std::uint8_t fg, std::uint8_t bg) {
-  if (state.directVideo)
+  if (theScreen.toolkit.directVideo)
     clearRowDirect(row, makeAttr(fg, bg));
   else
     clearToEndOfLine();
 }
 
 void clearWindow() {
-  if (!state.directVideo) {
+  if (!theScreen.toolkit.directVideo) {
     clearScreen();
     return;
   }
@@ -230,7 +240,7 @@ void clearWindow() {
 }
 
 void clearToLineEnd() {
-  if (!state.directVideo) {
+  if (!theScreen.toolkit.directVideo) {
     clearToEndOfLine();
     return;
   }
@@ -245,7 +255,7 @@ void drawBox(BoxStyle style, Rect box) {
   if (style > Rule) return;
   const int x1 = box.left, y1 = box.top, x2 = box.right, y2 = box.bottom;
   auto& con = console();
-  const bool direct = state.directVideo;
+  const bool direct = theScreen.toolkit.directVideo;
   const std::uint8_t attr = con.textAttr;
   // The direct path leaves the window alone; putting it back changes nothing then.
   ConsoleGuard guard(KeepWindow);
@@ -262,7 +272,7 @@ void drawBox(BoxStyle style, Rect box) {
   if (style == Rule) {
     const int n = x2 - x1 + 1;
     put(x1, y1, repeated(UpperHalfBlock, n));
-    put(x1, y1 + state.underlineOffset, repeated('_', n));
+    put(x1, y1 + theScreen.toolkit.underlineOffset, repeated('_', n));
   } else {
     const FrameChars& f = frameStyles[style];
     put(x1, y1, repeated(f.upperLeft, 1));
@@ -301,7 +311,7 @@ void growFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg) {
       if (y1 < top) --top;
       right = right + step <= x2 ? right + step : x2;
       if (bottom + 1 <= y2) ++bottom;
-      delayMs(state.growDelayMs);
+      delayMs(theScreen.toolkit.growDelayMs);
     } while (left != x1 || top != y1 || right != x2 || bottom != y2);
   }
   drawFilledBox(style, box, fg, bg);
@@ -330,15 +340,15 @@ void initVideo() {
 
 void initScreen() {
   initVideo();
-  state.growDelayMs = 15;
+  theScreen.toolkit.growDelayMs = 15;
 }
 
 std::uint8_t getVideoMode() {
   Registers r;
   r.ax = 0x0F00;
   videoInterrupt(r);
-  state.videoMode = r.al();
-  return state.videoMode;
+  theScreen.toolkit.videoMode = r.al();
+  return theScreen.toolkit.videoMode;
 }
 
 AdapterType detectAdapter() {
@@ -371,7 +381,7 @@ AdapterType detectAdapter() {
         answer = mode == 7 ? Mono : Cga;
     }
   }
-  state.adapterType = answer;
+  theScreen.toolkit.adapterType = answer;
   return answer;
 }
 

@@ -15,8 +15,6 @@ namespace kavix {
 
 namespace {
 
-std::optional<LocalMoment> fixedNow;
-
 // Tables of characters, not of pointers: they hold no address to fix up at load, so they sit with
 // the program's read-only data.
 constexpr char monthNames[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -85,13 +83,7 @@ bool isValidDate(int year, int month, int day) {
 }
 
 LocalMoment currentMoment() {
-  if (fixedNow) return *fixedNow;
-  // Every call stamp of a scan asks for today: the answer is kept for the second it belongs to.
-  static std::int64_t cachedSecond = -1;
-  static LocalMoment cached;
-  const std::int64_t now = hostNow();
-  if (now == cachedSecond) return cached;
-  const HostLocalTime local = localTimeOf(now);
+  const HostLocalTime local = hostLocalNow();
   LocalMoment m;
   m.year = local.year;
   m.month = local.month;
@@ -100,17 +92,21 @@ LocalMoment currentMoment() {
   m.minute = local.minute;
   m.second = std::min(local.second, 59);
   m.weekday = weekdayOf(m.year, m.month, m.day);
-  cachedSecond = now;
-  cached = m;
   return m;
 }
 
 void setFixedNow(std::optional<LocalMoment> moment) {
-  if (moment) moment->weekday = weekdayOf(moment->year, moment->month, moment->day);
-  fixedNow = moment;
+  if (!moment) {
+    fixHostLocalTime(std::nullopt);
+    return;
+  }
+  fixHostLocalTime(HostLocalTime{.year = moment->year,
+                                 .month = moment->month,
+                                 .day = moment->day,
+                                 .hour = moment->hour,
+                                 .minute = moment->minute,
+                                 .second = moment->second});
 }
-
-void resetMailerLogServices() { fixedNow.reset(); }
 
 // ---- Texts and the mailer log ----
 

@@ -2,8 +2,8 @@
 // appending lines to the mailer log, a new destination list file, and turning a call's
 // date/time text from the log into a DOS packed date-time (the call's stamp).
 //
-// The current date and time come from the host's local clock, or from a fixed moment that tests
-// set with setFixedNow.
+// The current date and time come from the host's local clock (platform/host/environment.h), which
+// tests fix at one moment with setFixedNow.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +26,13 @@ struct LocalMoment {
   int weekday = 0;
 };
 
-// The current local date and time (the fixed moment when one is set).
+// The current local date and time, from the host's local clock (the fixed moment when a test has
+// set one), the weekday worked out from the date.
 LocalMoment currentMoment();
 
-// Makes currentMoment answer `moment` (its weekday is worked out from the date); nullopt goes back
-// to the host's clock.
+// Fixes the host's local clock at `moment` (its weekday is worked out from the date); nullopt goes
+// back to the host's clock (tests).
 void setFixedNow(std::optional<LocalMoment> moment);
-
-// Back to the start-up state: the host's clock.
-void resetMailerLogServices();
 
 // Weekday of a date in the proleptic Gregorian calendar, 1 = Monday .. 7 = Sunday.
 int weekdayOf(int year, int month, int day);

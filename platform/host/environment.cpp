@@ -5,6 +5,21 @@
 
 namespace kavix {
 
+namespace {
+
+// The host's local clock as the program reads it: part of the machine, like the PC's own clock.
+struct HostLocalClock {
+  // The fixed moment of a test; none: the host's clock.
+  std::optional<HostLocalTime> fixed;
+  // The last second asked for and its local time (-1: none yet).
+  std::int64_t cachedSecond = -1;
+  HostLocalTime cached;
+};
+
+HostLocalClock theLocalClock;
+
+}  // namespace
+
 std::string hostEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value ? std::string(value) : std::string();
@@ -32,5 +47,20 @@ HostLocalTime localTimeOf(std::int64_t seconds) {
   t.second = local.tm_sec;
   return t;
 }
+
+HostLocalTime hostLocalNow() {
+  HostLocalClock& clock = theLocalClock;
+  if (clock.fixed) return *clock.fixed;
+  const std::int64_t now = hostNow();
+  if (now != clock.cachedSecond) {
+    clock.cached = localTimeOf(now);
+    clock.cachedSecond = now;
+  }
+  return clock.cached;
+}
+
+void fixHostLocalTime(std::optional<HostLocalTime> moment) { theLocalClock.fixed = moment; }
+
+void resetHostLocalClock() { theLocalClock = HostLocalClock{}; }
 
 }  // namespace kavix

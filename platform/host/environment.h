@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,16 @@ struct HostLocalTime {
 // `seconds` (as hostNow gives them) in the local time zone. The zone is read once, at the first
 // call; a moment that cannot be converted gives the zero time (1900-01-00 00:00:00).
 HostLocalTime localTimeOf(std::int64_t seconds);
+
+// The local time now: localTimeOf(hostNow()), or the fixed moment a test has set. Every call
+// stamp of a scan asks for it, so the host's answer is kept for the second it belongs to.
+HostLocalTime hostLocalNow();
+
+// Makes hostLocalNow answer `moment` until it is called again; nullopt goes back to the host's
+// clock. For tests, which need one moment for every status line and stamp.
+void fixHostLocalTime(std::optional<HostLocalTime> moment);
+
+// Back to the host's clock (tests).
+void resetHostLocalClock();
 
 }  // namespace kavix

@@ -33,6 +33,19 @@ const char* streamMode(OpenMode mode) {
   return "rb";
 }
 
+// A stream over a descriptor that was opened without waiting: the descriptor waits again from
+// here on; when no stream can be made of it, it is closed and errno keeps the reason.
+std::FILE* blockingStream(int fd, const char* mode) {
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
 int openFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read: return O_RDONLY;
@@ -226,15 +239,8 @@ bool openHostStream(std::string& hostPath, OpenMode mode, std::FILE*& file, Pend
       if (errno == ENXIO && fileKindAt(hostPath) == FileKind::Fifo) refused = FileKind::Fifo;
       return false;
     }
-    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file = ::fdopen(fd, streamMode(mode));
-    if (!file) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return false;
-    }
-    return true;
+    file = blockingStream(fd, streamMode(mode));
+    return file != nullptr;
   }
   // Only a regular file: whatever else stands at the name is refused before it is opened, and
   // the open itself never waits (a FIFO without a writer), the kind checked again on what was
@@ -254,15 +260,8 @@ bool openHostStream(std::string& hostPath, OpenMode mode, std::FILE*& file, Pend
     errno = EINVAL;
     return false;
   }
-  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file = ::fdopen(fd, streamMode(mode));
-  if (!file) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return false;
-  }
-  return true;
+  file = blockingStream(fd, streamMode(mode));
+  return file != nullptr;
 }
 
 long hostStreamLength(std::FILE* file) {

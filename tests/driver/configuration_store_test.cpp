@@ -19,17 +19,7 @@ Keys operator+(Keys a, const Keys& b) {
   return a;
 }
 
-class ConfigurationStoreTest : public DriverTest {
- protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    resetConfigurationMenus();
-  }
-  void TearDown() override {
-    resetConfigurationMenus();
-    DriverTest::TearDown();
-  }
-};
+class ConfigurationStoreTest : public DriverTest {};
 
 // Configure; Tariffication, Step Price 9.5, Return; Store Configuration.
 const Keys ChangeStepPriceAndStore = Keys{ch('C'), Enter, Enter, ch('9'), ch('.'), ch('5'), Enter, ch('r')} +

@@ -43,11 +43,6 @@ fs::path exportFixture(const char* name) { return sourceRoot() / "tests" / "logs
 // The scan of a node as an automatic run does it, in the test's directory.
 class CallExportsTest : public ScanTest {
  protected:
-  void TearDown() override {
-    resetCallExports();
-    ScanTest::TearDown();
-  }
-
   // Settings and list already in the directory; the costs report to COSTS.KVX.
   void scanNode(bool english) {
     testRun().options.automaticMode = true;  // unattended: nothing is asked
@@ -598,8 +593,8 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   createReportOutput(costsReportOutput());
   openScanHistory(history_, testRun().options);
   EXPECT_THROW(scanMailerLog(testRun(), history_, totals_), ProgramExit);
-  // What the end of the program does with files still being written.
-  resetCallExports();
+  // What the end of the program does with files still being written (the scan's own files went
+  // with the scan when the program's end unwound it).
   resetReportOutputs();
   EXPECT_EQ(readFile(dir_ / "MONTHLY.KVX"), "last month's bill\r\n");
   EXPECT_EQ(readFile(dir_ / "MONTHLY.HTM"), "last month's page\r\n");

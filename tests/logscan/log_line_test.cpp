@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logscan/log_line.h"
+#include "platform/host/environment.h"
 #include "services/mailer_log_services.h"
 
 namespace kavix {
@@ -282,7 +283,7 @@ TEST(LogLine, ClockFirstAndSecondReadMinutesAndSeconds) {
 // The date header that a scan appends for today (the services' text) reads back through the
 // reader's recogniser and fields, the date the services gave.
 TEST(LogLine, TodayTextFromTheServicesReadsBackAsADateHeader) {
-  resetMailerLogServices();
+  resetHostLocalClock();
   const auto at = [](int year, int month, int day) {
     LocalMoment m;
     m.year = year;
@@ -312,7 +313,7 @@ TEST(LogLine, TodayTextFromTheServicesReadsBackAsADateHeader) {
     EXPECT_EQ(headerWeekday(header), c.weekday);
     EXPECT_EQ(headerDate(header), c.date);
   }
-  resetMailerLogServices();
+  resetHostLocalClock();
 }
 
 }  // namespace

@@ -33,11 +33,14 @@ const Keys LeaveToMainMenu = {End, Enter};
 // From the configuration menu's first item to Store Configuration.
 const Keys StoreFromFirstItem = {Down, Down, Down, Enter};
 
+// The configuration menus' own state, as the main menu hands it to them.
+ConfigurationMenuState menuState;
+
 class ConfigurationMenuTest : public MenuScreenTest {
  protected:
   void SetUp() override {
     MenuScreenTest::SetUp();
-    resetConfigurationMenus();
+    menuState = ConfigurationMenuState{};
     testRun().settings.english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
@@ -46,7 +49,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   // Runs the configuration menu with the keys and expects it to return having read them all.
   static void runConfiguration(const Keys& keys) {
     scriptKeys(keys);
-    EXPECT_EQ(exitStatusOf([] { configurationMenu(testRun().settings, testRun().options); }), -1) << "the menu did not return";
+    EXPECT_EQ(exitStatusOf([] { configurationMenu(testRun().settings, testRun().options, menuState); }), -1) << "the menu did not return";
     EXPECT_EQ(scriptedKeysLeft(), 0u);
   }
 
@@ -127,7 +130,7 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
       runConfiguration(c.open + (typed ? c.entry : Keys{Esc}) + LeaveSubMenu + LeaveToMainMenu);
       EXPECT_EQ(c.field(testRun().settings), typed ? c.changed : before);
       EXPECT_FALSE(testRun().options.saveRequested) << "Main Menu stores nothing";
-      EXPECT_FALSE(configurationMenuState().settingsChanged) << "Main Menu clears the flag";
+      EXPECT_FALSE(menuState.settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
 }
@@ -169,7 +172,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    setOwnFileQuestion(ownFileStandIn);
+    menuState.namesOwnFile = ownFileStandIn;
     SystemSettings& s = testRun().settings;
     s.english = c.english;
     s.costsReportName = "Costs.KVX";
@@ -181,11 +184,11 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
-      runUntilWaiting(typing, [] { configurationMenu(testRun().settings, testRun().options); });
+      runUntilWaiting(typing, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
       EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
-      setOwnFileQuestion(ownFileStandIn);
+      menuState.namesOwnFile = ownFileStandIn;
       testRun().settings = before;
     }
     runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
@@ -193,7 +196,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
     EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
   }
-  setOwnFileQuestion(nullptr);
+  menuState.namesOwnFile = nullptr;
 }
 
 TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {
@@ -232,7 +235,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
     testRun().settings.english = english;
     // Miscellanea, System Name left with Esc, Return, Store Configuration; then no answer.
     runUntilWaiting(Keys{Down, Down, Enter, Enter, Esc} + LeaveSubMenu + Keys{Down, Enter},
-                    [] { configurationMenu(testRun().settings, testRun().options); });
+                    [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     std::string rule;
     for (int i = 0; i < 30; ++i) rule += "─";
     ExpectedScreen expected = desktop;
@@ -250,7 +253,7 @@ TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
   // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
   // menu still shows its English items); the question, drawn now, is Spanish.
   runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
-                  [] { configurationMenu(testRun().settings, testRun().options); });
+                  [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
 }
@@ -265,7 +268,7 @@ TEST_F(ConfigurationMenuTest, MainMenuAfterADialogAsksNothingAndStoresNothing) {
   testRun().options.saveRequested = true;
   runConfiguration(Keys{Enter, Enter} + textKeys("8\r") + LeaveSubMenu + LeaveToMainMenu);
   EXPECT_FALSE(testRun().options.saveRequested);
-  EXPECT_FALSE(configurationMenuState().settingsChanged);
+  EXPECT_FALSE(menuState.settingsChanged);
   EXPECT_EQ(testRun().settings.stepPrice, 8) << "the change is kept in memory";
 }
 
@@ -297,7 +300,7 @@ TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
     SCOPED_TRACE(c.name);
     SetUp();
     testRun().settings.english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options); });
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     EXPECT_TRUE(rowShows(c.titleRow, c.title));
     EXPECT_TRUE(rowShows(c.titleRow - 1, "K a v i x  v1.14"));
     EXPECT_EQ(cellChar(c.frameColumn, c.frameRow), 0xC9) << "the menu's corner";
@@ -347,7 +350,7 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English " : "Spanish ") << c.items[0]);
     SetUp();
     testRun().settings.english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options); });
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
@@ -355,22 +358,22 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
 TEST_F(ConfigurationMenuTest, ALanguageChangeShowsOnlyInMenusBuiltAfterIt) {
   // Miscellanea, the language flipped to Spanish.
   const Keys flip = {Down, Down, Enter, ch('e'), Enter, Esc};
-  runUntilWaiting(flip, [] { configurationMenu(testRun().settings, testRun().options); });
+  runUntilWaiting(flip, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(screenShows("m i s c e l l a n e o u s")) << "the open menu keeps its texts";
   EXPECT_TRUE(screenShows("    System Name   "));
 
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(testRun().settings, testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(screenShows(" Store Configuration ")) << "so does the configuration menu";
 
   SetUp();
   // System Files (one up from Miscellanea), built now: Spanish; and so is its dialog.
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(screenShows("f i c h e r o s - nombres"));
   EXPECT_TRUE(screenShows("  Informe Costes  "));
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(rowShows(10, " Informe de costes "));
 }
 
@@ -391,7 +394,7 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
     testRun().settings.english = c.english;
     setDirectVideo(testRun().settings, c.directVideo);
     // Miscellanea, the third item, the switch flipped and the dialog left; the menu shows again.
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(testRun().settings, testRun().options); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     EXPECT_EQ(testRun().settings.directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
@@ -411,7 +414,7 @@ TEST_F(ConfigurationMenuTest, ChoiceDialogShowsTheSwitchStateTexts) {
     SetUp();
     testRun().settings.english = c.english;
     setDirectVideo(testRun().settings, c.directVideo);
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(testRun().settings, testRun().options); });
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     EXPECT_TRUE(rowShows(10, " Video Bios "));
     EXPECT_EQ(screenRowText(13).substr(24, 5), cp437(std::string(c.shown) + "     ").substr(0, 5));
   }

@@ -37,12 +37,15 @@ std::string repeated(std::string_view utf8, int n) {
   return s;
 }
 
+// The configuration menus' own state, whose flag the editor sets, as the menus hand it over.
+ConfigurationMenuState menuState;
+
 // The overview for `tariffCount` tariffs in one language, both held in the settings it is handed
 // as the configuration menu's are.
 void showTariffs(std::uint8_t tariffCount, bool english) {
   testRun().settings.tariffCount = tariffCount;
   testRun().settings.english = english;
-  tariffDefinitionScreen(testRun().settings, testRun().options);
+  tariffDefinitionScreen(testRun().settings, testRun().options, menuState.settingsChanged);
 }
 
 struct Mask {
@@ -66,7 +69,7 @@ class TariffEditorTest : public MenuScreenTest {
  protected:
   void SetUp() override {
     MenuScreenTest::SetUp();
-    resetConfigurationMenus();
+    menuState = ConfigurationMenuState{};
     testRun().settings.english = true;
     fillDayNames(testRun().options, true);
     drawShadedDesktop();
@@ -204,7 +207,7 @@ TEST_F(TariffEditorTest, WeekdayListShowsTheDriversDayNames) {
     keyboardCursor().forceMono = c.mono;
     // The start-up language is kept even though the settings now say English.
     fillDayNames(testRun().options, false);
-    runUntilWaiting({}, [] { dayListPopup(testRun().settings, testRun().options, 2); });
+    runUntilWaiting({}, [] { dayListPopup(testRun().settings, testRun().options, 2, menuState.settingsChanged); });
     ExpectedScreen e = desktop;
     e.text(34, 11, "┌" + repeated("─", 14) + "┐", c.attr)
         .text(34, 19, "└" + repeated("─", 14) + "┘", c.attr)
@@ -228,7 +231,7 @@ TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
   // Bits 128 and 1 of the first byte (indexes 1 and 8), 8 of the second (13), 1 of the third
   // (24): the hours they price, 01, 08, 13 and 00.
   setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
-  runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 2, 3); });
+  runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 2, 3, menuState.settingsChanged); });
   EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 1, 8, 13}, 1, 0x5F)));
 }
 
@@ -240,7 +243,7 @@ TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
     testRun().options.colourAllowed = mono;
     testRun().settings.english = false;
     setEntry(testRun().settings.tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
-    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 6); });
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 6, menuState.settingsChanged); });
     ExpectedScreen e = hourEditorScreen(6, {23}, 0, 0x70);  // index 23: bit 2 of the third byte
     e.text(SaveColumn, ButtonRow, "SALVAR", 0x0E);
     EXPECT_TRUE(screenIs(e));
@@ -284,7 +287,7 @@ TEST_F(TariffEditorTest, SavePacksTheMaskAndMarker) {
     setEntry(table.at(5, 2), {0x65, 0x43, 0x21, MarkerUsed});
     const TariffTable others = table;
     scriptKeys(c.keys);
-    hourGridEditor(testRun().settings, testRun().options, 4, 2);
+    hourGridEditor(testRun().settings, testRun().options, 4, 2, menuState.settingsChanged);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(table.at(4, 2), c.after);
     for (int t = 1; t <= 9; ++t)
@@ -318,10 +321,10 @@ TEST_F(TariffEditorTest, EscapeAndEscLeaveTheTableButAFlipCountsAsAChange) {
     SetUp();
     setEntry(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     scriptKeys(c.keys);
-    hourGridEditor(testRun().settings, testRun().options, 1, 1);
+    hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
-    EXPECT_EQ(configurationMenuState().settingsChanged, c.changed);
+    EXPECT_EQ(menuState.settingsChanged, c.changed);
     EXPECT_TRUE(screenIs(desktop));
   }
 }
@@ -340,31 +343,31 @@ TEST_F(TariffEditorTest, TheCurrentCellIsShownInTheCurrentColourAndGivenBackAfte
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeCurrent);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
+    runUntilWaiting({Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter) << "ESCAPE in its starting colour";
     EXPECT_EQ(cellAttr(18, 14), c.hourCurrent) << "00 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right, Enter}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
+    runUntilWaiting({Right, Enter}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellChar(18, 14), '*') << "00 flipped";
     EXPECT_EQ(cellAttr(18, 14), c.hourAfter) << "00 back in yellow";
     EXPECT_EQ(cellAttr(22, 14), c.hourCurrent) << "01 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
+    runUntilWaiting({Left}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonCurrent) << "SAVE current";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left, Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1); });
+    runUntilWaiting({Left, Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonAfter) << "SAVE back in white";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.buttonCurrent) << "ESCAPE current as a button";
   }
@@ -400,7 +403,7 @@ TEST_F(TariffEditorTest, AFlipLeftByEscapeStillAsksToSave) {
   // and the overview, Return, Store Configuration: the question comes, and "n" answers it.
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Enter, Left, Left, Enter, Esc, Esc, ch('r'),
               Down, Down, Down, Enter, ch('n')});
-  configurationMenu(testRun().settings, testRun().options);
+  configurationMenu(testRun().settings, testRun().options, menuState);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_FALSE(testRun().options.saveRequested);
   expectMask(testRun().settings.tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
@@ -411,7 +414,7 @@ TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
   testRun().settings.tariffCount = 1;
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Right, Esc, Esc, Esc, ch('r'), Down, Down,
               Down, Enter});
-  configurationMenu(testRun().settings, testRun().options);
+  configurationMenu(testRun().settings, testRun().options, menuState);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
   EXPECT_TRUE(testRun().options.saveRequested) << "stored without a question";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/destination_list.h"
+#include "platform/host/environment.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/program_exit.h"
 #include "support/program_run.h"
@@ -37,8 +38,8 @@ LocalMoment at(int year, int month, int day, int hour = 12, int minute = 0, int 
 
 class ServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetMailerLogServices(); }
-  void TearDown() override { resetMailerLogServices(); }
+  void SetUp() override { resetHostLocalClock(); }
+  void TearDown() override { resetHostLocalClock(); }
 
   // The stamp the scan gets for a call's date/time text under a date header of `weekday`.
   static std::int32_t stampOf(std::string_view text, int weekday) {

@@ -5,16 +5,15 @@
 
 #include "driver/command_line.h"
 #include "driver/program_driver.h"
-#include "logscan/call_exports.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "logscan/scan_history.h"
-#include "menus/configuration_menu.h"
 #include "platform/pc/bios.h"
 #include "platform/host/byte_keys.h"
 #include "platform/pc/console.h"
 #include "platform/pc/ctrl_break.h"
 #include "platform/pc/display.h"
+#include "platform/host/environment.h"
 #include "platform/host/host.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
@@ -24,9 +23,6 @@
 #include "records/run_record.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
-#include "reports/call_export.h"
-#include "reports/monthly_bill.h"
-#include "reports/monthly_page.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -52,23 +48,15 @@ inline void resetWholeProgram() {
   resetCtrlBreak();
   resetByteKeys();
   resetEndNotes();
+  resetHostLocalClock();
   scriptKeys({});
   // screen/
   resetScreenToolkit();
   resetKeyboardCursor();
   // records/: the run's settings, options, destination list, arguments and handler
   testRun() = RunRecord{};
-  // services/
-  resetMailerLogServices();
   // reports/
   resetReportOutputs();
-  resetCallExport();
-  resetMonthlyBill();
-  resetMonthlyPage();
-  // logscan/
-  resetCallExports();
-  // menus/
-  resetConfigurationMenus();
 }
 
 }  // namespace kavix::testsupport

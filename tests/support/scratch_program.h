@@ -32,7 +32,7 @@ class ScratchProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     resetProgramState();
-    resetMailerLogServices();
+    setFixedNow(std::nullopt);
   }
 
   // The keys of a text, one a character.
