@@ -36,10 +36,6 @@ namespace kavix {
 
 namespace {
 
-// The run the configuration menus ask about when a name is typed in System Files (set before
-// the main menu runs): their question is a plain function of the name (menus/configuration_menu.h).
-const RunRecord* ownFilesRun = nullptr;
-
 constexpr std::uint8_t ShadeChar = 177;  // ▒
 constexpr std::uint8_t ColourDesktop = makeAttr(Green, Cyan);
 constexpr std::uint8_t MonoDesktop = PlainAttr;
@@ -129,8 +125,6 @@ void appendScanStartLines(const RunOptions& r) {
                 "\r\n----------  " + todayDateText() + ", Kavix v" + KavixVersion + " processing log file.");
   if (r.automaticMode) appendLogLine(r.mailerLogName, "- " + timeOfDayText() + "  Working in automatic mode..");
 }
-
-bool namesOwnFileOfRun(std::string_view name) { return ownFilesRun && namesOwnFile(*ownFilesRun, name); }
 
 }  // namespace
 
@@ -289,8 +283,7 @@ void runCycle(RunRecord& run) {
   if (!r.automaticMode) {
     console().checkBreak = false;
     // System Files refuses a name of the program's own files when it is typed.
-    ownFilesRun = &run;
-    mainMenu(run.settings, r, namesOwnFileOfRun);
+    mainMenu(run.settings, r, [&run](std::string_view name) { return namesOwnFile(run, name); });
     console().checkBreak = true;
     saveRect(FullScreen, desktop);
   } else {
