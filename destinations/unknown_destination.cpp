@@ -14,6 +14,7 @@
 #include "platform/pc/bios.h"
 #include "platform/host/clock.h"
 #include "platform/pc/console.h"
+#include "platform/pc/display.h"
 #include "platform/pc/video_memory.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -131,12 +132,17 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, Destina
   if (destinationListFull(list)) return 0;
 
   ConsoleGuard guard(KeepWindow | KeepCursorPosition);
+  // An unattended scan with nothing that shows the screen (cron, a pipe) asks once per call to
+  // an unknown system, and the warning would be drawn and taken away again before anyone could
+  // see it: it is left undrawn, and the console is left as the drawn warning leaves it (the
+  // cursor hidden and shown again, the report's colours).
+  const bool drawn = !(run.automaticMode && currentDisplay() == nullptr);
   // Fixed save areas: an unattended scan opens the warning once per call to an unknown system.
   std::uint8_t warningArea[(WarnBox.right - WarnBox.left + 1) * (WarnBox.bottom - WarnBox.top + 1) * 2];
-  saveRect(WarnBox, warningArea);
+  if (drawn) saveRect(WarnBox, warningArea);
   setWindow(FullScreen);
 
-  drawWarning(s, run, remoteName, remoteNode);
+  if (drawn) drawWarning(s, run, remoteName, remoteNode);
   int result = 0;
   if (waitForAnswer(run) == Answer::Yes) {
     std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
@@ -154,7 +160,7 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, Destina
     hideCursor();
   }
 
-  restoreRect(WarnBox, warningArea);
+  if (drawn) restoreRect(WarnBox, warningArea);
   // The report's colours, whatever the colour was before.
   textColor(run.reportTextColour);
   textBackground(run.reportBackground);

@@ -42,46 +42,76 @@ struct StopBits {
 constexpr std::size_t WindowSize = 256;
 
 // A window is `length` bytes at `window`, with `before` bytes of the line in front of it and
-// `after` bytes behind it (a search that reads 16 bytes at a time may read those too, never a
-// byte outside the line).
-using StopFinder = void (*)(const char* window, std::size_t length, std::size_t before, std::size_t after,
-                            StopBits& bits);
-
-void findStopsPlain(const char* window, std::size_t length, std::size_t, std::size_t, StopBits& bits) {
+// `after` bytes behind it (a search that reads 16 or 32 bytes at a time may read those too, never a
+// byte outside the line). A finder is a type whose `find(window, length, before, after, bits)`
+// gives the window's stop bits; the walk is made once per finder, with the finder's search
+// inlined into it.
+inline void findStopsPlain(const char* window, std::size_t length, std::size_t, std::size_t, StopBits& bits) {
   bits = {};
   for (std::size_t i = 0; i < length; ++i)
     if (stops[static_cast<unsigned char>(window[i])]) bits.words[i / 64] |= std::uint64_t{1} << (i % 64);
 }
 
+struct PlainFinder {
+  static void find(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
+    findStopsPlain(window, length, before, after, bits);
+  }
+};
+
 #if KAVIX_LINE_FORM_X86
-// 16 bytes at a time: `Chunk::stops(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
-// `next` being the 16 bytes one place further on (a zero byte after the line's last). The last
-// bytes of a window are read as the line's last 16 bytes, and the bits of those already seen are
-// shifted out. "+" and "~" are noted, not stopped at.
+// Chunks of Chunk::Width bytes (16 or 32) at a time: `Chunk::stops(at, nextInLine, marks)` gives
+// the stop bits of the chunk at `at` (`nextInLine`: the byte after it is part of the line, else
+// a zero byte is taken for it) and notes "+" and "~" in `marks` instead of stopping at them. The
+// last bytes of a window are read as the line's last chunk, and the bits of those already seen
+// are shifted out. Pre: length + before >= Chunk::Width.
 template <typename Chunk>
+__attribute__((always_inline)) inline void findStopsByChunks(const char* window, std::size_t length,
+                                                             std::size_t after, StopBits& bits) {
+  constexpr std::size_t Width = Chunk::Width;
+  bits = {};
+  const char* const end = window + length + after;
+  typename Chunk::Marks marks{};
+  for (std::size_t base = 0; base < length; base += Width) {
+    const std::size_t seen = length - base >= Width ? 0 : Width - (length - base);
+    const char* const at = window + base - seen;
+    const std::uint64_t mask = Chunk::stops(at, at + Width < end, marks) >> seen;
+    bits.words[base / 64] |= mask << (base % 64);
+  }
+  Chunk::note(marks, bits);
+}
+
+// 16 bytes at a time: `Stops::of(bytes, next)` gives the stop bits of the 16 bytes `bytes`,
+// `next` being the 16 bytes one place further on.
+template <typename Stops>
+struct By16 {
+  static constexpr std::size_t Width = 16;
+  struct Marks {
+    __m128i plus;
+    __m128i tilde;
+  };
+  __attribute__((always_inline)) static std::uint64_t stops(const char* at, bool nextInLine, Marks& marks) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next =
+        nextInLine ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)) : _mm_srli_si128(bytes, 1);
+    marks.plus = _mm_or_si128(marks.plus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
+    marks.tilde = _mm_or_si128(marks.tilde, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
+    return Stops::of(bytes, next);
+  }
+  __attribute__((always_inline)) static void note(const Marks& marks, StopBits& bits) {
+    bits.plus = _mm_movemask_epi8(marks.plus) != 0;
+    bits.tilde = _mm_movemask_epi8(marks.tilde) != 0;
+  }
+};
+
+// A window with fewer than 16 bytes up to its end is searched a byte at a time.
+template <typename Stops>
 __attribute__((always_inline)) inline void findStopsBy16(const char* window, std::size_t length, std::size_t before,
                                                          std::size_t after, StopBits& bits) {
   if (length + before < 16) {
     findStopsPlain(window, length, before, after, bits);
     return;
   }
-  bits = {};
-  const char* const end = window + length + after;
-  __m128i plus = _mm_setzero_si128();
-  __m128i tilde = _mm_setzero_si128();
-  for (std::size_t base = 0; base < length; base += 16) {
-    const std::size_t seen = length - base >= 16 ? 0 : 16 - (length - base);
-    const char* const at = window + base - seen;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i next =
-        at + 16 < end ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)) : _mm_srli_si128(bytes, 1);
-    plus = _mm_or_si128(plus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
-    tilde = _mm_or_si128(tilde, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
-    const std::uint64_t mask = Chunk::stops(bytes, next) >> seen;
-    bits.words[base / 64] |= mask << (base % 64);
-  }
-  bits.plus = _mm_movemask_epi8(plus) != 0;
-  bits.tilde = _mm_movemask_epi8(tilde) != 0;
+  findStopsByChunks<By16<Stops>>(window, length, after, bits);
 }
 
 // SSE2: one comparison per stop byte but "+" and "~" (written out, so that every constant is made
@@ -93,15 +123,17 @@ inline unsigned compareEachStop(__m128i bytes, std::index_sequence<I...>) {
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
-struct Sse2Chunk {
-  static unsigned stops(__m128i bytes, __m128i) {
+struct Sse2Stops {
+  static unsigned of(__m128i bytes, __m128i) {
     return compareEachStop(bytes, std::make_index_sequence<VectorStopBytes.size()>());
   }
 };
 
-void findStopsSse2(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
-  findStopsBy16<Sse2Chunk>(window, length, before, after, bits);
-}
+struct Sse2Finder {
+  static void find(const char* window, std::size_t length, std::size_t before, std::size_t after, StopBits& bits) {
+    findStopsBy16<Sse2Stops>(window, length, before, after, bits);
+  }
+};
 
 // SSSE3: bytes looked up by their two halves (4 bits each) in tables of 16 entries, 16 bytes at a
 // time. A table entry is a set of buckets (one bit each); a byte is in a bucket when the entries
@@ -168,41 +200,71 @@ __attribute__((target("ssse3"))) inline __m128i bucketsOf(__m128i bytes, const H
   return _mm_and_si128(_mm_shuffle_epi8(lowTable, low), _mm_shuffle_epi8(highTable, high));
 }
 
-struct Ssse3Chunk {
-  __attribute__((target("ssse3"))) static unsigned stops(__m128i bytes, __m128i next) {
+struct Ssse3Stops {
+  __attribute__((target("ssse3"))) static unsigned of(__m128i bytes, __m128i next) {
     const __m128i pairs = _mm_and_si128(bucketsOf(bytes, firstTables), bucketsOf(next, secondTables));
     const __m128i any = _mm_or_si128(pairs, bucketsOf(bytes, punctuationTables));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128()))) ^ 0xFFFFu;
   }
 };
 
-__attribute__((target("ssse3"))) void findStopsSsse3(const char* window, std::size_t length, std::size_t before,
-                                                      std::size_t after, StopBits& bits) {
-  findStopsBy16<Ssse3Chunk>(window, length, before, after, bits);
-}
-#endif
-
-StopFinder finderFor(StopSearch how) {
-  switch (how) {
-#if KAVIX_LINE_FORM_X86
-    case StopSearch::Sse2: return findStopsSse2;
-    case StopSearch::Ssse3: return findStopsSsse3;
-#endif
-    default: return findStopsPlain;
+struct Ssse3Finder {
+  __attribute__((target("ssse3"))) static void find(const char* window, std::size_t length, std::size_t before,
+                                                    std::size_t after, StopBits& bits) {
+    findStopsBy16<Ssse3Stops>(window, length, before, after, bits);
   }
+};
+
+// AVX2: the buckets of SSSE3, 32 bytes at a time (the tables are the same in both halves of the
+// register, whose shuffles look up within their own half). A window with fewer than 32 bytes up
+// to its end is searched 16 bytes at a time.
+__attribute__((target("avx2"))) inline __m256i bucketsOf32(__m256i bytes, const HalfTables& tables) {
+  const __m256i half = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(bytes, half);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half);
+  const __m256i lowTable =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data())));
+  const __m256i highTable =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data())));
+  return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
 }
 
-StopSearch bestSearch() {
-#if KAVIX_LINE_FORM_X86
-  if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
-  return StopSearch::Sse2;
-#else
-  return StopSearch::Plain;
+struct Avx2Chunk {
+  static constexpr std::size_t Width = 32;
+  struct Marks {
+    __m256i plus;
+    __m256i tilde;
+  };
+  __attribute__((target("avx2"))) static std::uint64_t stops(const char* at, bool nextInLine, Marks& marks) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    // At the line's end: shifted down across the two halves, a zero after the last byte.
+    const __m256i next = nextInLine ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1))
+                                    : _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, 1);
+    marks.plus = _mm256_or_si256(marks.plus, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')));
+    marks.tilde = _mm256_or_si256(marks.tilde, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('~')));
+    const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
+    const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
+    const auto none =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
+    return static_cast<std::uint32_t>(~none);
+  }
+  __attribute__((target("avx2"))) static void note(const Marks& marks, StopBits& bits) {
+    bits.plus = _mm256_movemask_epi8(marks.plus) != 0;
+    bits.tilde = _mm256_movemask_epi8(marks.tilde) != 0;
+  }
+};
+
+struct Avx2Finder {
+  __attribute__((target("avx2"))) static void find(const char* window, std::size_t length, std::size_t before,
+                                                   std::size_t after, StopBits& bits) {
+    if (length + before < 32) {
+      findStopsBy16<Ssse3Stops>(window, length, before, after, bits);
+      return;
+    }
+    findStopsByChunks<Avx2Chunk>(window, length, after, bits);
+  }
+};
 #endif
-}
-
-const StopSearch theBestSearch = bestSearch();
-const StopFinder theBestFinder = finderFor(theBestSearch);
 
 // The keyword stands at index i of the n bytes at p.
 template <std::size_t N>
@@ -213,26 +275,39 @@ bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)
 // The 1-based place of index i.
 int placeOf(std::size_t i) { return static_cast<int>(i) + 1; }
 
-LineForm classify(std::string_view line, StopFinder findStops) {
+constexpr std::uint32_t bit(LineKind kind) { return static_cast<std::uint32_t>(kind); }
+// Every bit a kind uses.
+constexpr std::uint32_t AllKinds = (bit(LineKind::Skipped) << 1) - 1;
+
+template <typename Finder>
+LineForm classify(std::string_view line) {
   LineForm f;
   f.line = line;
   const char* p = line.data();
   const std::size_t n = line.size();
 
-  // Keywords whose presence alone counts.
-  bool dashes = false, plus = false, errorlevel = false, failureWord = false, tilde = false, query = false;
-  bool spaceTo = false, spaceFrom = false, cps = false, effic = false, aka = false, sysop = false;
-  bool usingWord = false, unable = false, kavix = false;
+  // Keywords whose presence alone counts, one bit each in `has`: those that are a kind by
+  // themselves on the bit of that kind, the others on bits no kind uses.
+  constexpr std::uint32_t Dashes = bit(LineKind::DateHeader), Plus = bit(LineKind::Plus),
+                          Tilde = bit(LineKind::DetailStart), Unable = bit(LineKind::Unable),
+                          Query = bit(LineKind::Query), Effic = bit(LineKind::Efficiency), Aka = bit(LineKind::Aka),
+                          Sysop = bit(LineKind::Sysop), Using = bit(LineKind::Using);
+  constexpr std::uint32_t Errorlevel = 1u << 26, FailureWord = 1u << 27, SpaceTo = 1u << 28, SpaceFrom = 1u << 29,
+                          Cps = 1u << 30, Kavix = 1u << 31;
+  static_assert(((Errorlevel | FailureWord | SpaceTo | SpaceFrom | Cps | Kavix) & AllKinds) == 0);
+  std::uint32_t has = 0;
+  auto seen = [&has](std::uint32_t keyword) { return (has & keyword) != 0; };
+  auto note = [&has](std::uint32_t keyword, bool yes) { has |= keyword & (0u - static_cast<std::uint32_t>(yes)); };
 
   auto examine = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(p[i]);
     const bool afterSpace = i > 0 && p[i - 1] == ' ';
     switch (c) {
       case '-':
-        if (!dashes) dashes = standsAt(p, n, i, "-----");
+        if (!seen(Dashes)) note(Dashes, standsAt(p, n, i, "-----"));
         break;
       case '+':
-        plus = true;
+        has |= Plus;
         break;
       case ',':
         // The commas after a keyword first: the comma of this very keyword is not after it.
@@ -243,13 +318,13 @@ LineForm classify(std::string_view line, StopFinder findStops) {
         if (f.commaSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.commaSpace = placeOf(i);
         if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b' && i + 1 < n && p[i + 1] == ' ')
           f.bytesComma = placeOf(i - 1);
-        if (!kavix) kavix = standsAt(p, n, i, ", Kavix v");
+        if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
         break;
       case '~':
-        tilde = true;
+        has |= Tilde;
         break;
       case '?':
-        if (!query) query = i + 1 < n && p[i + 1] == ' ';
+        if (!seen(Query)) note(Query, i + 1 < n && p[i + 1] == ' ');
         break;
       case ';':
         if (f.semicolonSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.semicolonSpace = placeOf(i);
@@ -265,48 +340,48 @@ LineForm classify(std::string_view line, StopFinder findStops) {
         break;
       case 'C':
         if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
-        if (!failureWord) failureWord = standsAt(p, n, i, "Carrier lost");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
         if (standsAt(p, n, i, "CPS")) {
-          cps = true;
+          has |= Cps;
           if (afterSpace && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
         }
         if (afterSpace && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
         break;
       case 'S':
         if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
-        if (!sysop) sysop = standsAt(p, n, i, "SysOp");
-        if (!failureWord)
-          failureWord = standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error");
+        if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
+        if (!seen(FailureWord))
+          note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
         break;
       case 'R':
         if (f.received == 0 && standsAt(p, n, i, "Rcvd")) f.received = placeOf(i);
         break;
       case 'T':
         if (standsAt(p, n, i, "To")) {
-          if (afterSpace) spaceTo = true;
+          if (afterSpace) has |= SpaceTo;
           if (f.toSpace == 0 && i + 2 < n && p[i + 2] == ' ') f.toSpace = placeOf(i);
         }
-        if (!failureWord) failureWord = standsAt(p, n, i, "Too much garbage");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Too much garbage"));
         break;
       case 'F':
-        if (afterSpace && !spaceFrom) spaceFrom = standsAt(p, n, i, "From");
-        if (!failureWord) failureWord = standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout");
+        if (afterSpace && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
         break;
       case 'N':
-        if (!failureWord) failureWord = standsAt(p, n, i, "No response");
+        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "No response"));
         break;
       case 'U':
-        if (!unable && standsAt(p, n, i, "Unable")) unable = failureWord = true;
-        if (!usingWord) usingWord = standsAt(p, n, i, "Using");
+        if (!seen(Unable) && standsAt(p, n, i, "Unable")) has |= Unable | FailureWord;
+        if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
         break;
       case 'E':
-        if (!effic) effic = standsAt(p, n, i, "Effic");
+        if (!seen(Effic)) note(Effic, standsAt(p, n, i, "Effic"));
         break;
       case 'A':
-        if (!aka) aka = standsAt(p, n, i, "AKA");
+        if (!seen(Aka)) note(Aka, standsAt(p, n, i, "AKA"));
         break;
       case 'v':
-        if (!errorlevel && i >= 7) errorlevel = standsAt(p, n, i - 7, "errorlevel");
+        if (!seen(Errorlevel) && i >= 7) note(Errorlevel, standsAt(p, n, i - 7, "errorlevel"));
         break;
       default:
         break;
@@ -315,9 +390,9 @@ LineForm classify(std::string_view line, StopFinder findStops) {
   StopBits bits;
   for (std::size_t start = 0; start < n; start += WindowSize) {
     const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
-    findStops(p + start, length, start, n - start - length, bits);
-    plus = plus || bits.plus;
-    tilde = tilde || bits.tilde;
+    Finder::find(p + start, length, start, n - start - length, bits);
+    if (bits.plus) has |= Plus;
+    if (bits.tilde) has |= Tilde;
     for (std::size_t w = 0; w < bits.words.size(); ++w)
       for (std::uint64_t word = bits.words[w]; word != 0; word &= word - 1)
         examine(start + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
@@ -326,43 +401,56 @@ LineForm classify(std::string_view line, StopFinder findStops) {
   const char first = n > 0 ? p[0] : '\0';
   const bool statusSpace = n > 1 && p[1] == ' ';
   const bool calling = f.calling != 0;
-  std::uint32_t k = 0;
-  auto set = [&k](LineKind kind, bool yes) {
-    if (yes) k |= static_cast<std::uint32_t>(kind);
-  };
-  set(LineKind::DateHeader, dashes);
-  set(LineKind::OwnHeader,
-      dashes && kavix && line.starts_with("----------  ") && line.ends_with(" processing log file."));
+  const bool plus = seen(Plus), spaceTo = seen(SpaceTo), spaceFrom = seen(SpaceFrom);
+  // The kinds that are a keyword's presence alone, then the others.
+  std::uint32_t k = has & (Dashes | Plus | Tilde | Unable | Query | Effic | Aka | Sysop | Using);
+  auto set = [&k](LineKind kind, bool yes) { k |= bit(kind) & (0u - static_cast<std::uint32_t>(yes)); };
+  set(LineKind::OwnHeader, (has & (Dashes | Kavix)) == (Dashes | Kavix) && line.starts_with("----------  ") &&
+                               line.ends_with(" processing log file."));
   set(LineKind::CallStart, calling);
-  set(LineKind::Plus, plus);
-  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !errorlevel);
+  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !seen(Errorlevel));
   set(LineKind::ShortPlus, plus && !calling && n <= 12);
-  set(LineKind::Failure, (first == '!' && statusSpace) || failureWord);
-  set(LineKind::DetailStart, tilde);
-  set(LineKind::Unable, unable);
+  set(LineKind::Failure, (first == '!' && statusSpace) || seen(FailureWord));
   set(LineKind::SummaryTo, first == '$' && statusSpace && spaceTo);
   set(LineKind::BlockSummaryTo, first == '$' && spaceTo && !calling);
   set(LineKind::SummaryFrom, first == '$' && statusSpace && spaceFrom);
   set(LineKind::BlockSummaryFrom, first == '$' && spaceFrom);
   set(LineKind::Progress, first == '+' && statusSpace);
-  set(LineKind::Query, query);
   const bool transfer = first == '*';
   set(LineKind::Transfer, transfer);
   set(LineKind::SentTransfer, transfer && f.sent != 0);
   set(LineKind::ReceivedTransfer, transfer && f.received != 0);
-  set(LineKind::CpsForm, transfer && cps);
-  set(LineKind::Efficiency, effic);
-  set(LineKind::Aka, aka);
-  set(LineKind::Sysop, sysop);
-  set(LineKind::Using, usingWord);
+  set(LineKind::CpsForm, transfer && seen(Cps));
   set(LineKind::Skipped, n == 0 || first == '=');
   f.kinds = k;
   return f;
 }
 
+// The walk, once per finder, each with everything it calls inlined (and so compiled for the
+// finder's instruction set). Which one runs is chosen per line from the processor's features,
+// which the compiler's run-time library reads at start-up.
+__attribute__((flatten)) LineForm classifyPlain(std::string_view line) { return classify<PlainFinder>(line); }
+#if KAVIX_LINE_FORM_X86
+__attribute__((flatten)) LineForm classifySse2(std::string_view line) { return classify<Sse2Finder>(line); }
+__attribute__((target("ssse3"), flatten)) LineForm classifySsse3(std::string_view line) {
+  return classify<Ssse3Finder>(line);
+}
+__attribute__((target("avx2"), flatten)) LineForm classifyAvx2(std::string_view line) {
+  return classify<Avx2Finder>(line);
+}
+#endif
+
 }  // namespace
 
-StopSearch bestStopSearch() { return theBestSearch; }
+StopSearch bestStopSearch() {
+#if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("avx2")) return StopSearch::Avx2;
+  if (__builtin_cpu_supports("ssse3")) return StopSearch::Ssse3;
+  return StopSearch::Sse2;
+#else
+  return StopSearch::Plain;
+#endif
+}
 
 bool stopSearchAvailable(StopSearch how) {
   switch (how) {
@@ -370,15 +458,32 @@ bool stopSearchAvailable(StopSearch how) {
 #if KAVIX_LINE_FORM_X86
     case StopSearch::Sse2: return true;
     case StopSearch::Ssse3: return __builtin_cpu_supports("ssse3");
+    case StopSearch::Avx2: return __builtin_cpu_supports("avx2");
 #endif
     default: return false;
   }
 }
 
-LineForm classifyLine(std::string_view line) { return classify(line, theBestFinder); }
+LineForm classifyLine(std::string_view line) {
+#if KAVIX_LINE_FORM_X86
+  if (__builtin_cpu_supports("avx2")) return classifyAvx2(line);
+  if (__builtin_cpu_supports("ssse3")) return classifySsse3(line);
+  return classifySse2(line);
+#else
+  return classifyPlain(line);
+#endif
+}
 
 LineForm classifyLine(std::string_view line, StopSearch how) {
-  return classify(line, stopSearchAvailable(how) ? finderFor(how) : findStopsPlain);
+  if (!stopSearchAvailable(how)) return classifyPlain(line);
+  switch (how) {
+#if KAVIX_LINE_FORM_X86
+    case StopSearch::Sse2: return classifySse2(line);
+    case StopSearch::Ssse3: return classifySsse3(line);
+    case StopSearch::Avx2: return classifyAvx2(line);
+#endif
+    default: return classifyPlain(line);
+  }
 }
 
 std::string_view LineForm::commaName() const {

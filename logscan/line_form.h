@@ -5,7 +5,7 @@
 // test or a search of its own, run one after the other on the same line. classifyLine gives the
 // same answers from one walk over the line. First the places where a keyword of the grammar can
 // stand are found: the bytes a keyword begins with (or, for the keywords that begin with a space
-// or a small letter, a byte it is keyed on further in), 16 bytes at a time with the processor's
+// or a small letter, a byte it is keyed on further in), 16 or 32 bytes at a time with the processor's
 // vector instructions where it has them, and there by the first two bytes of a keyword, so that
 // the capitals of names and paths are passed over. Then at each such place the keywords that can
 // stand there are compared, and the first place of each keyword met is kept. The kinds follow
@@ -135,10 +135,10 @@ struct LineForm {
 // The line's kinds and the places of its fields, in one walk over its bytes.
 LineForm classifyLine(std::string_view line);
 
-// How the walk finds the bytes at which it compares: a byte at a time, or 16 at a time with the
-// processor's vector instructions (SSE2, or SSSE3 where the processor has it). All give the same
-// LineForm; classifyLine uses the fastest the processor offers.
-enum class StopSearch { Plain, Sse2, Ssse3 };
+// How the walk finds the bytes at which it compares: a byte at a time, 16 at a time with the
+// processor's vector instructions (SSE2, or SSSE3 where the processor has it), or 32 at a time
+// (AVX2). All give the same LineForm; classifyLine uses the fastest the processor offers.
+enum class StopSearch { Plain, Sse2, Ssse3, Avx2 };
 StopSearch bestStopSearch();
 bool stopSearchAvailable(StopSearch how);
 // classifyLine with the given search (Plain when this processor lacks it).

@@ -45,12 +45,11 @@ TariffDayEntry packTariffDay(const HourGrid& grid, int weekday) {
 int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour) {
   if (!validWeekday(weekday) || !validHour(hour)) return NoTariff;
   if (tariffCount > MaxTariffs) tariffCount = MaxTariffs;
+  // The hour's flag read straight from each tariff's mask (what expandTariffDay would set in a
+  // grid for it): priced once per costed call and per tariff on the monthly page.
   int tariff = NoTariff;
-  HourGrid grid;
-  for (int t = 1; t <= tariffCount; ++t) {
-    expandTariffDay(grid, table.at(t, weekday), weekday);
-    if (grid.at(hour, weekday)) tariff = t;
-  }
+  for (int t = 1; t <= tariffCount; ++t)
+    if ((table.at(t, weekday).hourMask[maskByte(hour)] & maskBit(hour)) != 0) tariff = t;
   return tariff;
 }
 

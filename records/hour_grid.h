@@ -36,8 +36,8 @@ TariffDayEntry packTariffDay(const HourGrid& grid, int weekday);
 
 // The tariff of a call on `weekday` in `hour`: of tariffs 1..tariffCount (a count above 9 is
 // taken as 9), the highest-numbered whose mask covers the hour on that weekday; NoTariff when
-// none does, or when the weekday or hour is outside its range. The masks are expanded afresh
-// for every question (into a grid of its own).
+// none does, or when the weekday or hour is outside its range. The masks are read afresh for
+// every question.
 [[nodiscard]] int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour);
 
 }  // namespace kavix

@@ -43,41 +43,83 @@ int tableSlot(const DestinationList& list, std::uint8_t destination) {
   return destination >= 1 && destination <= list.count ? destination : 0;
 }
 
-// A history file's transfer records, read one slot at a time through a fixed buffer.
+// The fields of a transfer record's 45 characters, read where they lie.
+std::uint8_t recordDestination(std::string_view record) { return static_cast<std::uint8_t>(record[0]); }
+bool recordSent(std::string_view record) { return record[1] == '>'; }
+std::string_view recordFileName(std::string_view record) { return record.substr(2, 12); }
+std::string_view recordDateTime(std::string_view record) { return record.substr(14, 15); }
+std::string_view recordBytes(std::string_view record) { return record.substr(29, 8); }
+std::string_view recordCps(std::string_view record) { return record.substr(37, 8); }
+
+bool isTransferSlot(const char* slot) { return static_cast<std::uint8_t>(slot[0]) == HistoryTextSize; }
+
+// A history file's transfer records, read through a fixed buffer and handed out where they lie.
 class HistoryStream {
  public:
   explicit HistoryStream(const char* name) {
     file_.open(name, DosFile::Mode::Read);
     // Slot 1 is the resume record.
-    std::size_t skipped = 0;
-    while (skipped < static_cast<std::size_t>(HistorySlotSize) && fill()) {
-      const std::size_t take = std::min(filled_ - position_, HistorySlotSize - skipped);
-      position_ += take;
-      skipped += take;
+    char resume[HistorySlotSize];
+    (void)nextSlot(resume);
+  }
+
+  // The next record's 45 characters (valid until the next call); false at the end (a torn slot
+  // at the end is left out).
+  bool next(std::string_view& record) {
+    for (;;) {
+      const char* slot = nextSlot(slot_);
+      if (slot == nullptr) return false;
+      if (!isTransferSlot(slot)) continue;
+      record = std::string_view(slot + 1, HistoryTextSize);
+      return true;
     }
   }
 
-  // The next record; false at the end (a torn slot at the end is left out).
-  bool next(TransferListEntry& entry) {
-    for (;;) {
-      char slot[HistorySlotSize];
-      std::size_t got = 0;
-      while (got < sizeof slot && fill()) {
-        const std::size_t take = std::min(filled_ - position_, sizeof slot - got);
-        std::memcpy(slot + got, buffer_ + position_, take);
-        position_ += take;
-        got += take;
+  // The last record of the file (a torn slot at the end left out), searched from the end, and
+  // the stream left at the end; false when the file holds none. Pre: nothing read past slot 1.
+  bool last(std::string_view& record) {
+    const long slots = file_.size() / HistorySlotSize;
+    // Blocks of whole slots from the end backwards, down to slot 2.
+    constexpr long BlockSlots = static_cast<long>(sizeof buffer_) / HistorySlotSize;
+    for (long end = slots; end > 1;) {
+      const long start = std::max(1L, end - BlockSlots);
+      file_.seek(start * HistorySlotSize, SEEK_SET);
+      const std::size_t length = static_cast<std::size_t>(end - start) * HistorySlotSize;
+      file_.readExact(buffer_, length);
+      position_ = filled_ = length;
+      for (std::size_t at = length; at > 0; at -= HistorySlotSize) {
+        const char* slot = buffer_ + at - HistorySlotSize;
+        if (isTransferSlot(slot)) {
+          record = std::string_view(slot + 1, HistoryTextSize);
+          return true;
+        }
       }
-      if (got < sizeof slot) return false;
-      if (static_cast<std::uint8_t>(slot[0]) != HistoryTextSize) continue;
-      entry = parseTransferRecord(std::string_view(slot + 1, HistoryTextSize));
-      return true;
+      end = start;
     }
+    return false;
   }
 
   void close() { file_.close(); }
 
  private:
+  // The next whole slot: in the buffer where it lies whole there, else gathered into `gather`;
+  // nullptr at the end of the file (a torn slot at the end is left out).
+  const char* nextSlot(char* gather) {
+    if (filled_ - position_ >= static_cast<std::size_t>(HistorySlotSize)) {
+      const char* slot = buffer_ + position_;
+      position_ += HistorySlotSize;
+      return slot;
+    }
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(HistorySlotSize) && fill()) {
+      const std::size_t take = std::min(filled_ - position_, HistorySlotSize - got);
+      std::memcpy(gather + got, buffer_ + position_, take);
+      position_ += take;
+      got += take;
+    }
+    return got == static_cast<std::size_t>(HistorySlotSize) ? gather : nullptr;
+  }
+
   // Some bytes are waiting in the buffer; false at the end of the file.
   bool fill() {
     if (position_ < filled_) return true;
@@ -87,7 +129,8 @@ class HistoryStream {
   }
 
   DosFile file_;
-  char buffer_[HistorySlotSize * 64];
+  char buffer_[HistorySlotSize * 1024];
+  char slot_[HistorySlotSize];
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
 };
@@ -106,38 +149,87 @@ struct RecordSums {
   std::int64_t cpsBytes[DestinationSlotCount] = {};
   long records[DestinationSlotCount] = {};
 
-  void add(const TransferListEntry& entry, const DestinationList& list) {
-    const int d = tableSlot(list, entry.destination);
-    const std::int64_t bytes = parseDecimal(trimmed(entry.bytes));
-    const std::int32_t cps = parseDecimal(trimmed(entry.cps));
-    (entry.sent ? sent : received)[d] += bytes;
+  // `d`: the record's slot in the tables (tableSlot).
+  void add(int d, bool sentRecord, std::int64_t bytes, std::int32_t cps) {
+    (sentRecord ? sent : received)[d] += bytes;
     if (cps != 0) {
       bytesTimesCps[d] += static_cast<double>(bytes) * cps;
       cpsBytes[d] += bytes;
     }
     ++records[d];
   }
-
-  static std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-  }
 };
+
+// A record's date/time as the lists show it (shownDateTime), written into `out`.
+void writeShownDateTime(TextWriter& out, std::string_view dateTime) {
+  // "5 Mar  10:00:05": the day's digit, a space, the month, two spaces.
+  const std::string_view d = dateTime;
+  if (d.size() != 15 || d[0] < '0' || d[0] > '9' || d[1] != ' ' || d[5] != ' ' || d[6] != ' ') {
+    writeText(out, d);
+    return;
+  }
+  writeText(out, "0");
+  writeText(out, d.substr(0, 5));
+  writeText(out, d.substr(6));
+}
+
+// The system column of every destination number a record can hold: the list's name, or "(not in
+// the list)" for a number the list has no entry for; cut and padded to the column's width.
+class SystemColumn {
+ public:
+  SystemColumn(const DestinationList& list, const Texts& t) {
+    for (int d = 0; d < 256; ++d) {
+      const std::string_view name =
+          d >= 1 && d <= list.count ? std::string_view(list.names[d]) : std::string_view(t.notInList);
+      char* cell = columns_[d];
+      const std::size_t length = std::min<std::size_t>(name.size(), SystemWidth);
+      std::memcpy(cell, name.data(), length);
+      std::memset(cell + length, ' ', SystemWidth - length);
+    }
+  }
+  std::string_view of(std::uint8_t destination) const { return std::string_view(columns_[destination], SystemWidth); }
+
+ private:
+  char columns_[256][SystemWidth];
+};
+
+// The longest line of a record: date/time, direction, system, file, bytes and CPS.
+constexpr std::size_t CallListLineLength = 15 + 5 + SystemWidth + 2 + 12 + 2 + 8 + 2 + 8;
+
+// The line of one record (callListLine) written into `out`.
+void writeCallListLine(TextWriter& out, const SystemColumn& systems, std::uint8_t destination, bool sentRecord,
+                       std::string_view fileName, std::string_view dateTime, std::string_view bytes,
+                       std::string_view cps) {
+  writeShownDateTime(out, dateTime);
+  writeText(out, sentRecord ? "  >  " : "  <  ");
+  writeText(out, systems.of(destination));
+  writeText(out, "  ");
+  writeText(out, fileName);
+  writeText(out, "  ");
+  writeText(out, bytes);
+  writeText(out, "  ");
+  writeText(out, cps);
+}
 
 // The period line: the first and the last recorded call of the history file.
 std::string periodLine(const char* historyName, const Texts& t) {
   HistoryStream stream(historyName);
-  TransferListEntry entry;
-  std::string first, last;
-  if (stream.next(entry)) {
-    first = shownDateTime(entry.dateTime);
-    last = first;
-    while (stream.next(entry)) last = shownDateTime(entry.dateTime);
+  std::string_view record;
+  std::string line(t.period);
+  if (!stream.next(record)) {
+    line += t.noCallsRecorded;
+  } else {
+    char text[CallListLineLength];
+    TextWriter shown(text, sizeof text);
+    writeShownDateTime(shown, recordDateTime(record));
+    writeText(shown, t.periodTo);
+    // The first record came from the file's start: the stream is read afresh from its end.
+    HistoryStream fromEnd(historyName);
+    if (fromEnd.last(record)) writeShownDateTime(shown, recordDateTime(record));
+    fromEnd.close();
+    line += shown.text();
   }
   stream.close();
-  std::string line(t.period);
-  if (first.empty()) line += t.noCallsRecorded;
-  else line += first + std::string(t.periodTo) + last;
   return line;
 }
 
@@ -147,14 +239,19 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
   writeReportLine(out, padRight(t.dateTime, 15) + "     " + padRight(t.system, SystemWidth) + "  " +
                            padRight(t.file, 12) + "  " + alignRight("Bytes", 8) + "  " + alignRight("CPS", 8));
   writeReportLine(out, ListRule);
+  const SystemColumn systems(list, t);
   HistoryStream stream(historyName);
-  TransferListEntry entry;
+  std::string_view record;
   long count = 0;
   std::int64_t totalBytes = 0;
-  while (stream.next(entry)) {
-    writeReportLine(out, callListLine(entry, list, t));
-    totalBytes += parseDecimal(RecordSums::trimmed(entry.bytes));
-    sums.add(entry, list);
+  while (stream.next(record)) {
+    TextWriter line = reportTextWriter(out, CallListLineLength);
+    writeCallListLine(line, systems, recordDestination(record), recordSent(record), recordFileName(record),
+                      recordDateTime(record), recordBytes(record), recordCps(record));
+    endReportLine(out, line);
+    const std::int64_t bytes = parseDecimal(recordBytes(record));
+    totalBytes += bytes;
+    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes, parseDecimal(recordCps(record)));
     ++count;
   }
   stream.close();
@@ -271,12 +368,12 @@ long writeCallList(ReportOutput& out, const char* historyName, bool outbound, do
 
 TransferListEntry parseTransferRecord(std::string_view record) {
   TransferListEntry e;
-  e.destination = static_cast<std::uint8_t>(record[0]);
-  e.sent = record[1] == '>';
-  e.fileName = std::string(record.substr(2, 12));
-  e.dateTime = std::string(record.substr(14, 15));
-  e.bytes = std::string(record.substr(29, 8));
-  e.cps = std::string(record.substr(37, 8));
+  e.destination = recordDestination(record);
+  e.sent = recordSent(record);
+  e.fileName = std::string(recordFileName(record));
+  e.dateTime = std::string(recordDateTime(record));
+  e.bytes = std::string(recordBytes(record));
+  e.cps = std::string(recordCps(record));
   return e;
 }
 
@@ -291,13 +388,11 @@ std::vector<TransferListEntry> historyRecords(std::string_view fileBytes) {
 }
 
 std::string shownDateTime(std::string_view dateTime) {
-  // "5 Mar  10:00:05": the day's digit, a space, the month, two spaces.
-  const std::string_view d = dateTime;
-  if (d.size() != 15 || d[0] < '0' || d[0] > '9' || d[1] != ' ' || d[5] != ' ' || d[6] != ' ') return std::string(d);
-  std::string shown(1, '0');
-  shown.append(d.substr(0, 5));
-  shown.append(d.substr(6));
-  return shown;
+  std::string text(dateTime.size() + 1, ' ');
+  TextWriter shown(text.data(), text.size());
+  writeShownDateTime(shown, dateTime);
+  text.resize(shown.size);
+  return text;
 }
 
 std::string chargeBar(double charge, double largest) {
@@ -310,13 +405,14 @@ std::string chargeBar(double charge, double largest) {
 }
 
 std::string callListLine(const TransferListEntry& entry, const DestinationList& list, const Texts& t) {
-  std::string line = shownDateTime(entry.dateTime);
-  line += entry.sent ? "  >  " : "  <  ";
-  line += padRight(cutText(systemName(list, entry.destination, t), SystemWidth), SystemWidth);
-  line += "  " + entry.fileName;
-  line += "  " + entry.bytes;
-  line += "  " + entry.cps;
-  return line;
+  std::string text(CallListLineLength + entry.fileName.size() + entry.dateTime.size() + entry.bytes.size() +
+                       entry.cps.size(),
+                   ' ');
+  TextWriter line(text.data(), text.size());
+  writeCallListLine(line, SystemColumn(list, t), entry.destination, entry.sent, entry.fileName, entry.dateTime,
+                    entry.bytes, entry.cps);
+  text.resize(line.size);
+  return text;
 }
 
 NetmailOutcome writeCallLists(const CallListRequest& request, const CallListSources& from) {

@@ -30,6 +30,24 @@ void storeText(int col, int row, std::string_view text, const std::uint8_t* attr
   if (text.empty()) return;
   std::uint8_t* video = videoMemory();
   std::uint16_t offset = cellOffset(col, row);
+  if (offset + 2 * text.size() <= static_cast<std::size_t>(ScreenBytes)) {
+    // All of it on the screen (every call line of a scan, every row it clears): cell by cell
+    // without a test per cell, in a loop the compiler vectorises.
+    std::uint8_t* cell = video + offset;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size();
+    if (attr) {
+      const std::uint8_t a = *attr;
+      for (std::size_t i = 0; i < n; ++i) {
+        cell[2 * i] = bytes[i];
+        cell[2 * i + 1] = a;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) cell[2 * i] = bytes[i];
+    }
+    videoChanged();
+    return;
+  }
   for (char c : text) {
     if (offset + 1 < ScreenBytes) {
       std::uint8_t* cell = video + offset;

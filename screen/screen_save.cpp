@@ -1,6 +1,7 @@
 #include "screen/screen_save.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
@@ -75,11 +76,23 @@ std::size_t cellCount(int x1, int y1, int x2, int y2) {
   return static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
 }
 
+// All `cells` of the rectangle lie on the screen, whole rows of it: they are moved a row of the
+// rectangle at a time (the unknown-destination warning of an unattended scan is saved and put
+// back once per call to an unknown system).
+bool wholeRowsOnScreen(int x1, int y1, int x2, int y2, std::size_t cells) {
+  return x1 >= 1 && x2 <= ScreenColumns && y1 >= 1 && y2 <= ScreenRows && cells == cellCount(x1, y1, x2, y2);
+}
+
 void saveCells(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
   const std::size_t cells = cellCount(x1, y1, x2, y2);
   if (cells == 0) return;
   if (toolkit().directVideo) {
     const std::uint8_t* video = videoMemory();
+    if (wholeRowsOnScreen(x1, y1, x2, y2, cells)) {
+      const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
+      for (int row = y1; row <= y2; ++row, buffer += span) std::memcpy(buffer, video + cellOffset(x1, row), span);
+      return;
+    }
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       // Off the screen there is nothing kept: such a cell reads as a blank.
@@ -100,6 +113,12 @@ void restoreCells(int x1, int y1, int x2, int y2, const std::uint8_t* buffer, st
   if (cells == 0) return;
   if (toolkit().directVideo) {
     std::uint8_t* video = videoMemory();
+    if (wholeRowsOnScreen(x1, y1, x2, y2, cells)) {
+      const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
+      for (int row = y1; row <= y2; ++row, buffer += span) std::memcpy(video + cellOffset(x1, row), buffer, span);
+      videoChanged();
+      return;
+    }
     forEachCell(x1, y1, x2, y2, cells, [&](int col, int row, std::size_t index) {
       const std::uint16_t offset = cellOffset(col, row);
       if (!onScreen(offset)) return;

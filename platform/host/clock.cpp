@@ -1,5 +1,7 @@
 #include "platform/host/clock.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -17,6 +19,13 @@ std::uint64_t monotonicMs() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::uint64_t coarseMonotonicMs() {
+  if (virtualOn) return virtualMs;
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return monotonicMs();
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 std::uint32_t timeCount() { return static_cast<std::uint32_t>(monotonicMs() / 1000); }

@@ -13,6 +13,10 @@ std::uint32_t timeCount();
 
 // Milliseconds since some fixed point (monotonic).
 std::uint64_t monotonicMs();
+// The same count read from the system's coarse clock: a few milliseconds behind at times, but
+// far cheaper to read (the display's throttle asks it at every change of the screen). Only
+// compared with itself.
+std::uint64_t coarseMonotonicMs();
 
 // Waits that many milliseconds (draws the screen first).
 void sleepMs(int milliseconds);

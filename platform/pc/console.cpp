@@ -1,5 +1,7 @@
 #include "platform/pc/console.h"
 
+#include <cstring>
+
 #include "platform/pc/bios.h"
 #include "platform/host/clock.h"
 #include "platform/pc/display.h"
@@ -31,11 +33,12 @@ void fillRow(int row0, int fromCol0, int toCol0, std::uint8_t attr) {
 void scrollWindowUp() {
   std::uint8_t* vm = videoMemory();
   const int lastRow = state.windowMax.row < ScreenRows ? state.windowMax.row : ScreenRows - 1;
-  for (int r = state.windowMin.row; r < lastRow; ++r)
-    for (int c = state.windowMin.col; c <= lastColumn(); ++c) {
-      vm[r * 160 + c * 2] = vm[(r + 1) * 160 + c * 2];
-      vm[r * 160 + c * 2 + 1] = vm[(r + 1) * 160 + c * 2 + 1];
-    }
+  // Each row's span of cells moved as one block (the rows of a window do not overlap).
+  if (lastColumn() >= state.windowMin.col) {
+    const std::size_t span = static_cast<std::size_t>(lastColumn() - state.windowMin.col + 1) * 2;
+    for (int r = state.windowMin.row; r < lastRow; ++r)
+      std::memmove(vm + r * 160 + state.windowMin.col * 2, vm + (r + 1) * 160 + state.windowMin.col * 2, span);
+  }
   fillRow(lastRow, state.windowMin.col, state.windowMax.col, state.textAttr);
 }
 

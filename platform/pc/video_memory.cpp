@@ -43,7 +43,8 @@ void videoChanged() {
   // Console output is where DOS noticed Ctrl-Break during long work.
   checkForBreak();
   if (!display || !display->flush) return;
-  const std::uint64_t now = monotonicMs();
+  // (The coarse clock: this is asked at every change of the screen.)
+  const std::uint64_t now = coarseMonotonicMs();
   if (now - lastFlushMs < FlushIntervalMs) return;
   lastFlushMs = now;
   display->flush(false);
@@ -57,7 +58,7 @@ const Display* currentDisplay() { return display; }
 void displayBeforeWait() {
   checkForBreak();
   if (!display || !display->flush) return;
-  lastFlushMs = monotonicMs();
+  lastFlushMs = coarseMonotonicMs();
   display->flush(true);
   checkForBreak();
 }

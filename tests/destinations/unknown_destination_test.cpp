@@ -21,6 +21,8 @@
 #include "platform/host/clock.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/display.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/keyboard.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -228,6 +230,52 @@ TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswe
   EXPECT_TRUE(user.fieldTitles.empty());
   EXPECT_EQ(listFile(), OldList);
   EXPECT_EQ(testRun().destinations.count, 1);
+}
+
+TEST_F(UnknownDestinationTest, AnUnattendedScanWithNothingShowingTheScreenLeavesTheSameConsoleBehind) {
+  // Without a display the warning is not drawn, as nobody could see it; what the dialog leaves
+  // behind is the same as when it is drawn: screen, window, colours, cursor position, shape and
+  // visibility, the cursor's saved shape, and the one look at the keyboard.
+  struct End {
+    ScreenBytesArray screen;
+    std::uint8_t textAttr;
+    CellPosition windowMin, windowMax;
+    BiosCursor cursor;
+    KeyboardCursorState keyboardCursorState;
+    int looks;
+    std::size_t keysLeft;
+  };
+  auto endOf = [this](bool withDisplay, bool cursorShownBefore) {
+    SetUp();
+    testRun().options.automaticMode = true;
+    if (!withDisplay) setDisplay(nullptr);
+    if (cursorShownBefore) showCursor();
+    else hideCursor();
+    keys({ch('y'), Esc});
+    EXPECT_EQ(ask(), 0);
+    const ConsoleState& c = console();
+    return End{currentScreen(), c.textAttr, c.windowMin, c.windowMax, biosCursor(), keyboardCursor(), user.looks,
+               user.keys.size()};
+  };
+  for (bool cursorShownBefore : {true, false}) {
+    SCOPED_TRACE(cursorShownBefore ? "cursor shown before" : "cursor hidden before");
+    const End drawn = endOf(true, cursorShownBefore);
+    const End undrawn = endOf(false, cursorShownBefore);
+    EXPECT_TRUE(sameScreen(undrawn.screen, drawn.screen));
+    EXPECT_EQ(undrawn.textAttr, drawn.textAttr);
+    EXPECT_EQ(undrawn.windowMin.col, drawn.windowMin.col);
+    EXPECT_EQ(undrawn.windowMin.row, drawn.windowMin.row);
+    EXPECT_EQ(undrawn.windowMax.col, drawn.windowMax.col);
+    EXPECT_EQ(undrawn.windowMax.row, drawn.windowMax.row);
+    EXPECT_EQ(undrawn.cursor.col, drawn.cursor.col);
+    EXPECT_EQ(undrawn.cursor.row, drawn.cursor.row);
+    EXPECT_EQ(undrawn.cursor.shape, drawn.cursor.shape);
+    EXPECT_EQ(undrawn.keyboardCursorState.cursorVisible, drawn.keyboardCursorState.cursorVisible);
+    EXPECT_EQ(undrawn.keyboardCursorState.savedCursorShape, drawn.keyboardCursorState.savedCursorShape);
+    EXPECT_EQ(undrawn.looks, 1);
+    EXPECT_EQ(drawn.looks, 1);
+    EXPECT_EQ(undrawn.keysLeft, drawn.keysLeft);
+  }
 }
 
 TEST_F(UnknownDestinationTest, NoAnswerForTenSecondsIsNoAndAClockGoingBackNeverTimesOut) {

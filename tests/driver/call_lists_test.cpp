@@ -129,6 +129,46 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   EXPECT_TRUE(screenShows("  Inbound : 1 files -> FILEI.KVX"));
 }
 
+TEST_F(CallListsTest, ThePeriodRunsFromTheFirstToTheLastWholeRecord) {
+  // The first record is read from the file's start, the last one from its end: slots that are
+  // not records and a torn slot at the end are passed over both ways, also across the lists'
+  // read blocks (a thousand slots and more).
+  const std::string a = record(1, '>', "00010002.MO0", "5 Jan  10:00:05", "   12345", "    1234");
+  const std::string b = record(2, '>', "00020002.MO0", "06 Jan 11:00:00", "     900", "      90");
+  const std::string c = record(1, '>', "00010002.MO1", "07 Jan 12:30:00", "     100", "      10");
+  const std::string notRecord = historySlot(std::string(44, 'x'));
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += notRecord;
+  struct Case {
+    const char* what;
+    std::string history;  // after the resume slot
+    const char* period;
+  };
+  const Case cases[] = {
+      {"one record", historySlot(a), "05 Jan 10:00:05 to 05 Jan 10:00:05"},
+      {"three records", historySlot(a) + historySlot(b) + historySlot(c), "05 Jan 10:00:05 to 07 Jan 12:30:00"},
+      {"slots that are not records around them", notRecord + historySlot(b) + notRecord + historySlot(c) + notRecord,
+       "06 Jan 11:00:00 to 07 Jan 12:30:00"},
+      {"a torn slot at the end", historySlot(a) + historySlot(b) + historySlot(c).substr(0, 30),
+       "05 Jan 10:00:05 to 06 Jan 11:00:00"},
+      {"many slots that are not records before the last", historySlot(a) + historySlot(c) + many + "xyz",
+       "05 Jan 10:00:05 to 07 Jan 12:30:00"},
+      {"many slots that are not records before the first", many + historySlot(b) + many,
+       "06 Jan 11:00:00 to 06 Jan 11:00:00"},
+      {"no record", notRecord + "x", "no calls recorded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("KAVIXo.HIS", historySlot("  1234") + c.history);
+    dir.write("KAVIXi.HIS", historySlot("  1234"));
+    writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = 0}, sources());
+    const std::string out = file("FILEO.KVX");
+    const std::size_t at = out.find("Period     : ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.substr(at + 13, out.find("\r\n", at) - at - 13), c.period);
+  }
+}
+
 TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
   testRun().options.rescanLog = false;
   dir.write("KAVIXi.HIS", historySlot("       200"));

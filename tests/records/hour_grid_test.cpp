@@ -114,5 +114,29 @@ TEST(TariffFor, TheHighestNumberedTariffThatCoversTheHourWins) {
   }
 }
 
+TEST(TariffFor, AgreesWithTheGridsTheMasksExpandTo) {
+  // Every hour of every weekday of nine tariffs with scattered hours: the answer is the highest
+  // tariff whose expanded grid has the hour set.
+  TariffTable table;
+  clearTariffTable(table);
+  unsigned seed = 12345;
+  for (int t = 1; t <= MaxTariffs; ++t)
+    for (int w = 1; w <= DaysPerWeek; ++w)
+      for (int h = 1; h <= HoursPerDay; ++h) {
+        seed = seed * 1103515245u + 12345u;
+        setTariffHour(table.at(t, w), h, (seed >> 16) % 5 == 0);
+      }
+  for (int w = 1; w <= DaysPerWeek; ++w)
+    for (int h = 1; h <= HoursPerDay; ++h) {
+      int expected = NoTariff;
+      for (int t = 1; t <= MaxTariffs; ++t) {
+        HourGrid grid;
+        expandTariffDay(grid, table.at(t, w), w);
+        if (grid.at(h, w)) expected = t;
+      }
+      EXPECT_EQ(tariffFor(table, MaxTariffs, w, h), expected) << "weekday " << w << ", hour " << h;
+    }
+}
+
 }  // namespace
 }  // namespace kavix

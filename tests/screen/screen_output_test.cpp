@@ -51,11 +51,15 @@ TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRo
     const char* text;
     std::vector<Piece> expected;
   };
+  const std::string row(80, 'R');
+  const std::string longText(170, 'R');
   const std::vector<Case> cases = {
       {"within a row", 5, 3, "Hola ñú", {{5, 3, "Hola ñú"}}},
       {"past column 80", 78, 3, "ABCDE", {{78, 3, "ABC"}, {1, 4, "DE"}}},
       {"empty text", 5, 3, "", {}},
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
+      {"ending on the screen's last cell", 77, 25, "ABCD", {{77, 25, "ABCD"}}},
+      {"more than the last two rows", 1, 24, longText.c_str(), {{1, 24, row.c_str()}, {1, 25, row.c_str()}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,7 +124,7 @@ inline std::string differencesWith(std::string_view line, StopSearch how) {
 // The searches this processor has: each must give the reference's answers.
 inline std::vector<StopSearch> searches() {
   std::vector<StopSearch> all;
-  for (StopSearch how : {StopSearch::Plain, StopSearch::Sse2, StopSearch::Ssse3})
+  for (StopSearch how : {StopSearch::Plain, StopSearch::Sse2, StopSearch::Ssse3, StopSearch::Avx2})
     if (stopSearchAvailable(how)) all.push_back(how);
   return all;
 }
