@@ -1,5 +1,5 @@
-// Kavix: a help, version or check request is answered at once; otherwise the arguments are
-// stored, the arguments it ignores named on standard error, the
+// Kavix: a help, version or check request is answered at once; otherwise the arguments go into
+// the run's record, the arguments it ignores are named on standard error, the
 // host is set up (terminal or not), the program runs, and every way out comes back here with an
 // exit status.
 #include <cerrno>
@@ -47,14 +47,16 @@ int check() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kavix::setProgramArguments(argc, argv);
-  switch (kavix::informationRequest(kavix::programArguments())) {
+  // The record of this run, made here and handed to the program for as long as it runs.
+  kavix::RunRecord run;
+  run.arguments = kavix::programArguments(argc, argv);
+  switch (kavix::informationRequest(run.arguments)) {
     case kavix::InformationRequest::Help: return answer(kavix::usageText());
     case kavix::InformationRequest::Version: return answer(kavix::versionText());
     case kavix::InformationRequest::Check: return check();
     case kavix::InformationRequest::None: break;
   }
   // A typo in a crontab is seen: the arguments the program ignores are named, once.
-  warn(kavix::unknownArgumentsNotice());
-  return kavix::runHosted(kavix::runProgram);
+  warn(kavix::unknownArgumentsNotice(run.arguments));
+  return kavix::runHosted([&run] { return kavix::runProgram(run); });
 }

@@ -20,8 +20,8 @@ constexpr std::size_t ListReadBufferSize = 4096;
 
 }  // namespace
 
-std::string destinationListPath() {
-  return fdDirectoryPath(destinationList().fileName);
+std::string destinationListPath(const DestinationList& list) {
+  return fdDirectoryPath(list.fileName);
 }
 
 namespace {
@@ -69,11 +69,11 @@ std::string_view nextPiece(void* context) {
 
 }  // namespace
 
-int appendNextDestination(int tariffCount) {
-  const int d = nextDestinationSlot();
+int appendNextDestination(DestinationList& list, int tariffCount) {
+  const int d = nextDestinationSlot(list);
   if (d == 0) return 0;
-  const std::string path = destinationListPath();
-  const std::string line = destinationLine(d, tariffCount);
+  const std::string path = destinationListPath(list);
+  const std::string line = destinationLine(list, d, tariffCount);
   long dataEnd = 0;
   long size = 0;
   char lastByte = 0;
@@ -108,29 +108,28 @@ int appendNextDestination(int tariffCount) {
     file.write(entry);
     file.close();
   }
-  destinationList().count = d;
+  list.count = d;
   return d;
 }
 
-void readDestinationList(const SystemSettings& s, const ListDoubtSink* doubts) {
-  const std::string path = destinationListPath();
+void readDestinationList(DestinationList& list, const SystemSettings& s, const ListDoubtSink* doubts) {
+  const std::string path = destinationListPath(list);
   if (!dosFileExists(path)) createDestinationList(path, s.english);
   ListFileReader reader;
   reader.file.open(path, DosFile::Mode::Read);
   ListTokenSource source = listTokenSource(nextPiece, &reader);
-  readDestinationListFrom(source, s.tariffCount, doubts);
+  readDestinationListFrom(list, source, s.tariffCount, doubts);
   reader.file.close();
 }
 
-std::string listLimitWarning(const SystemSettings& s) {
-  const DestinationList& list = destinationList();
+std::string listLimitWarning(const DestinationList& list, const SystemSettings& s) {
   if (!list.entriesPastLimit) return {};
   const std::string count = std::to_string(MaxDestinations);
   return fillText(textsFor(s.english).listLimitWarning, {count, list.fileName});
 }
 
-void rereadDestinationListIfTariffsChanged(const SystemSettings& s) {
-  if (destinationList().tariffCountRead != clampedTariffCount(s.tariffCount)) readDestinationList(s);
+void rereadDestinationListIfTariffsChanged(DestinationList& list, const SystemSettings& s) {
+  if (list.tariffCountRead != clampedTariffCount(s.tariffCount)) readDestinationList(list, s);
 }
 
 }  // namespace kavix

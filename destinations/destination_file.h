@@ -11,24 +11,24 @@ namespace kavix {
 
 // The list file's path: the value of FD, a "\" added when it is not empty and does not end in
 // one, then the list file name. FD unset or empty: the bare file name (current directory).
-std::string destinationListPath();
+std::string destinationListPath(const DestinationList& list);
 
-// Reads the list file (path above, the tariffCount and the language of `s`) into the list.
+// Reads the list file (path above, the tariffCount and the language of `s`) into `list`.
 // A missing file is first created by createDestinationList. Entries past the 140th are ignored
 // (entriesPastLimit); the doubtful places are counted (doubtfulPlaces) and told to `doubts` when
 // one is given. The file is read through a fixed buffer, in constant memory whatever its size. A
 // file that cannot be opened or read, or something other than a regular file at the name, is
 // the fatal I/O error.
-void readDestinationList(const SystemSettings& s, const ListDoubtSink* doubts = nullptr);
+void readDestinationList(DestinationList& list, const SystemSettings& s, const ListDoubtSink* doubts = nullptr);
 
 // The line that says the last read found entries past the 140th, in the settings' language
 // ("Only the first 140 destinations of KAVIX.CFG are used."); empty when it found none.
-std::string listLimitWarning(const SystemSettings& s);
+std::string listLimitWarning(const DestinationList& list, const SystemSettings& s);
 
 // Reads the list again when the number of tariffs in `s` is not the one the list was
 // read with (the tariffs were changed from the menus and stored), so that every entry's charge
 // frequencies are those of the tariffs now in use.
-void rereadDestinationListIfTariffsChanged(const SystemSettings& s);
+void rereadDestinationListIfTariffsChanged(DestinationList& list, const SystemSettings& s);
 
 // Adds the entry standing in slot count + 1 (name and charges already filled in memory) to the
 // end of the list file and counts it: count := count + 1. Returns the new destination number,
@@ -37,6 +37,6 @@ void rereadDestinationListIfTariffsChanged(const SystemSettings& s);
 // not at all: an append that fails is cut back off, a file with a Ctrl-Z is rewritten through a
 // temporary file. The caller reads the list again afterwards. Failures to open or write the file
 // are the fatal I/O error.
-[[nodiscard]] int appendNextDestination(int tariffCount);
+[[nodiscard]] int appendNextDestination(DestinationList& list, int tariffCount);
 
 }  // namespace kavix

@@ -7,7 +7,6 @@
 #include "destinations/destination_file.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
-#include "logscan/log_scan.h"
 #include "records/text_helpers.h"
 #include "records/texts.h"
 #include "screen/console_guard.h"
@@ -100,10 +99,10 @@ void askCharge(const RunOptions& run, std::string_view prompt, std::string_view 
 }
 
 // The entry dialog: fills slot d (already started with the name) from the user's entries.
-void askEntry(const SystemSettings& s, const RunOptions& run, std::string_view remoteName, int d) {
+void askEntry(const SystemSettings& s, const RunOptions& run, DestinationList& list, std::string_view remoteName,
+              int d) {
   const Texts& t = textsFor(s.english);
   const int tariffCount = s.tariffCount;
-  DestinationList& list = destinationList();
 
   setWindow(FullScreen);
   textBackground(run.reportBackground);
@@ -128,11 +127,9 @@ void askEntry(const SystemSettings& s, const RunOptions& run, std::string_view r
 
 }  // namespace
 
-int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::string_view remoteName,
-                         int listCount, std::string_view remoteNode) {
-  // The slot is the list's next one; the scan passes that same count as listCount.
-  (void)listCount;
-  if (destinationListFull()) return 0;
+int askDefineDestination(const SystemSettings& s, const RunOptions& run, DestinationList& list,
+                         std::string_view remoteName, std::string_view remoteNode) {
+  if (destinationListFull(list)) return 0;
 
   ConsoleGuard guard(KeepWindow | KeepCursorPosition);
   int result = 0;
@@ -162,15 +159,15 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::st
   if (answer == Answer::Yes) {
     std::uint8_t entryArea[(EntryBox.right - EntryBox.left + 1) * (EntryBox.bottom - EntryBox.top + 1) * 2];
     saveRect(EntryBox, entryArea);
-    const int d = beginNextDestination(remoteName);
-    askEntry(s, run, remoteName, d);
-    const bool appended = appendNextDestination(s.tariffCount) != 0;
+    const int d = beginNextDestination(list, remoteName);
+    askEntry(s, run, list, remoteName, d);
+    const bool appended = appendNextDestination(list, s.tariffCount) != 0;
     restoreRect(EntryBox, entryArea);
     hideCursor();
-    readDestinationList(s);
+    readDestinationList(list, s);
     // The file may hold more than the list in memory did (an entry added by hand since it was
     // read): the new entry is the one of its name in the list as read back, wherever it landed.
-    if (appended) result = findDestination(remoteName);
+    if (appended) result = findDestination(list, remoteName);
   } else {
     hideCursor();
   }
@@ -183,7 +180,5 @@ int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::st
   showCursor();
   return result;
 }
-
-void installUnknownDestinationDialog() { setUnknownDestinationHandler(askDefineDestination); }
 
 }  // namespace kavix

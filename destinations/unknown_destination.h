@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
 
@@ -17,23 +18,19 @@ namespace kavix {
 inline constexpr int DefineDestinationTimeout = 10;
 
 // Asks, in the language of the settings `s` and the colours of the run `run`, about the system
-// `remoteName` (its net/node text `remoteNode` is only shown); `listCount`
-// is the number of destinations in the list, so the new entry is typed into slot listCount + 1.
-// Once the entry is defined, appended to the list file and the list read again, returns the
-// number of the entry of that name in the list as read back (the file may have gained entries
-// by hand since it was last read, which moves the new one further down); 0 when no entry was
-// defined (No, no answer in time, automatic mode) or the list read back does not hold it. When
-// the list is full it answers 0 at once, without drawing or asking: no slot may lie outside the
-// tables. The scan passes the list's count as listCount; the slot filled is always the list's
-// count + 1.
+// `remoteName` (its net/node text `remoteNode` is only shown); the new entry is typed into slot
+// count + 1 of the node's destination list `list`. Once the entry is defined, appended to the
+// list file and the list read again, returns the number of the entry of that name in the list as
+// read back (the file may have gained entries by hand since it was last read, which moves the new
+// one further down); 0 when no entry was defined (No, no answer in time, automatic mode) or the
+// list read back does not hold it. When the list is full it answers 0 at once, without drawing or
+// asking: no slot may lie outside the tables.
 // Puts back the window and the cursor position it found, leaves the text colours at the report
 // text colour on the report background, and leaves the cursor shown.
+// The driver hands it to the scan as the run's answer to a system missing from the list
+// (RunRecord's unknownDestination, records/run_record.h).
 // Pre: called while a scan runs; remoteName and remoteNode of at most 25 characters.
-int askDefineDestination(const SystemSettings& s, const RunOptions& run, std::string_view remoteName,
-                         int listCount, std::string_view remoteNode);
-
-// Makes askDefineDestination the scan's answer to a system missing from the list. The driver
-// calls it at start-up.
-void installUnknownDestinationDialog();
+int askDefineDestination(const SystemSettings& s, const RunOptions& run, DestinationList& list,
+                         std::string_view remoteName, std::string_view remoteNode);
 
 }  // namespace kavix

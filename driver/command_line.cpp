@@ -13,8 +13,6 @@ namespace kavix {
 
 namespace {
 
-std::vector<std::string> theArguments;
-
 enum class Option { Log, Bios, Direct, Spanish, English, Snow, Rescan, Mono, Automatic, Update };
 
 struct OptionText {
@@ -35,29 +33,30 @@ constexpr OptionText optionTable[] = {
 
 // Brings KAVIX.SYS to the current format. The load shows the old-version warning once more; a
 // current file is only read.
-void updateSettingsFile() {
-  loadSettings();
-  SystemSettings& s = settings();
+void updateSettingsFile(RunRecord& run) {
+  loadSettings(run);
+  SystemSettings& s = run.settings;
   if (s.settingsVersion == CurrentSettingsVersion) return;
   s.settingsVersion = CurrentSettingsVersion;
-  saveSettings();
-  RunOptions& r = runOptions();
+  saveSettings(s);
+  RunOptions& r = run.options;
   setupInstallation(s.english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
                     r.automaticMode, &r.systemAddressFault);
 }
 
-void apply(Option option, std::size_t position) {
-  RunOptions& r = runOptions();
+void apply(RunRecord& run, Option option, std::size_t position) {
+  const std::vector<std::string>& arguments = run.arguments;
+  RunOptions& r = run.options;
   switch (option) {
     case Option::Log: {
       const std::size_t next = position + 1;
-      r.mailerLogName = next < theArguments.size() ? cutText(upperAscii(theArguments[next])) : std::string();
+      r.mailerLogName = next < arguments.size() ? cutText(upperAscii(arguments[next])) : std::string();
       break;
     }
-    case Option::Bios: setDirectVideo(false); break;
-    case Option::Direct: setDirectVideo(true); break;
-    case Option::Spanish: settings().english = false; break;
-    case Option::English: settings().english = true; break;
+    case Option::Bios: setDirectVideo(run.settings, false); break;
+    case Option::Direct: setDirectVideo(run.settings, true); break;
+    case Option::Spanish: run.settings.english = false; break;
+    case Option::English: run.settings.english = true; break;
     case Option::Snow: console().checkSnow = true; break;
     case Option::Rescan: r.rescanLog = true; break;
     case Option::Mono:
@@ -66,28 +65,22 @@ void apply(Option option, std::size_t position) {
       r.listBackground = Black;
       break;
     case Option::Automatic: r.automaticMode = true; break;
-    case Option::Update: updateSettingsFile(); break;
+    case Option::Update: updateSettingsFile(run); break;
   }
 }
 
 }  // namespace
 
-void setProgramArguments(std::vector<std::string> arguments) { theArguments = std::move(arguments); }
-
-void setProgramArguments(int argc, const char* const* argv) {
+std::vector<std::string> programArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  setProgramArguments(std::move(arguments));
+  return arguments;
 }
 
-const std::vector<std::string>& programArguments() { return theArguments; }
-
-void resetCommandLine() { theArguments.clear(); }
-
-std::string unknownArgumentsNotice() {
+std::string unknownArgumentsNotice(const std::vector<std::string>& arguments) {
   std::string notice;
   bool logName = false;  // the argument follows /L: the log's name
-  for (const std::string& original : theArguments) {
+  for (const std::string& original : arguments) {
     const std::string argument = upperAscii(original);
     bool known = logName;
     for (const OptionText& entry : optionTable) known = known || argument == entry.text;
@@ -103,20 +96,20 @@ std::string unknownArgumentsNotice() {
   return notice;
 }
 
-bool mailerLogNamed() {
-  for (const std::string& argument : theArguments) {
+bool mailerLogNamed(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
     for (const OptionText& entry : optionTable)
       if (entry.option == Option::Log && upperAscii(argument) == entry.text) return true;
   }
   return false;
 }
 
-void applyCommandLine() {
-  runOptions().colourAllowed = true;
-  for (std::size_t i = 0; i < theArguments.size(); ++i) {
-    const std::string argument = upperAscii(theArguments[i]);
+void applyCommandLine(RunRecord& run) {
+  run.options.colourAllowed = true;
+  for (std::size_t i = 0; i < run.arguments.size(); ++i) {
+    const std::string argument = upperAscii(run.arguments[i]);
     for (const OptionText& entry : optionTable) {
-      if (argument == entry.text) apply(entry.option, i);
+      if (argument == entry.text) apply(run, entry.option, i);
     }
   }
 }

@@ -20,30 +20,29 @@
 #include <string>
 #include <vector>
 
+#include "records/run_record.h"
+
 namespace kavix {
 
-// Stores the program's arguments (without the program's name), once, at program start.
-void setProgramArguments(std::vector<std::string> arguments);
-void setProgramArguments(int argc, const char* const* argv);
-const std::vector<std::string>& programArguments();
+// The program's arguments as main() gets them, without the program's name: what the driver keeps
+// in the run record (RunRecord's arguments).
+std::vector<std::string> programArguments(int argc, const char* const* argv);
 
-// No arguments (tests).
-void resetCommandLine();
-
-// One line "kavix: ignoring unknown argument ARG" for each argument that is no option and not
-// the log's name after /L, in their order (control bytes of an argument as "?"); empty when
+// One line "kavix: ignoring unknown argument ARG" for each of `arguments` that is no option and
+// not the log's name after /L, in their order (control bytes of an argument as "?"); empty when
 // every argument is known.
-std::string unknownArgumentsNotice();
+std::string unknownArgumentsNotice(const std::vector<std::string>& arguments);
 
-// The mailer log is named on the command line (/L or -L, in any case, is among the arguments).
-bool mailerLogNamed();
+// The mailer log is named on the command line (/L or -L, in any case, is among `arguments`).
+bool mailerLogNamed(const std::vector<std::string>& arguments);
 
-// One pass over the arguments. colourAllowed is set true first; /M clears it again. /L takes the
-// following argument (or the empty text when it is the last one) without consuming it. /UPDATE
-// loads the settings (with everything the load does: the creation dialog, the old-version
-// warning, the refusal of a corrupt file) and, when the stored version is not the current one,
-// writes the file back with the current version and runs the installation set-up.
+// One pass over the run's arguments, into the run's settings and options. colourAllowed is set
+// true first; /M clears it again. /L takes the following argument (or the empty text when it is
+// the last one) without consuming it. /UPDATE loads the settings (with everything the load does:
+// the creation dialog, the old-version warning, the refusal of a corrupt file) and, when the
+// stored version is not the current one, writes the file back with the current version and runs
+// the installation set-up.
 // May end the program through the settings load.
-void applyCommandLine();
+void applyCommandLine(RunRecord& run);
 
 }  // namespace kavix

@@ -11,8 +11,10 @@
 #include "platform/pc/program_exit.h"
 #include "records/destination_list.h"
 #include "records/hour_grid.h"
+#include "records/run_record.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
+#include "records/texts.h"
 
 namespace kavix {
 
@@ -59,7 +61,6 @@ void checkTariffs(const SystemSettings& s, const std::string& file, Places& plac
     if (!any)
       places.add(file, 0, "tariff " + std::to_string(t) + " is in use but covers no hour of any day");
   }
-  fillDayNames(true);
   for (int d = 1; d <= DaysPerWeek; ++d) {
     std::string spans;
     int from = -1;
@@ -74,7 +75,7 @@ void checkTariffs(const SystemSettings& s, const std::string& file, Places& plac
       }
     }
     if (!spans.empty())
-      places.add(file, 0, runOptions().dayNames[d - 1] + " " + spans +
+      places.add(file, 0, std::string(textsFor(true).dayNames[d - 1]) + " " + spans +
                               ": no tariff covers these hours, so a call then is charged its initial charge alone");
   }
 }
@@ -117,9 +118,11 @@ CheckOutcome checkConfiguration(CheckLineWriter write) {
   CheckOutcome outcome;
   Places places{outcome, write};
   try {
-    SystemSettings& s = settings();
+    // The node's settings and list as a run would read them.
+    RunRecord run;
+    SystemSettings& s = run.settings;
     if (!checkSettings(s, places)) return outcome;
-    const std::string path = destinationListPath();
+    const std::string path = destinationListPath(run.destinations);
     const std::string file = placeName(path);
     if (!dosFileExists(path)) {
       places.add(file, 0, "no destination list: every call is charged nothing; the next run creates an example");
@@ -127,7 +130,7 @@ CheckOutcome checkConfiguration(CheckLineWriter write) {
     }
     std::pair<Places*, const std::string*> where{&places, &file};
     const ListDoubtSink sink{tellListPlace, &where};
-    readDestinationList(settings(), &sink);
+    readDestinationList(run.destinations, s, &sink);
   } catch (const ProgramExit& exit) {
     outcome.status = exit.status;
     outcome.error = exit.message;

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/run_record.h"
+
 namespace kavix {
 
 // Exit status of an automatic run that found another scan of the node running for the whole
@@ -33,44 +35,36 @@ namespace kavix {
 constexpr int NodeBusyStatus = 75;
 
 // Whether `name` (a report, call list or printer name, as a DOS path) names one of the program's
-// own files: the mailer log, the history files, the settings, the destination list, the
-// installation record. System Files asks it when a name is typed.
-bool namesOwnFile(std::string_view name);
+// own files in the run `run`: the mailer log, the history files, the settings, the destination
+// list, the installation record. System Files asks it when a name is typed.
+bool namesOwnFile(const RunRecord& run, std::string_view name);
 
-struct DriverState {
-  // The desktop under the scan's screen, put back after the key wait (80 x 25 cells).
-  std::vector<std::uint8_t> savedScreen;
-};
-
-DriverState& driverState();
-
-// Start-up state: nothing saved.
-void resetProgramDriver();
-
-// The whole program: start-up, the main loop; returns the exit status 0 when the loop ends (the
-// program may also end from inside, through endProgram).
-int runProgram();
+// The whole program on the run record `run` (its arguments set, the rest as made): start-up, the
+// main loop; returns the exit status 0 when the loop ends (the program may also end from inside,
+// through endProgram). The record is the run's for as long as the program runs.
+int runProgram(RunRecord& run);
 
 // Start-up, steps in order (no overlay file in this build).
-void startUp();
+void startUp(RunRecord& run);
 
 // One cycle of the main loop.
-void runCycle();
+void runCycle(RunRecord& run);
 
 // The output selection of a scan: call lists and the costs report only with file output; the
 // printer when printing was chosen for this scan, with the costs and outbound calls reports sent
 // to the printer device and both report flags on.
-void selectOutputs();
+void selectOutputs(RunRecord& run);
 
 // One scan, in its fixed order. An automatic run whose netmail could not be addressed (the
 // address of KAVIX.INF out of range) ends after the scan with SettingsUnusableStatus.
-void performScan();
+// `desktop`: the screen the menus left, put back after the key wait (80 x 25 cells).
+void performScan(RunRecord& run, const std::vector<std::uint8_t>& desktop);
 
 // The two bottom rows black, then the key wait and the saved desktop (interactive) or the banner
 // line (automatic).
-void finishScanScreen();
+void finishScanScreen(const RunRecord& run, const std::vector<std::uint8_t>& desktop);
 
 // The shaded desktop: rows 1 to 24 of "▒" in the desktop attribute, rows 24 and 25 black first.
-void drawDesktop();
+void drawDesktop(const RunOptions& r);
 
 }  // namespace kavix

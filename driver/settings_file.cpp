@@ -100,11 +100,11 @@ std::string baseName(const std::string& path) {
 // The way out of a damaged settings file: asks whether to keep it aside and start from the
 // defaults. Yes: the file takes its aside name (never over another file), and the defaults are
 // stored in its place; true. No (or no free aside name): false, and nothing is changed.
-bool offerFreshSettings() {
+bool offerFreshSettings(RunRecord& run) {
   const std::string path = settingsPath();
   const std::string aside = asideName(path);
   if (aside.empty()) return false;
-  const Texts& t = textsFor(settings().english);
+  const Texts& t = textsFor(run.settings.english);
   std::vector<std::uint8_t> saved;
   saveRect(Rect{9, 4, 71, 11}, saved);
   ConsoleGuard guard(KeepWindow | KeepTextAttr | KeepCursorPosition);
@@ -124,11 +124,11 @@ bool offerFreshSettings() {
   if (!yes) return false;
   if (!renameWithoutReplacing(path, aside)) fatalIoError(IoAccessDenied, "renaming", hostPath(path), errno);
   // The defaults of a new file, but the history is not started afresh: nothing of it is lost.
-  RunOptions& r = runOptions();
+  RunOptions& r = run.options;
   const bool rescan = r.rescanLog;
-  applyDefaults();
+  applyDefaults(run);
   r.rescanLog = rescan;
-  saveSettings();
+  saveSettings(run.settings);
   return true;
 }
 
@@ -137,15 +137,15 @@ bool offerFreshSettings() {
 // of it, and a failing status. Interactively the way out is offered; returns only when the
 // damaged file was kept aside and the defaults stored in its place, and otherwise ends the
 // program with exit status 0.
-void refuseCorruptFile() {
+void refuseCorruptFile(RunRecord& run) {
   consoleWriteLine("¡KAVIX.SYS corrupto!"_cp);
   showCursor();
-  if (runOptions().automaticMode)
+  if (run.options.automaticMode)
     endProgram(SettingsUnusableStatus,
                "kavix: KAVIX.SYS is corrupt (too short, or not a settings file): " + hostPath(settingsPath()) +
                    "\nkavix: run kavix once in a terminal, without /A: it offers to keep the damaged file aside as "
                    "KAVIX.SYS.BAD and to start from the defaults (or restore the file from a backup)");
-  if (!offerFreshSettings()) endProgram(0);
+  if (!offerFreshSettings(run)) endProgram(0);
 }
 
 // The whole file, or the refusal when it is shorter than the settings.
@@ -161,9 +161,9 @@ std::string readSettingsFile(const std::string& path) {
 
 // The installation set-up of the services with the installation texts (nothing is asked in
 // automatic mode).
-void runInstallationSetup() {
-  RunOptions& r = runOptions();
-  setupInstallation(settings().english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
+void runInstallationSetup(RunRecord& run) {
+  RunOptions& r = run.options;
+  setupInstallation(run.settings.english, KavixVersion, r.systemSysop, r.systemAddress, r.installationExtra,
                     r.automaticMode, &r.systemAddressFault);
 }
 
@@ -175,13 +175,13 @@ std::string settingsPath() {
 
 // ---- Operations ----
 
-void applyDefaults() {
-  SystemSettings& s = settings();
-  RunOptions& r = runOptions();
+void applyDefaults(RunRecord& run) {
+  SystemSettings& s = run.settings;
+  RunOptions& r = run.options;
   // The run options first (backgrounds, report flags, log name, colours, run mode, rescan), then
   // the destination list, then the stored settings; the later assignment wins where both exist.
-  applyRunOptionDefaults();
-  applyDestinationListDefaults();
+  applyRunOptionDefaults(r);
+  applyDestinationListDefaults(run.destinations);
   s.signature = SettingsSignature;
   s.taxPercent = 0;
   s.taxApplies = false;
@@ -199,11 +199,11 @@ void applyDefaults() {
   clearTariffTable(s.tariffs);
 }
 
-void loadSettings() {
+void loadSettings(RunRecord& run) {
   const std::string path = settingsPath();
   if (!dosFileExists(path)) {
-    if (runOptions().automaticMode) refuseMissingSettings(path);
-    runSettingsCreationDialog();
+    if (run.options.automaticMode) refuseMissingSettings(path);
+    runSettingsCreationDialog(run);
   }
 
   std::string bytes = readSettingsFile(path);
@@ -213,25 +213,25 @@ void loadSettings() {
     showOldVersionWarning();
   }
   if (bytes.size() < SettingsFileSize || bytes.compare(0, 5, SettingsSignature) != 0) {
-    refuseCorruptFile();
+    refuseCorruptFile(run);
     bytes = readSettingsFile(path);  // the defaults stored in its place
   }
 
-  SystemSettings& s = settings();
+  SystemSettings& s = run.settings;
   decodeSettings(bytes, s);
   toolkit().directVideo = s.directVideo;
 
-  RunOptions& r = runOptions();
-  nameReportOutputs(settings());
+  RunOptions& r = run.options;
+  nameReportOutputs(s);
   r.costsReportEnabled = !s.costsReportName.empty();
   // Set from the outbound name and then from the inbound one: the inbound name decides.
   r.callListsEnabled = !s.outboundReportName.empty();
   r.callListsEnabled = !s.inboundReportName.empty();
 }
 
-void saveSettings() { replaceFileAtomically(settingsPath(), encodeSettings(settings())); }
+void saveSettings(const SystemSettings& s) { replaceFileAtomically(settingsPath(), encodeSettings(s)); }
 
-void reloadTariffs() {
+void reloadTariffs(RunRecord& run) {
   const std::string path = settingsPath();
   if (!dosFileExists(path)) {
     console().textAttr = makeAttr(White, Black);
@@ -239,21 +239,21 @@ void reloadTariffs() {
     setWindow(10, 5, 70, 10);
     clearWindow();
     writeLine();
-    writeCenteredLine(textsFor(settings().english).settingsNotFound);
+    writeCenteredLine(textsFor(run.settings.english).settingsNotFound);
     writeLine();
     endProgram(0);
   }
   std::string bytes = readSettingsFile(path);
   if (bytes.size() < SettingsFileSize) {
-    refuseCorruptFile();
+    refuseCorruptFile(run);
     bytes = readSettingsFile(path);  // the defaults stored in its place
   }
   decodeTariffSection(std::string_view(bytes).substr(TariffSectionOffset, TariffSectionSize),
-                      settings().tariffCount, settings().tariffs);
+                      run.settings.tariffCount, run.settings.tariffs);
 }
 
-void runSettingsCreationDialog() {
-  SystemSettings& s = settings();
+void runSettingsCreationDialog(RunRecord& run) {
+  SystemSettings& s = run.settings;
   std::vector<std::uint8_t> saved;
   saveRect(Rect{9, 4, 71, 11}, saved);
   console().textAttr = makeAttr(White, Black);
@@ -293,9 +293,9 @@ void runSettingsCreationDialog() {
     if (key == 'N' || key == 'n') endProgram(0);
   }
 
-  runInstallationSetup();
-  applyDefaults();
-  saveSettings();
+  runInstallationSetup(run);
+  applyDefaults(run);
+  saveSettings(s);
   restoreRect(Rect{9, 4, 71, 11}, saved);
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "records/run_record.h"
 #include "records/system_settings.h"
 
 namespace kavix {
@@ -17,14 +18,14 @@ std::string settingsPath();
 
 // ---- Operations ----
 
-// Sets every default of the settings and of the run options, in the program's order (the
+// Sets every default of the run's settings and run options, in the program's order (the
 // destination list's count and file name too). `english` and `directVideo` are left as they are.
-void applyDefaults();
+void applyDefaults(RunRecord& run);
 
 // Exit status of an unattended run (/A) that finds no usable KAVIX.SYS.
 constexpr int SettingsUnusableStatus = 78;
 
-// Reads KAVIX.SYS into the settings and sets the derived values (taxApplies, the report flags of
+// Reads KAVIX.SYS into the run's settings and sets the derived values (taxApplies, the report flags of
 // the run options, the names of the three report outputs). A missing file first runs the creation
 // dialog; in automatic mode, where nothing is asked, it ends the program with
 // SettingsUnusableStatus and a message naming the file and the directory looked in and how to
@@ -36,21 +37,21 @@ constexpr int SettingsUnusableStatus = 78;
 // overwritten) and the defaults stored in its place, which are then loaded (the history is not
 // started afresh); refused, the program ends with exit status 0 and nothing changed. Also sets
 // the screen toolkit's path switch from directVideo.
-void loadSettings();
+void loadSettings(RunRecord& run);
 
-// Writes the whole file from the settings, replacing any existing one atomically.
-void saveSettings();
+// Writes the whole file from the settings `s`, replacing any existing one atomically.
+void saveSettings(const SystemSettings& s);
 
-// Re-reads only tariffCount and the tariff table from the file. A missing file shows
+// Re-reads only tariffCount and the tariff table of the run's settings from the file. A missing file shows
 // "KAVIX.SYS not found!" / "¡KAVIX.SYS no encontrado!" in a box and ends the program with exit
 // status 0; a file too short to hold the table is refused like a corrupt one (with the same way
 // out).
-void reloadTariffs();
+void reloadTariffs(RunRecord& run);
 
 // The creation dialog of a missing file: asks the language (I/S), then whether to create the file
 // (Y/S yes, N no). No: ends the program with exit status 0 and writes nothing. Yes: installation
 // set-up, applyDefaults, saveSettings, and the screen is put back.
-void runSettingsCreationDialog();
+void runSettingsCreationDialog(RunRecord& run);
 
 // The old-version warning: five beeps, five lines on the whole screen, a pause of one second.
 void showOldVersionWarning();

@@ -36,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kavix;
   if (size == 0) return 0;
   fuzz::resetModules();
-  settings().tariffCount = static_cast<std::uint8_t>(data[0] & 15);
+  RunRecord run;
+  run.settings.tariffCount = static_cast<std::uint8_t>(data[0] & 15);
   fuzz::clearScratch();
   fuzz::writeBytes("KAVIX.CFG", fuzz::asText(data + 1, size - 1));
   Told told;
   for (std::size_t i = 1; i < size; ++i) told.lines += data[i] == '\n' ? 1 : 0;
   const ListDoubtSink sink{tellPlace, &told};
   try {
-    readDestinationList(settings(), &sink);
-    const DestinationList& list = destinationList();
+    readDestinationList(run.destinations, run.settings, &sink);
+    const DestinationList& list = run.destinations;
     if (list.doubtfulPlaces != told.places) {
       std::fprintf(stderr, "%d doubtful places counted, %d told\n", list.doubtfulPlaces, told.places);
       std::abort();
@@ -54,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     for (int d = 1; d <= list.count; ++d) {
-      const int found = findDestination(list.names[d]);
+      const int found = findDestination(list, list.names[d]);
       if (found < 1 || found > d) {
         std::fprintf(stderr, "entry %d not found by its own name\n", d);
         std::abort();
       }
-      (void)destinationLine(d, settings().tariffCount);
+      (void)destinationLine(list, d, run.settings.tariffCount);
     }
   } catch (const ProgramExit& e) {
     fuzz::programEnded(e);

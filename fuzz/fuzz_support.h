@@ -97,13 +97,7 @@ inline void resetModules() {
   resetConsole();
   resetScreenToolkit();
   resetKeyboardCursor();
-  resetSettings();
-  resetRunOptions();
-  resetDestinationList();
   resetReportOutputs();
-  resetScanRecords();
-  resetHourGrid();
-  resetLogScan();
   resetHostLocalClock();
   useVirtualClock(true);
   setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzz::asText(data + 2, size - 2);
   const std::size_t split = std::min<std::size_t>(head & 0x7FFF, bytes.size());
   fuzz::resetModules();
+  const RunOptions options;  // the run options of a run just started
   fuzz::clearScratch();
   fuzz::writeBytes(OutboundHistoryName, bytes.substr(0, split));
   if (!(head & 0x8000)) fuzz::writeBytes(InboundHistoryName, bytes.substr(split));
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t stamp = 0;
     for (int scan = 0; scan < 2; ++scan) {
       ScanHistory history;
-      openScanHistory(history, runOptions());
+      openScanHistory(history, options);
       if (scan == 0) stamp = scanStartStamp(history) == INT32_MAX ? INT32_MAX : scanStartStamp(history) + 1;
       for (int inbound = 0; inbound < 2; ++inbound) {
         const bool now = appendTransferRecord(history, inbound == 1, record, stamp);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();
         }
       }
-      closeScanHistory(history, runOptions());
+      closeScanHistory(history, options);
     }
   } catch (const ProgramExit& e) {
     fuzz::programEnded(e);

@@ -35,29 +35,31 @@ std::string readNodeFile(const char* name) {
 }
 
 void runScan() {
-  RunOptions& r = runOptions();
+  RunRecord run;
+  RunOptions& r = run.options;
   r.automaticMode = true;  // an unknown system's dialog answers no at once
   // The example node's installation, for the netmail message the call lists leave.
   r.systemSysop = "Marta Soler";
   r.systemAddress = "2:343/41@fidonet";
-  installUnknownDestinationDialog();
-  loadSettings();
-  readDestinationList(settings());
+  run.unknownDestination = askDefineDestination;
+  loadSettings(run);
+  readDestinationList(run.destinations, run.settings);
   r.costsReportEnabled = true;
   r.callListsEnabled = true;
   r.rescanLog = false;
   createReportOutput(costsReportOutput());
   ScanHistory history;
-  openScanHistory(history, runOptions());
+  openScanHistory(history, r);
   ScanTotals totals;
-  scanMailerLog(history, totals);
+  scanMailerLog(run, history, totals);
   writeCallLists({.cursorRow = whereY(),
-                  .taxPercent = settings().taxPercent,
+                  .taxPercent = run.settings.taxPercent,
                   .chargeTotal = totals.grandTotal,
                   .reportBackground = r.reportBackground,
                   .reportHighlightColour = r.reportHighlightColour,
                   .listBackground = r.listBackground,
-                  .mailerLogName = r.mailerLogName});
+                  .mailerLogName = r.mailerLogName},
+                 {run.settings, r, run.destinations, totals.destinations});
   closeReportOutput(costsReportOutput());
 }
 

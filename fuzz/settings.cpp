@@ -12,13 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kavix;
   fuzz::resetModules();
-  runOptions().automaticMode = true;
+  RunRecord run;
+  run.options.automaticMode = true;
   fuzz::clearScratch();
   fuzz::writeBytes("KAVIX.SYS", fuzz::asText(data, size));
   try {
-    loadSettings();
-    reloadTariffs();
-    const std::string saved = encodeSettings(settings());
+    loadSettings(run);
+    reloadTariffs(run);
+    const std::string saved = encodeSettings(run.settings);
     SystemSettings again;
     decodeSettings(saved, again);
     if (encodeSettings(again) != saved) {

@@ -33,12 +33,14 @@ int callHour(std::string_view dateTime) {
   return hour == 0 ? 24 : hour;
 }
 
-double costCall(ScanTotals& totals) { return costCall(totals, findDestination(callRecord().remoteName)); }
+double costCall(LogScan& scan) { return costCall(scan, findDestination(scan.run.destinations, scan.call.remoteName)); }
 
-double costCall(ScanTotals& totals, int listed, CallExports* exports) {
-  CallRecord& call = callRecord();
-  SessionState& session = sessionState();
-  const SystemSettings& s = settings();
+double costCall(LogScan& scan, int listed) {
+  ScanTotals& totals = scan.totals;
+  CallRecord& call = scan.call;
+  SessionState& session = scan.session;
+  const SystemSettings& s = scan.run.settings;
+  const DestinationList& list = scan.run.destinations;
 
   session.chargePending = false;
   int destination = listed;
@@ -48,9 +50,7 @@ double costCall(ScanTotals& totals, int listed, CallExports* exports) {
   totals.totalMinutes += static_cast<std::uint64_t>(minutes);
   totals.totalSeconds += static_cast<std::uint64_t>(seconds);
 
-  if (destination == 0)
-    destination = askUnknownDestination(s, runOptions(), call.remoteName, destinationList().count,
-                                        call.remoteNode);
+  if (destination == 0) destination = askUnknownDestination(scan.run, call.remoteName, call.remoteNode);
   destination = checkedDestination(destination);
 
   session.weekday = weekdayNumber(session.weekdayText, session.weekday);
@@ -62,10 +62,10 @@ double costCall(ScanTotals& totals, int listed, CallExports* exports) {
   if (destination != 0) {
     // With no tariff for the weekday and hour there is no charge frequency: the initial call
     // charge alone, as for a frequency of 0.
-    charge = destinationCallCharge(destinationList(), destination, tariff, minutes * 60 + seconds,
+    charge = destinationCallCharge(list, destination, tariff, minutes * 60 + seconds,
                                    StepPrices{s.stepPrice, s.secondsToConnect});
     totals.grandTotal += charge;
-    DestinationTotals& slot = destinationSlot(destination);
+    DestinationTotals& slot = destinationSlot(totals.destinations, destination);
     countOne(slot.costedCalls);
     slot.chargeTotal += charge;
     if (slot.node == DefaultTotalsNode) assignText(slot.node, call.remoteNode, TotalsNodeLength);
@@ -73,7 +73,7 @@ double costCall(ScanTotals& totals, int listed, CallExports* exports) {
     assignText(slot.mailer, session.mailerName, TotalsMailerLength);
   } else {
     // Unknown systems are counted together in slot 0, charged nothing.
-    countOne(destinationSlot(0).costedCalls);
+    countOne(destinationSlot(totals.destinations, 0).costedCalls);
   }
 
   // A direction with a transfer line but no size read counts 1992 bytes.
@@ -82,8 +82,8 @@ double costCall(ScanTotals& totals, int listed, CallExports* exports) {
   addBytes(totals.totalBytesSent, call.bytesSent);
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
-  writeCallLine(call, charge);
-  if (exports) exportCostedCall(*exports, call, destination, tariff, minutes * 60 + seconds, charge);
+  writeCallLine(call, charge, scan.run.options);
+  exportCostedCall(*scan.exports, call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

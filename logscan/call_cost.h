@@ -13,6 +13,7 @@
 #include "logscan/call_exports.h"
 #include "records/call_charge.h"
 #include "records/hour_grid.h"
+#include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 
 namespace kavix {
@@ -21,7 +22,7 @@ namespace kavix {
 // as "0", 0 when they do not form a number, and 0 taken as 24.
 int callHour(std::string_view dateTime);
 
-// Closes the call being assembled (the scan's CallRecord and SessionState): clears
+// Closes the call being assembled (the scan's call record and session state): clears
 // chargePending; adds the duration to the scan's running totals; asks the unknown-destination handler
 // when the system is not in the destination list; finds the tariff from the last date header's
 // weekday (kept from the previous call when the header's text is not a weekday) and the call's
@@ -32,9 +33,9 @@ int callHour(std::string_view dateTime);
 // counts, inBlock, sentSeen and receivedSeen. Returns the charge (0 for an unknown destination).
 // `listed`: the destination number the list gives the call's system (0 when none), as the scan
 // finds it through its index; without it, findDestination's (records/destination_list.h).
-// `totals`: the scan's running totals; `exports`: the scan's files beside the costs report (none:
-// the call goes to none).
-double costCall(ScanTotals& totals, int listed, CallExports* exports = nullptr);
-double costCall(ScanTotals& totals);
+// `scan`: the scan whose call is closed; its totals are added to and its files beside the costs
+// report (CallExports) take the call.
+double costCall(LogScan& scan, int listed);
+double costCall(LogScan& scan);
 
 }  // namespace kavix

@@ -37,7 +37,7 @@ int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
 
 }  // namespace
 
-void openCallExports(CallExports& exports, const SystemSettings& s) {
+void openCallExports(CallExports& exports, const SystemSettings& s, const DestinationList& list) {
   const ReportOutput& costs = costsReportOutput();
   // Only a report that is replacing a regular file has a directory to put the files beside it (a
   // printer, the console, a device or a pipe has none).
@@ -46,8 +46,8 @@ void openCallExports(CallExports& exports, const SystemSettings& s) {
     switch (file.id) {
       case BesideId::MonthlyBill: openMonthlyBill(exports.bill, file.dosPath); break;
       case BesideId::MonthlyPage: {
-        openMonthlyPage(exports.page, file.dosPath, pageRates(destinationList(), StepPrices{s.stepPrice, s.secondsToConnect},
-                                                              s.tariffs, s.tariffCount));
+        openMonthlyPage(exports.page, file.dosPath,
+                        pageRates(list, StepPrices{s.stepPrice, s.secondsToConnect}, s.tariffs, s.tariffCount));
         break;
       }
       case BesideId::CallExport: openCallExport(exports.callExport, file.dosPath, s.english); break;
@@ -55,8 +55,8 @@ void openCallExports(CallExports& exports, const SystemSettings& s) {
   }
 }
 
-void exportCostedCall(CallExports& exports, const CallRecord& call, int destination, int tariff, std::int64_t seconds,
-                      double charge) {
+void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday, int destination, int tariff,
+                      std::int64_t seconds, double charge) {
   if (!exports.bill.open && !exports.callExport.open && !exports.page.open) return;
   // The date of the header the call belongs to; the time as the costs report prints it, the
   // clock that ends the date/time text (also under a header whose date could not be read).
@@ -64,7 +64,7 @@ void exportCostedCall(CallExports& exports, const CallRecord& call, int destinat
   const int at = static_cast<int>(text.size()) - 7;
   CostedCall c;
   c.date = call.date;
-  c.date.weekday = sessionState().weekday;
+  c.date.weekday = weekday;
   c.hour = twoDigits(text, at, 0, 23, 0);
   c.minute = twoDigits(text, at + 3, 0, 59, 0);
   c.second = twoDigits(text, at + 6, 0, 59, 0);
@@ -81,7 +81,8 @@ void exportCostedCall(CallExports& exports, const CallRecord& call, int destinat
   addToMonthlyPage(exports.page, c);
 }
 
-void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOptions& run) {
+void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOptions& run,
+                      const DestinationList& list) {
   MonthlyBillHeading heading;
   heading.english = s.english;
   heading.systemName = s.systemName;
@@ -93,7 +94,7 @@ void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOp
   page.english = s.english;
   page.systemName = s.systemName;
   page.logName = run.mailerLogName;
-  page.listName = destinationList().fileName;
+  page.listName = list.fileName;
   page.taxPercent = s.taxPercent;
   page.withTax = heading.withTax;
   closeMonthlyPage(exports.page, page);

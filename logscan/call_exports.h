@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
@@ -29,19 +30,20 @@ struct CallExports {
 // .CSV). Each is left out when its name is that of one of the three reports (the costs report,
 // the outbound or the inbound calls report), so that no report is overwritten. Nothing is opened
 // for the printer, the console or a device. The page's rates and the export's language come from
-// the settings `s`.
-void openCallExports(CallExports& exports, const SystemSettings& s);
+// the settings `s` and the destination list `list`.
+void openCallExports(CallExports& exports, const SystemSettings& s, const DestinationList& list);
 
 // Hands the call just costed (its line already written, its date/time with the day's leading
-// zero, the weekday it was priced for in the session state) to whichever of the three is open.
+// zero; `weekday`, the weekday it was priced for) to whichever of the three is open.
 // Its day, month and year are the call's date (those of the one date header it belongs to, see
 // the scan); its time is that of its date/time text.
-void exportCostedCall(CallExports& exports, const CallRecord& call, int destination, int tariff, std::int64_t seconds,
-                      double charge);
+void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday, int destination, int tariff,
+                      std::int64_t seconds, double charge);
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all
 // three, which then replace the files of the previous scan. Their headings come from the settings
-// `s` and the mailer log's name from the run options `run`.
-void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOptions& run);
+// `s`, the mailer log's name from the run options `run`, the list's name from `list`.
+void closeCallExports(CallExports& exports, const SystemSettings& s, const RunOptions& run,
+                      const DestinationList& list);
 
 }  // namespace kavix

@@ -34,10 +34,6 @@ namespace kavix {
 
 namespace {
 
-int noDestination(const SystemSettings&, const RunOptions&, std::string_view, int, std::string_view) { return 0; }
-
-UnknownDestinationHandler unknownDestinationHandler = noDestination;
-
 // Reads the next line of the log and classifies it (empty at the end of the log).
 std::string_view nextLine(LogScan& scan) {
   if (scan.hasPending) {
@@ -88,19 +84,19 @@ std::string_view ownLinesPassedOver(LogScan& scan) {
 }
 
 // The duration of a summary or progress line as the call's duration.
-void takeDuration(const LineForm& line) {
+void takeDuration(LogScan& scan, const LineForm& line) {
   char duration[MaxSummaryDurationLength];
-  callRecord().duration.assign(duration, line.summaryDuration(duration));
+  scan.call.duration.assign(duration, line.summaryDuration(duration));
 }
 
 // The slot of the call record's destination.
-DestinationTotals& slot() { return destinationSlot(callRecord().destination); }
+DestinationTotals& slot(LogScan& scan) { return destinationSlot(scan.totals.destinations, scan.call.destination); }
 
 // dateText followed by `time`, cut to 15, as the call record's dateTime.
-void setDateTime(std::string_view separator, std::string_view time) {
-  std::string& dateTime = callRecord().dateTime;
+void setDateTime(LogScan& scan, std::string_view separator, std::string_view time) {
+  std::string& dateTime = scan.call.dateTime;
   dateTime.clear();
-  dateTime.append(sessionState().dateText);
+  dateTime.append(scan.session.dateText);
   dateTime.append(separator);
   dateTime.append(time);
   if (dateTime.size() > DateTimeLength) dateTime.resize(DateTimeLength);
@@ -169,13 +165,13 @@ void dateHeaderForStamps(LogScan& scan, const LineForm& header) {
   if (const std::optional<CalendarDate> date =
           countedHeaderDate(header.headerWeekday(), header.headerDateAndYear()))
     scan.stampDate = date;
-  if (scan.oldRule.active) scan.oldRule.header(sessionState().weekdayText, sessionState().dateText);
+  if (scan.oldRule.active) scan.oldRule.header(scan.session.weekdayText, scan.session.dateText);
 }
 
 // callStamp and the date of the call or session just opened, from the date of its header and
 // `clock` (HH:MM:SS).
 void stampCall(LogScan& scan, std::string_view clock) {
-  CallRecord& call = callRecord();
+  CallRecord& call = scan.call;
   // Before the first header that counts: the earliest date a stamp holds.
   std::int32_t stamp = packDosDateTime(callTimeAt(scan.stampDate.value_or(CalendarDate{}), clock));
   // In the order of the dates: the stamps of 2044 on have the sign bit set.
@@ -218,16 +214,13 @@ void appendMissingCps(std::string& record) {
 
 bool isComplete(const std::string& record) { return record.size() == TransferRecordLength; }
 
-std::string& currentRecord() {
-  SessionState& s = sessionState();
-  return s.inbound ? s.inboundRecord : s.outboundRecord;
-}
+std::string& currentRecord(SessionState& s) { return s.inbound ? s.inboundRecord : s.outboundRecord; }
 
 // Adds bytes x CPS and bytes to the slot's sums of the session's direction.
-void addSpeed(std::int32_t bytes, std::int32_t cps) {
-  DestinationTotals& d = slot();
+void addSpeed(LogScan& scan, std::int32_t bytes, std::int32_t cps) {
+  DestinationTotals& d = slot(scan);
   const double product = static_cast<double>(bytes) * static_cast<double>(cps);
-  if (sessionState().inbound) {
+  if (scan.session.inbound) {
     d.inBytesTimesCps += product;
     d.inBytes += bytes;
   } else {
@@ -239,19 +232,17 @@ void addSpeed(std::int32_t bytes, std::int32_t cps) {
 // One more inbound session for the system of the call record; the sessions of systems not in
 // the list are counted together in slot 0, so that the call lists count them like the others.
 void countInboundSession(LogScan& scan) {
-  countOne(destinationSlot(checkedDestination(scanDestination(scan, callRecord().remoteName))).inboundSessions);
+  countOne(destinationSlot(scan.totals.destinations, scanDestination(scan, scan.call.remoteName)).inboundSessions);
 }
 
 // costCall with the destination the scan's index finds for the call's system.
-double costScanCall(LogScan& scan) {
-  return costCall(scan.totals, scanDestination(scan, callRecord().remoteName), scan.exports.get());
-}
+double costScanCall(LogScan& scan) { return costCall(scan, scanDestination(scan, scan.call.remoteName)); }
 
 // ---- Block lines ----
 
-void transferLine(const LineForm& line) {
-  SessionState& s = sessionState();
-  CallRecord& call = callRecord();
+void transferLine(LogScan& scan, const LineForm& line) {
+  SessionState& s = scan.session;
+  CallRecord& call = scan.call;
   s.lastSent = line.is(LineKind::SentTransfer);
   if (s.lastSent) s.sentSeen = true;
   s.lastReceived = line.is(LineKind::ReceivedTransfer);
@@ -261,7 +252,7 @@ void transferLine(const LineForm& line) {
   if (!s.lastSent && !s.lastReceived) return;
 
   s.cpsForm = line.is(LineKind::CpsForm);
-  std::string& record = currentRecord();
+  std::string& record = currentRecord(s);
   record.push_back(static_cast<char>(call.destination));
   record.push_back(s.lastSent ? '>' : '<');
   // The name and the date/time padded to their fields (a name without an extension, or with a
@@ -278,47 +269,47 @@ void transferLine(const LineForm& line) {
   appendToRecord(record, bytesText, 8);
   const std::string_view cpsText = line.transferCps();
   if (cpsText != MissingFigure) {
-    addSpeed(s.lastBytes, parseDecimal(cpsText));
+    addSpeed(scan, s.lastBytes, parseDecimal(cpsText));
     appendToRecord(record, cpsText, 8);
   } else if (bytesText != MissingFigure) {
     appendMissingCps(record);
   }
 }
 
-void efficiencyLine(const LineForm& line) {
-  SessionState& s = sessionState();
-  CallRecord& call = callRecord();
+void efficiencyLine(LogScan& scan, const LineForm& line) {
+  SessionState& s = scan.session;
+  CallRecord& call = scan.call;
   const std::string_view bytesText = line.efficiencyBytes();
   if (bytesText != MissingFigure) {
     if (s.lastReceived) {
       s.lastBytes = parseDecimal(bytesText);
       if (!s.inbound) addBytes(call.bytesReceived, s.lastBytes);
-      appendToRecord(currentRecord(), bytesText, 8);
+      appendToRecord(currentRecord(s), bytesText, 8);
     }
     if (s.lastSent) {
       s.lastBytes = parseDecimal(bytesText);
       if (!s.inbound) addBytes(call.bytesSent, s.lastBytes);
-      appendToRecord(currentRecord(), bytesText, 8);
+      appendToRecord(currentRecord(s), bytesText, 8);
     }
   }
   const std::string_view cpsText = line.efficiencyCps();
   if (cpsText != MissingFigure) {
-    addSpeed(s.lastBytes, parseDecimal(cpsText));
-    appendToRecord(currentRecord(), cpsText, 8);
+    addSpeed(scan, s.lastBytes, parseDecimal(cpsText));
+    appendToRecord(currentRecord(s), cpsText, 8);
   } else if (bytesText != MissingFigure) {
-    appendMissingCps(currentRecord());
+    appendMissingCps(currentRecord(s));
   }
 }
 
 // A complete record goes to its history file, which appends it when the call is new there; once
 // either record is complete, both start again.
 void historyStep(LogScan& scan) {
-  SessionState& s = sessionState();
-  if (runOptions().callListsEnabled) {
+  SessionState& s = scan.session;
+  if (scan.run.options.callListsEnabled) {
     if (s.inbound && isComplete(s.inboundRecord))
-      appendTransferRecord(scan.history, true, s.inboundRecord, callRecord().callStamp, scan.oldRule.stamp);
+      appendTransferRecord(scan.history, true, s.inboundRecord, scan.call.callStamp, scan.oldRule.stamp);
     if (!s.inbound && isComplete(s.outboundRecord))
-      appendTransferRecord(scan.history, false, s.outboundRecord, callRecord().callStamp, scan.oldRule.stamp);
+      appendTransferRecord(scan.history, false, s.outboundRecord, scan.call.callStamp, scan.oldRule.stamp);
   }
   if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
     s.inboundRecord.clear();
@@ -329,7 +320,7 @@ void historyStep(LogScan& scan) {
 // The block loop: reads the block's lines up to the one that ends it. Returns true when that
 // line is to be handed back to the top level.
 bool blockLoop(LogScan& scan, bool openedUnable) {
-  SessionState& s = sessionState();
+  SessionState& s = scan.session;
   const LineForm& form = scan.form;
   for (;;) {
     nextLine(scan);
@@ -337,7 +328,7 @@ bool blockLoop(LogScan& scan, bool openedUnable) {
     s.lineMark = LineMark::None;
 
     if (form.is(LineKind::Progress)) {
-      takeDuration(form);
+      takeDuration(scan, form);
       s.chargePending = true;
       s.lineMark = LineMark::HandBack;
       if (s.inbound) countInboundSession(scan);
@@ -349,7 +340,7 @@ bool blockLoop(LogScan& scan, bool openedUnable) {
       s.lineMark = LineMark::HandBack;
     }
     if (form.isSummaryTo(LineLevel::InBlock)) {
-      takeDuration(form);
+      takeDuration(scan, form);
       s.chargePending = true;
       s.lineMark = LineMark::Closed;
     }
@@ -357,8 +348,8 @@ bool blockLoop(LogScan& scan, bool openedUnable) {
       countInboundSession(scan);
       s.lineMark = LineMark::InboundEnd;
     }
-    if (form.is(LineKind::Transfer)) transferLine(form);
-    if (form.is(LineKind::Efficiency)) efficiencyLine(form);
+    if (form.is(LineKind::Transfer)) transferLine(scan, form);
+    if (form.is(LineKind::Efficiency)) efficiencyLine(scan, form);
     historyStep(scan);
 
     // A line no test has marked takes its mark from its first character.
@@ -381,8 +372,8 @@ bool blockLoop(LogScan& scan, bool openedUnable) {
 // A detail block that has just been opened by the current line: its opening lines (AKA, SysOp,
 // Using), the block loop and the closing rule. Returns true when a line is handed back.
 bool detailBlock(LogScan& scan) {
-  SessionState& s = sessionState();
-  CallRecord& call = callRecord();
+  SessionState& s = scan.session;
+  CallRecord& call = scan.call;
   const LineForm& form = scan.form;
   const bool openedUnable = form.is(LineKind::Unable);
   while (form.is(LineKind::Aka)) nextLine(scan);
@@ -390,9 +381,9 @@ bool detailBlock(LogScan& scan) {
     assignText(s.sysopName, form.detailValue(), SysopNameLength);
     nextLine(scan);
   }
-  assignText(slot().sysop, s.sysopName, TotalsSysopLength);
+  assignText(slot(scan).sysop, s.sysopName, TotalsSysopLength);
   if (form.is(LineKind::Using)) assignText(s.mailerName, form.detailValue(), MailerNameLength);
-  assignText(slot().mailer, s.mailerName, TotalsMailerLength);
+  assignText(slot(scan).mailer, s.mailerName, TotalsMailerLength);
   call.bytesSent = 0;
   call.bytesReceived = 0;
 
@@ -406,12 +397,12 @@ bool detailBlock(LogScan& scan) {
 // Steps of one top-level line, in order; a line can take part in several. Returns true when a
 // detail block handed a line back.
 bool topLevelLine(LogScan& scan) {
-  SessionState& s = sessionState();
-  CallRecord& call = callRecord();
+  SessionState& s = scan.session;
+  CallRecord& call = scan.call;
   const LineForm& line = scan.form;
 
   if (line.isSummaryTo(LineLevel::TopLevel)) {
-    takeDuration(line);
+    takeDuration(scan, line);
     s.chargePending = true;
     costScanCall(scan);
   }
@@ -434,15 +425,14 @@ bool topLevelLine(LogScan& scan) {
         assignText(call.remoteName, line.identName(), RemoteNameLength);
         int d = checkedDestination(scanDestination(scan, call.remoteName));
         if (d == 0)
-          d = askUnknownDestination(settings(), runOptions(), call.remoteName, destinationList().count,
-                                    call.remoteNode);
+          d = askUnknownDestination(scan.run, call.remoteName, call.remoteNode);
         call.destination = checkedDestination(d);
-        setDateTime("", line.lineTime());
+        setDateTime(scan, "", line.lineTime());
         stampCall(scan, line.lineClock());
         s.inbound = true;
         s.inBlock = true;
         s.active = false;
-        assignText(slot().node, call.remoteNode, TotalsNodeLength);
+        assignText(slot(scan).node, call.remoteNode, TotalsNodeLength);
       } else {
         s.inbound = false;  // the called system identifying itself
       }
@@ -466,16 +456,16 @@ bool topLevelLine(LogScan& scan) {
     assignText(call.remoteNode, line.callingNode(), RemoteNodeLength);
     assignText(call.remoteName, line.commaName(), RemoteNameLength);
     call.destination = checkedDestination(scanDestination(scan, call.remoteName));
-    setDateTime("", line.lineTime());
+    setDateTime(scan, "", line.lineTime());
     stampCall(scan, line.lineClock());
-    assignText(slot().node, call.remoteNode, TotalsNodeLength);
+    assignText(slot(scan).node, call.remoteNode, TotalsNodeLength);
   }
 
   if (line.is(LineKind::Failure) && s.active) {
     const std::string_view started = characters(call.dateTime, 11, 15);
     const int startMinute = clockFirst(started);
     const int startSecond = clockSecond(started);
-    setDateTime(" ", line.lineClock());
+    setDateTime(scan, " ", line.lineClock());
     stampCall(scan, line.lineClock());
     const std::string_view ended = line.lineMinuteSecond();
     int minutes = clockFirst(ended) - startMinute;
@@ -509,14 +499,14 @@ bool topLevelLine(LogScan& scan) {
 // screen in the interface language; in automatic mode also on standard error, naming the path
 // looked for and the system's reason, with LogUnusableStatus (nobody sees the screen of a cron
 // run). `error`: ENOENT for a missing log, else why it cannot be read.
-[[noreturn]] void unusableLog(const std::string& name, int error) {
-  const Texts& t = textsFor(settings().english);
+[[noreturn]] void unusableLog(const RunRecord& run, const std::string& name, int error) {
+  const Texts& t = textsFor(run.settings.english);
   const bool missing = error == ENOENT;
   setWindow(FullScreen);
   console().textAttr = PlainAttr;
   clearScreen();
   consoleWrite("\r\n\a");
-  textColor(runOptions().reportHighlightColour);
+  textColor(run.options.reportHighlightColour);
   std::string message(t.logFileThe);
   message.append(name);
   if (missing) {
@@ -529,7 +519,7 @@ bool topLevelLine(LogScan& scan) {
   writeCenteredLine(cutText(message, 79));
   writeCenteredLine(t.programAborted);
   showCursor();
-  if (!runOptions().automaticMode) endProgram(0);
+  if (!run.options.automaticMode) endProgram(0);
   const std::string path = utf8FromCp437(shownPath(name));
   if (name.empty()) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: /L was given no file name");
   if (missing) endProgram(LogUnusableStatus, "kavix: the mailer log was not found: there is no file " + path);
@@ -566,26 +556,18 @@ void OldRuleStamps::stampCall(std::string_view clock) {
 }
 
 int scanDestination(LogScan& scan, std::string_view name) {
-  const DestinationList& list = destinationList();
+  const DestinationList& list = scan.run.destinations;
   if (!destinationIndexCurrent(scan.destinationIndex, list)) buildDestinationIndex(scan.destinationIndex, list);
   return findIndexedDestination(scan.destinationIndex, name);
 }
 
-void setUnknownDestinationHandler(UnknownDestinationHandler handler) {
-  unknownDestinationHandler = handler ? handler : noDestination;
+std::uint8_t askUnknownDestination(RunRecord& run, std::string_view name, std::string_view node) {
+  if (!run.unknownDestination) return 0;
+  return checkedDestination(run.unknownDestination(run.settings, run.options, run.destinations, name, node));
 }
 
-std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
-                                   std::string_view name, int count, std::string_view node) {
-  return checkedDestination(unknownDestinationHandler(s, run, name, count, node));
-}
-
-void resetLogScan() {
-  unknownDestinationHandler = noDestination;
-}
-
-void requireReadableLog() {
-  const std::string& name = runOptions().mailerLogName;
+void requireReadableLog(const RunRecord& run) {
+  const std::string& name = run.options.mailerLogName;
   int error = ENOENT;
   if (!name.empty()) {
     DosFile probe;
@@ -594,38 +576,39 @@ void requireReadableLog() {
     // A directory, FIFO or device at the name: the fatal I/O error that says what stands there.
     if (probe.refusedKind() != FileKind::Missing) requireRegularFile(name);
   }
-  unusableLog(hostPath(name), error);
+  unusableLog(run, hostPath(name), error);
 }
 
-void scanMailerLog(ScanHistory& history, ScanTotals& totals) {
-  LogScan scan(history, totals);
+void scanMailerLog(RunRecord& run, ScanHistory& history, ScanTotals& totals) {
+  LogScan scan(run, history, totals);
   scanMailerLog(scan);
 }
 
 void scanMailerLog(LogScan& scan) {
-  const RunOptions& options = runOptions();
+  const SystemSettings& settings = scan.run.settings;
+  const RunOptions& options = scan.run.options;
   scan.stampDate.reset();
   scan.lastStamp = 0;
   scan.anyStamp = false;
   scan.oldRule = OldRuleStamps{};
   // A history file written before the years came from the log is compared by the old rule.
   scan.oldRule.active = historyWantsOldRuleStamps(scan.history);
-  startScanRecords();
+  scan.totals = ScanTotals{};
+  startScanRecords(scan.call, scan.session, scan.totals.destinations);
 
-  requireReadableLog();
+  requireReadableLog(scan.run);
   scan.firstDate = firstHeaderDate(scan.lookahead, options.mailerLogName);
   // A call costed before any line opened one (a summary at the top of the log) has that date too.
-  callRecord().date = scan.firstDate;
+  scan.call.date = scan.firstDate;
   openLogBlocks(scan.blocks, options.mailerLogName, scan.blockSize == 0 ? LogBufferSize : scan.blockSize);
   scan.form = LineForm{};
   scan.hasPending = false;
-  buildDestinationIndex(scan.destinationIndex, destinationList());
-  scan.totals = ScanTotals{};
-  writeColumnHeading(settings(), options);
+  buildDestinationIndex(scan.destinationIndex, scan.run.destinations);
+  writeColumnHeading(settings, options);
   scan.exports = std::make_unique<CallExports>();
-  if (options.costsReportEnabled) openCallExports(*scan.exports, settings());
+  if (options.costsReportEnabled) openCallExports(*scan.exports, settings, scan.run.destinations);
 
-  SessionState& s = sessionState();
+  SessionState& s = scan.session;
   bool handBack = false;
   do {
     s.inBlock = false;
@@ -642,9 +625,9 @@ void scanMailerLog(LogScan& scan) {
   } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
   closeLogBlocks(scan.blocks);
-  writeTotals(scan.totals, settings(), options);
+  writeTotals(scan.totals, settings, options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
-  closeCallExports(*scan.exports, settings(), options);
+  closeCallExports(*scan.exports, settings, options, scan.run.destinations);
   closeScanHistory(scan.history, options);
 }
 

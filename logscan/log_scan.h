@@ -20,6 +20,7 @@
 #include "records/calendar_date.h"
 #include "records/destination_index.h"
 #include "records/run_options.h"
+#include "records/run_record.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
 #include "records/text_helpers.h"
@@ -35,7 +36,7 @@ inline constexpr int LogUnusableStatus = 66;
 // path looked for (or that /L was given no name), and the status is LogUnusableStatus;
 // interactively the status is 0. Something other than a regular file at the name is the fatal
 // I/O error. Writes nothing.
-void requireReadableLog();
+void requireReadableLog(const RunRecord& run);
 
 // The stamps of older versions, whose years came from the header's weekday and the day of the
 // scan alone, worked out beside the scan's own while a history file is compared by them (see
@@ -63,16 +64,26 @@ struct OldRuleStamps {
 // log. scanMailerLog sets every part of it up at the scan's start but the block size, which the
 // maker of the object chooses; nothing of one scan carries into the next.
 struct LogScan {
-  LogScan(ScanHistory& writer, ScanTotals& sums) : history(writer), totals(sums) {}
+  LogScan(RunRecord& record, ScanHistory& writer, ScanTotals& sums) : run(record), history(writer), totals(sums) {}
+
+  // The run the scan belongs to: its settings and options, the node's destination list (which
+  // the answer to an unknown system may extend) and that answer.
+  RunRecord& run;
 
   // The history writer of the scan, opened before it (openScanHistory) and closed at its end.
   ScanHistory& history;
-  // The scan's running totals, zero at its start; the caller reads them after it.
+  // The scan's running totals and the figures of every destination, zero at its start; the
+  // caller reads them after it.
   ScanTotals& totals;
   // The monthly bill, the monthly page and the export, opened beside the costs report at the
   // scan's start when it goes to a file and closed at its end. Never null; made afresh at the
   // scan's start, so nothing of one scan's files reaches the next.
   std::unique_ptr<CallExports> exports = std::make_unique<CallExports>();
+
+  // The call or session being assembled and the scan's state between log lines
+  // (records/scan_state.h).
+  CallRecord call;
+  SessionState session;
 
   // The size of the blocks the log is read in (logscan/log_blocks.h): LogBufferSize, unless a
   // test makes it small so that the ends of blocks fall on every kind of line; 0 means the default.
@@ -114,39 +125,28 @@ struct LogScan {
 // - requireReadableLog (the driver has asked it before anything was written);
 // - writes the column heading, reads the whole log, costs the calls (their lines are written as
 //   they are costed), appends the transfer records that the history files do not hold yet to the
-//   history files when call lists are enabled, and fills DestinationTotals and the scan's totals;
+//   history files when call lists are enabled, and fills the scan's totals (the figures of every
+//   destination among them);
 // - when the costs report goes to a file, writes the monthly bill and the spreadsheet export
 //   beside it as the calls are costed (logscan/call_exports.h);
 // - writes the totals section, closes the costs report (when enabled), the monthly bill and the
 //   export, and closes both history files after writing their resume records.
 // Malformed, truncated or binary logs never stop the scan. A failing read of the log, or a
 // failing write of the report or a history file, is the fatal I/O error.
-// `scan` is the scan's own state; scanMailerLog(history, totals) makes one for the scan (with the
-// default block size) that writes to `history` and sums into `totals`, and hands it over.
+// `scan` is the scan's own state; scanMailerLog(run, history, totals) makes one for the scan of
+// the run `run` (with the default block size) that writes to `history` and sums into `totals`,
+// and hands it over.
 void scanMailerLog(LogScan& scan);
-void scanMailerLog(ScanHistory& history, ScanTotals& totals);
+void scanMailerLog(RunRecord& run, ScanHistory& history, ScanTotals& totals);
 
 // The destination number of a system's name, findDestination's answer (records/
 // destination_list.h) for the list as it stands, through the scan's index of the list's names
 // (built again first when the list has changed since it was built).
 [[nodiscard]] int scanDestination(LogScan& scan, std::string_view name);
 
-// Asked when a system missing from the destination list must be costed, or begins an inbound
-// session: the run's settings and options, the system's name, the number of destinations in the list and its net/node text. It
-// answers the destination number it defined, or 0 when none. The unknown-destination dialog
-// registers itself here; until it does, the answer is always 0 (as in automatic mode).
-using UnknownDestinationHandler = int (*)(const SystemSettings& s, const RunOptions& run,
-                                          std::string_view name, int count, std::string_view node);
-
-// Registers the handler; nullptr puts back the default (always 0).
-void setUnknownDestinationHandler(UnknownDestinationHandler handler);
-
-// Asks the handler. Its answer is taken only when it is a destination number 1..140; anything
-// else counts as 0.
-[[nodiscard]] std::uint8_t askUnknownDestination(const SystemSettings& s, const RunOptions& run,
-                                                 std::string_view name, int count, std::string_view node);
-
-// The handler back to its default (tests).
-void resetLogScan();
+// Asks the run's answer to a system missing from the list (records/run_record.h) about `name`
+// (its net/node text `node`). Its answer is taken only when it is a destination number 1..140;
+// anything else counts as 0, as does a run without an answer.
+[[nodiscard]] std::uint8_t askUnknownDestination(RunRecord& run, std::string_view name, std::string_view node);
 
 }  // namespace kavix

@@ -93,12 +93,6 @@ std::size_t fitLineToWidth(char* line, std::size_t size, std::size_t width) {
   return size;
 }
 
-namespace {
-
-bool reportEnabled() { return runOptions().costsReportEnabled; }
-
-}  // namespace
-
 
 
 std::string_view screenHeading(bool english) { return textsFor(english).screenHeading; }
@@ -126,7 +120,7 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options) {
   textColor(options.reportHighlightColour);
   writeLine(screenHeading(english));
   writeLine(ScreenHeadingRule);
-  if (reportEnabled()) {
+  if (options.costsReportEnabled) {
     writeReportLine(costsReportOutput(), reportHeading(english));
     writeReportLine(costsReportOutput(), ReportHeadingRule);
   }
@@ -134,7 +128,7 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options) {
   textBackground(options.reportBackground);
 }
 
-void writeCallLine(const CallRecord& call, double charge) {
+void writeCallLine(const CallRecord& call, double charge, const RunOptions& options) {
   // Written straight into a buffer of its own for the screen, and into the report's buffer.
   CallLineFigures figures;
   makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
@@ -142,7 +136,7 @@ void writeCallLine(const CallRecord& call, double charge) {
   TextWriter line(screenLine, sizeof screenLine);
   writeCallLineText(line, call, figures, false, false);
   writeLine(line.text());
-  if (reportEnabled()) {
+  if (options.costsReportEnabled) {
     ReportOutput& out = costsReportOutput();
     TextWriter reportLine = reportTextWriter(out, CallLineCapacity);
     writeCallLineText(reportLine, call, figures, true, false);

@@ -31,6 +31,9 @@ struct ScanTotals {
   std::int64_t totalBytesReceived = 0;
   // Charges of the costed calls to known destinations, unrounded.
   double grandTotal = 0;
+  // The figures of every destination (slot 0: systems not in the list), read by the call lists
+  // after the scan.
+  DestinationSlots destinations;
 };
 
 // A ScanTotals is made by whoever runs the scan and handed to it (scanMailerLog sets it to zero
@@ -43,14 +46,14 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options);
 
 // The call's line: date/time, system (padded to 25), bytes sent and received (right-aligned in
 // 8), duration (right-aligned in 7) and the charge (money, width 8), on the screen and, when
-// enabled, in the report.
+// the run options `options` enable it, in the report.
 //
 // Every figure of a call line and of the totals line is right-aligned in its column; a figure
 // that is wider than its column, or fills it up to the figure before, is still separated from
 // the figure before by one space (the line grows by it). A line whose figures leave a space
 // before them is as it always was. On the screen, a line grown past its 76 characters gives up
 // spaces from its widest gaps (each keeping one), so that the window does not wrap it.
-void writeCallLine(const CallRecord& call, double charge);
+void writeCallLine(const CallRecord& call, double charge, const RunOptions& options);
 
 // The totals section: minutes and seconds brought together (seconds below 60), the totals line,
 // the tax lines when the settings show tax (taxShown), or an empty line; report first (when

@@ -109,8 +109,8 @@ std::vector<std::pair<ReportKind, const std::string*>> otherReports(const System
 
 // Why `name`, typed for `kind`, cannot be taken: a sentence in the menu's language, or empty
 // when it can. The empty name and a printer's are no file of their own.
-std::string refusalOf(const SystemSettings& s, OwnFileQuestion namesOwnFile, std::string_view name, ReportKind kind,
-                      const Texts& t) {
+std::string refusalOf(const SystemSettings& s, const OwnFileQuestion& namesOwnFile, std::string_view name,
+                      ReportKind kind, const Texts& t) {
   if (name.empty() || isPrinterName(name)) return {};
   if (namesOwnFile && namesOwnFile(name))
     return std::string(t.ownFile);
@@ -305,8 +305,7 @@ void miscellaneousMenu(SystemSettings& s, const RunOptions& run, ConfigurationMe
         bool directVideo = s.directVideo;
         editChoiceField("Video Bios", directVideo, now.videoBiosOff, now.videoBiosOn, desktop, changed);
         // The very next screen output takes the new path.
-        s.directVideo = directVideo;
-        setDirectVideo(directVideo);
+        setDirectVideo(s, directVideo);
         break;
       }
       default:

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "records/run_options.h"
@@ -33,7 +34,7 @@ inline constexpr std::uint8_t MaxTariffCount = 9;
 // Whether a name typed in System Files names one of the program's own files (its settings,
 // destination list, installation record, history files, the mailer log), which no report may be
 // written over. The driver, which knows them, gives the answer.
-using OwnFileQuestion = bool (*)(std::string_view name);
+using OwnFileQuestion = std::function<bool(std::string_view name)>;
 
 // What the configuration menus keep while they are open: the driver hands it over (with its
 // answer to the own-file question) at each visit.

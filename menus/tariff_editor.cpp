@@ -86,11 +86,12 @@ struct HourEditor {
   int cell = EscapeCell;
   std::uint8_t normalColour = 0;   // the current cell's colour when it is not current
   std::uint8_t currentColour = 0;  // the colour it is shown in while current
+  HourGrid grid;                   // the weekday's hours being edited
 
   std::string cellText(int c) const {
     if (c == SaveCell) return saveText;
     if (c == EscapeCell) return "ESCAPE";
-    return hourGrid().at(hourIndexOfCell(c), weekday) ? "*" : " ";
+    return grid.at(hourIndexOfCell(c), weekday) ? "*" : " ";
   }
   void draw(int c, std::uint8_t colour) const {
     const CellPlace at = cellPlace(c);
@@ -207,10 +208,9 @@ void dayListPopup(SystemSettings& s, const RunOptions& run, int tariff, bool& se
 
 void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int weekday, bool& settingsChanged) {
   if (tariff < 1 || tariff > MaxTariffs || weekday < 1 || weekday > DaysPerWeek) return;
-  expandTariffDay(hourGrid(), s.tariffs.at(tariff, weekday), weekday);
-
   HourEditor editor{weekday, static_cast<std::uint8_t>(isColorDisplay() && run.colourAllowed ? 1 : 0),
                     std::string(textsFor(s.english).saveButton)};
+  expandTariffDay(editor.grid, s.tariffs, tariff, weekday);
   ConsoleState& con = console();
   std::vector<std::uint8_t> under;
   saveRect(EditorBox, under);
@@ -232,7 +232,7 @@ void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int we
   con.textAttr = makeAttr(Yellow, editor.background);
   writeCenteredLine(editor.saveText + std::string(13, ' ') + "ESCAPE");
   for (int cell = 1; cell <= HoursPerDay; ++cell) {
-    if (!hourGrid().at(hourIndexOfCell(cell), weekday)) continue;
+    if (!editor.grid.at(hourIndexOfCell(cell), weekday)) continue;
     const CellPlace at = cellPlace(cell);
     writeAt(at.x, at.y, Yellow, editor.background, "*");
   }
@@ -252,7 +252,7 @@ void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int we
         break;
       }
       const int hour = hourIndexOfCell(editor.cell);
-      hourGrid().set(hour, weekday, !hourGrid().at(hour, weekday));
+      editor.grid.set(hour, weekday, !editor.grid.at(hour, weekday));
       editor.draw(editor.cell, editor.currentColour);
       settingsChanged = true;
       editor.moveTo(nextCell(editor.cell));
@@ -261,7 +261,7 @@ void hourGridEditor(SystemSettings& s, const RunOptions& run, int tariff, int we
     }
   }
 
-  if (save) s.tariffs.at(tariff, weekday) = packTariffDay(hourGrid(), weekday);
+  if (save) s.tariffs.at(tariff, weekday) = packTariffDay(editor.grid, weekday);
   restoreRect(EditorBox, under);
 }
 

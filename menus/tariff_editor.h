@@ -4,7 +4,7 @@
 // digit 1..7 opens the 24-hour editor of that weekday (hourGridEditor) with its SAVE and ESCAPE
 // buttons.
 //
-// The hour editor works on the shared HourGrid (logscan/call_cost.h): the weekday is expanded
+// The hour editor works on an HourGrid of its own (records/hour_grid.h): the weekday is expanded
 // into it, hours are flipped there, and only SAVE packs it back into the settings' tariff table
 // (mask and marker). Every flip sets the settingsChanged it is handed (the configuration menus'), also when the
 // editor is then left through ESCAPE or Esc. The hour cells are labelled 00..23 in clock order,

@@ -13,8 +13,6 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
-DestinationList theList;
-
 bool validSlot(int d) { return d >= 0 && d <= MaxDestinations; }
 
 // The bytes that the list's reader takes as syntax, or that an editor does not show.
@@ -47,39 +45,30 @@ int clampedTariffCount(int tariffCount) {
   return tariffCount;
 }
 
-DestinationList& destinationList() { return theList; }
-
-void resetDestinationList() {
-  // The revision goes on from where it stood: a list reset and read again is a changed list.
-  const std::uint64_t revision = theList.revision + 1;
-  theList = DestinationList{};
-  theList.revision = revision;
+void applyDestinationListDefaults(DestinationList& list) {
+  list.count = 0;
+  list.fileName = DefaultDestinationListName;
 }
 
-void applyDestinationListDefaults() {
-  theList.count = 0;
-  theList.fileName = DefaultDestinationListName;
-}
-
-DestinationEntry destinationEntry(int d) {
+DestinationEntry destinationEntry(const DestinationList& list, int d) {
   DestinationEntry entry;
-  if (d < 1 || d > theList.count || d > MaxDestinations) return entry;
-  entry.name = theList.names[d];
-  entry.initialCharge = theList.charges[0][d];
-  for (int t = 1; t < ChargeRows; ++t) entry.chargeFrequency[t] = theList.charges[t][d];
+  if (d < 1 || d > list.count || d > MaxDestinations) return entry;
+  entry.name = list.names[d];
+  entry.initialCharge = list.charges[0][d];
+  for (int t = 1; t < ChargeRows; ++t) entry.chargeFrequency[t] = list.charges[t][d];
   return entry;
 }
 
-double destinationCharge(int row, int d) {
+double destinationCharge(const DestinationList& list, int row, int d) {
   if (row < 0 || row >= ChargeRows || d < 1 || d > MaxDestinations) return 0;
-  return theList.charges[row][d];
+  return list.charges[row][d];
 }
 
-double initialCharge(int d) { return destinationCharge(0, d); }
+double initialCharge(const DestinationList& list, int d) { return destinationCharge(list, 0, d); }
 
-double chargeFrequency(int d, int tariff) {
+double chargeFrequency(const DestinationList& list, int d, int tariff) {
   if (tariff < 1) return 0;
-  return destinationCharge(tariff, d);
+  return destinationCharge(list, tariff, d);
 }
 
 bool ListTokenSource::atEnd() {
@@ -217,8 +206,8 @@ std::string tariffsInUse(int n) { return std::to_string(n) + (n == 1 ? " tariff"
 // The doubtful places of one read: counted, and told to the sink when there is one.
 class DoubtNotes {
  public:
-  DoubtNotes(const ListDoubtSink* sink, int tariffCount)
-      : sink_(sink && sink->report ? sink : nullptr), tariffCount_(tariffCount) {}
+  DoubtNotes(const DestinationList& list, const ListDoubtSink* sink, int tariffCount)
+      : list_(list), sink_(sink && sink->report ? sink : nullptr), tariffCount_(tariffCount) {}
 
   int count() const { return count_; }
 
@@ -237,9 +226,9 @@ class DoubtNotes {
       });
       return;
     }
-    const std::string& held = theList.names[d];
+    const std::string& held = list_.names[d];
     for (int other = 1; other < d; ++other) {
-      if (sameKey(theList.names[other], held)) {
+      if (sameKey(list_.names[other], held)) {
         note(line, [&] {
           return "entry " + quoted(nameToken) + ": the same name as the entry of line " +
                  std::to_string(lines_[other]) + ", which is the one used; this one never is";
@@ -322,6 +311,7 @@ class DoubtNotes {
     strayAfter_.clear();
   }
 
+  const DestinationList& list_;  // the list being read, whose names are held so far
   const ListDoubtSink* sink_;
   int tariffCount_;
   int count_ = 0;
@@ -334,23 +324,25 @@ class DoubtNotes {
 
 }  // namespace
 
-bool readDestinationListFrom(std::string_view bytes, int tariffCount, const ListDoubtSink* doubts) {
+bool readDestinationListFrom(DestinationList& list, std::string_view bytes, int tariffCount,
+                             const ListDoubtSink* doubts) {
   ListTokenSource source = listTokenSource(bytes);
-  return readDestinationListFrom(source, tariffCount, doubts);
+  return readDestinationListFrom(list, source, tariffCount, doubts);
 }
 
-bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const ListDoubtSink* doubts) {
+bool readDestinationListFrom(DestinationList& list, ListTokenSource& source, int tariffCount,
+                             const ListDoubtSink* doubts) {
   tariffCount = clampedTariffCount(tariffCount);
-  theList.tariffCountRead = tariffCount;
-  ++theList.revision;
+  list.tariffCountRead = tariffCount;
+  ++list.revision;
   for (int row = 0; row < ChargeRows; ++row)
-    for (int d = 1; d <= MaxDestinations; ++d) theList.charges[row][d] = 0;
-  theList.count = 0;
-  DoubtNotes notes(doubts, tariffCount);
+    for (int d = 1; d <= MaxDestinations; ++d) list.charges[row][d] = 0;
+  list.count = 0;
+  DoubtNotes notes(list, doubts, tariffCount);
   const auto finish = [&](bool pastLimit) {
     notes.end();
-    theList.entriesPastLimit = pastLimit;
-    theList.doubtfulPlaces = notes.count();
+    list.entriesPastLimit = pastLimit;
+    list.doubtfulPlaces = notes.count();
     return pastLimit;
   };
 
@@ -362,14 +354,14 @@ bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const Lis
       token = readListToken(source);
       continue;
     }
-    if (theList.count == MaxDestinations) {
+    if (list.count == MaxDestinations) {
       notes.pastLimit(token, source.tokenLine);
       return finish(true);  // no room: the rest is not held
     }
-    const int d = ++theList.count;
+    const int d = ++list.count;
     const int entryLine = source.tokenLine;
     const std::string nameToken = std::move(token);
-    theList.names[d] = nameToken.substr(1, MaxDestinationNameLength);
+    list.names[d] = nameToken.substr(1, MaxDestinationNameLength);
     notes.entryBegins(d, nameToken, entryLine);
     token.clear();
     int got = 0;
@@ -383,7 +375,7 @@ bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const Lis
         break;
       }
       notes.figure(nameToken, row, number, source.lastTokenCut, source.tokenLine);
-      theList.charges[row][d] = source.lastTokenCut ? 0 : listNumberValue(number);
+      list.charges[row][d] = source.lastTokenCut ? 0 : listNumberValue(number);
       ++got;
     }
     notes.entryEnds(nameToken, entryLine, got);
@@ -398,11 +390,11 @@ std::string destinationNameKey(std::string_view name) {
   return key;
 }
 
-int findDestination(std::string_view name) {
+int findDestination(const DestinationList& list, std::string_view name) {
   // The lookup forms compared character by character, without building them (a scan looks a
   // name up for every call).
-  for (int d = 1; d <= theList.count && d <= MaxDestinations; ++d) {
-    if (sameKey(theList.names[d], name)) return d;
+  for (int d = 1; d <= list.count && d <= MaxDestinations; ++d) {
+    if (sameKey(list.names[d], name)) return d;
   }
   return 0;
 }
@@ -423,27 +415,27 @@ std::string spacesToUnderscores(std::string_view text) {
   return out;
 }
 
-bool destinationListFull() { return theList.count >= MaxDestinations; }
+bool destinationListFull(const DestinationList& list) { return list.count >= MaxDestinations; }
 
-int nextDestinationSlot() { return destinationListFull() ? 0 : theList.count + 1; }
+int nextDestinationSlot(const DestinationList& list) { return destinationListFull(list) ? 0 : list.count + 1; }
 
-int beginNextDestination(std::string_view name) {
-  const int d = nextDestinationSlot();
+int beginNextDestination(DestinationList& list, std::string_view name) {
+  const int d = nextDestinationSlot(list);
   if (d == 0) return 0;
-  ++theList.revision;
-  theList.names[d] = listNameForm(name.substr(0, MaxDestinationNameLength));
-  for (int row = 0; row < ChargeRows; ++row) theList.charges[row][d] = 0;
+  ++list.revision;
+  list.names[d] = listNameForm(name.substr(0, MaxDestinationNameLength));
+  for (int row = 0; row < ChargeRows; ++row) list.charges[row][d] = 0;
   return d;
 }
 
-std::string destinationLine(int d, int tariffCount) {
+std::string destinationLine(const DestinationList& list, int d, int tariffCount) {
   if (!validSlot(d)) d = 0;
   tariffCount = clampedTariffCount(tariffCount);
-  const std::string name = d == 0 ? std::string() : theList.names[d];
+  const std::string name = d == 0 ? std::string() : list.names[d];
   std::string line(1, '%');
   line += padRight(listNameForm(name), 35, ' ');
-  line += padText(formatMoney(theList.charges[0][d], 4), 5, ' ', 0);
-  for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(theList.charges[t][d], 4), 12, ' ', 0);
+  line += padText(formatMoney(list.charges[0][d], 4), 5, ' ', 0);
+  for (int t = 1; t <= tariffCount; ++t) line += padText(formatMoney(list.charges[t][d], 4), 12, ' ', 0);
   line += "\r\n";
   return line;
 }

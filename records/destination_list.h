@@ -78,28 +78,21 @@ struct DestinationEntry {
   std::array<double, ChargeRows> chargeFrequency{};  // [1..9]; [0] unused, 0
 };
 
-// The one destination list.
-DestinationList& destinationList();
-
-// Back to the start-up state: no entries, empty names, all charges 0, file name "KAVIX.CFG",
-// no overflow message shown.
-void resetDestinationList();
-
 // What applyDefaults does to the list: number of destinations := 0 and the list file name :=
 // "KAVIX.CFG". Names and charges are left as they are (the next read rebuilds them).
-void applyDestinationListDefaults();
+void applyDestinationListDefaults(DestinationList& list);
 
 // The number of charge frequencies an entry is read with for `tariffCount` tariffs: the count
 // kept to 0..9.
 int clampedTariffCount(int tariffCount);
 
 // Slot d as a record; a number outside 1..count gives the empty record of slot 0.
-DestinationEntry destinationEntry(int d);
+DestinationEntry destinationEntry(const DestinationList& list, int d);
 
 // Checked reads of the tables: 0 for a slot outside 0..140 or a row outside 0..9.
-double destinationCharge(int row, int d);
-double initialCharge(int d);
-double chargeFrequency(int d, int tariff);
+double destinationCharge(const DestinationList& list, int row, int d);
+double initialCharge(const DestinationList& list, int d);
+double chargeFrequency(const DestinationList& list, int d, int tariff);
 
 // ---- Reading ----
 
@@ -160,8 +153,10 @@ struct ListDoubtSink {
 // true when the file held entries past the 140th (entriesPastLimit says the same). The doubtful
 // places are counted into doubtfulPlaces and told to `doubts` when one is given; the entries
 // read do not depend on it.
-bool readDestinationListFrom(std::string_view bytes, int tariffCount, const ListDoubtSink* doubts = nullptr);
-bool readDestinationListFrom(ListTokenSource& source, int tariffCount, const ListDoubtSink* doubts = nullptr);
+bool readDestinationListFrom(DestinationList& list, std::string_view bytes, int tariffCount,
+                             const ListDoubtSink* doubts = nullptr);
+bool readDestinationListFrom(DestinationList& list, ListTokenSource& source, int tariffCount,
+                             const ListDoubtSink* doubts = nullptr);
 
 // ---- Looking up ----
 
@@ -172,7 +167,7 @@ std::string destinationNameKey(std::string_view name);
 // The first destination number d in 1..count whose name has the lookup form of `name`; 0 when
 // none. (Before names from the log could be stored, the comparison was a..z upper-cased only:
 // every name that matched then matches now.)
-[[nodiscard]] int findDestination(std::string_view name);
+[[nodiscard]] int findDestination(const DestinationList& list, std::string_view name);
 
 // ---- Adding an entry (the unknown-destination dialog) ----
 
@@ -184,18 +179,18 @@ std::string spacesToUnderscores(std::string_view text);
 std::string listNameForm(std::string_view name);
 
 // The list is full: no further entry can be added.
-bool destinationListFull();
+bool destinationListFull(const DestinationList& list);
 
 // The slot the next entry goes to (count + 1), or 0 when the list is full.
-[[nodiscard]] int nextDestinationSlot();
+[[nodiscard]] int nextDestinationSlot(const DestinationList& list);
 
 // Starts the next entry in memory: slot count + 1 gets the name in its list form (cut to 30) and
 // all its charges 0; count is not changed yet. Returns the slot, or 0 when the list is full.
-int beginNextDestination(std::string_view name);
+int beginNextDestination(DestinationList& list, std::string_view name);
 
 // The line that adds slot d to the list file: "%", the name (list form) padded to 35, the
 // initial charge as formatMoney(width 4) right-aligned in 5, then for each tariff 1..tariffCount
 // the charge frequency the same way right-aligned in 12, then CR LF. Slot outside 0..140: slot 0.
-std::string destinationLine(int d, int tariffCount);
+std::string destinationLine(const DestinationList& list, int d, int tariffCount);
 
 }  // namespace kavix

@@ -4,8 +4,6 @@ namespace kavix {
 
 namespace {
 
-HourGrid sharedGrid;
-
 bool validHour(int hour) { return hour >= 1 && hour <= HoursPerDay; }
 bool validWeekday(int weekday) { return weekday >= 1 && weekday <= DaysPerWeek; }
 
@@ -23,18 +21,15 @@ void HourGrid::set(int hour, int weekday, bool on) {
   if (validHour(hour) && validWeekday(weekday)) flags[hour][weekday] = on;
 }
 
-HourGrid& hourGrid() { return sharedGrid; }
-void resetHourGrid() { sharedGrid = HourGrid{}; }
-
 void expandTariffDay(HourGrid& grid, const TariffDayEntry& entry, int weekday) {
   if (!validWeekday(weekday)) return;
   for (int hour = 1; hour <= HoursPerDay; ++hour)
     grid.flags[hour][weekday] = (entry.hourMask[maskByte(hour)] & maskBit(hour)) != 0;
 }
 
-void expandTariffDay(int tariff, int weekday) {
+void expandTariffDay(HourGrid& grid, const TariffTable& table, int tariff, int weekday) {
   if (tariff < 1 || tariff > MaxTariffs) return;
-  expandTariffDay(sharedGrid, settings().tariffs.at(tariff, weekday), weekday);
+  expandTariffDay(grid, table.at(tariff, weekday), weekday);
 }
 
 TariffDayEntry packTariffDay(const HourGrid& grid, int weekday) {

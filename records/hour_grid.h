@@ -23,16 +23,12 @@ struct HourGrid {
   void set(int hour, int weekday, bool on);
 };
 
-// The grid shared by the cost computation's callers and the tariff editor (one instance).
-HourGrid& hourGrid();
-void resetHourGrid();
-
 // Clears the weekday's column (hours 1..24) of `grid` and sets the hours present in the entry's
 // mask: bit 7 of byte k (k = 0, 1, 2) is hour 8k + 1, bit 0 hour 8k + 8. The marker is not read.
 // A weekday outside 1..7 changes nothing.
 void expandTariffDay(HourGrid& grid, const TariffDayEntry& entry, int weekday);
-// The same for tariff 1..9 of the settings' tariff table into the shared grid.
-void expandTariffDay(int tariff, int weekday);
+// The same for tariff 1..9 of `table` (another tariff changes nothing).
+void expandTariffDay(HourGrid& grid, const TariffTable& table, int tariff, int weekday);
 
 // The inverse: the weekday's column of the grid as a mask, with the marker 128 when an hour is
 // set and 32 when none is. A weekday outside 1..7 gives the empty entry.
@@ -41,7 +37,7 @@ TariffDayEntry packTariffDay(const HourGrid& grid, int weekday);
 // The tariff of a call on `weekday` in `hour`: of tariffs 1..tariffCount (a count above 9 is
 // taken as 9), the highest-numbered whose mask covers the hour on that weekday; NoTariff when
 // none does, or when the weekday or hour is outside its range. The masks are read afresh for
-// every question (the shared grid is left alone).
+// every question.
 [[nodiscard]] int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour);
 
 }  // namespace kavix

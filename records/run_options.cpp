@@ -5,21 +5,12 @@
 
 namespace kavix {
 
-namespace {
-RunOptions theRunOptions;
-}  // namespace
-
-RunOptions& runOptions() { return theRunOptions; }
-
-void resetRunOptions() { theRunOptions = RunOptions{}; }
-
-void fillDayNames(bool english) {
+void fillDayNames(RunOptions& run, bool english) {
   const Texts& t = textsFor(english);
-  for (std::size_t d = 0; d < theRunOptions.dayNames.size(); ++d) theRunOptions.dayNames[d] = t.dayNames[d];
+  for (std::size_t d = 0; d < run.dayNames.size(); ++d) run.dayNames[d] = t.dayNames[d];
 }
 
-void applyRunOptionDefaults() {
-  RunOptions& r = theRunOptions;
+void applyRunOptionDefaults(RunOptions& r) {
   const std::uint8_t background = isColorDisplay() ? Blue : Black;
   r.reportBackground = background;
   r.listBackground = background;

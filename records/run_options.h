@@ -2,8 +2,9 @@
 // KAVIX.SYS (mailer log name, run mode, output selection, report colours, desktop attribute), and
 // the three installation texts handed to the services at set-up.
 //
-// One instance, owned by the driver. Others read it freely and change it only where the program
-// says they do (the command line, the results and history menus, the settings load).
+// One instance, part of the run record the driver makes (records/run_record.h) and hands to
+// whoever reads it; changed only where the program says (the command line, the results and
+// history menus, the settings load).
 #pragma once
 
 #include <array>
@@ -73,20 +74,14 @@ struct RunOptions {
   std::array<std::string, 7> dayNames;
 };
 
-// The one RunOptions.
-RunOptions& runOptions();
-
-// Back to the program-start values above (tests).
-void resetRunOptions();
-
-// Fills dayNames in English or Spanish.
-void fillDayNames(bool english);
+// Fills the run's dayNames in English or Spanish.
+void fillDayNames(RunOptions& run, bool english);
 
 // The run-time half of applyDefaults, in its order: backgrounds from isColorDisplay, both report
 // flags false, log name "FD.LOG", text colour 2, highlight 14, frame 15 on 0, automaticMode
 // false, outputToFile true, outputToPrinter false, printerEnabled true, rescanLog true.
 // The installation texts, saveRequested, scanRequest, colourAllowed and desktopAttribute are
 // not touched.
-void applyRunOptionDefaults();
+void applyRunOptionDefaults(RunOptions& r);
 
 }  // namespace kavix

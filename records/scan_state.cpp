@@ -8,10 +8,6 @@ namespace kavix {
 
 namespace {
 
-CallRecord theCall;
-SessionState theSession;
-std::array<DestinationTotals, DestinationSlotCount> theTotals;
-
 void initialSlot(DestinationTotals& slot) {
   slot = DestinationTotals{};
   slot.node.reserve(TotalsNodeLength);
@@ -22,19 +18,12 @@ void initialSlot(DestinationTotals& slot) {
   slot.mailer = DefaultTotalsMailer;
 }
 
-struct InitialTotals {
-  InitialTotals() {
-    for (DestinationTotals& slot : theTotals) initialSlot(slot);
-  }
-} initialTotals;
-
 }  // namespace
 
-CallRecord& callRecord() { return theCall; }
-SessionState& sessionState() { return theSession; }
-std::array<DestinationTotals, DestinationSlotCount>& destinationTotals() { return theTotals; }
-
-DestinationTotals& destinationSlot(int d) { return theTotals[checkedDestination(d)]; }
+DestinationTotals& destinationSlot(DestinationSlots& slots, int d) { return slots[checkedDestination(d)]; }
+const DestinationTotals& destinationSlot(const DestinationSlots& slots, int d) {
+  return slots[checkedDestination(d)];
+}
 
 std::uint8_t checkedDestination(int d) {
   return d >= 1 && d <= MaxDestinations ? static_cast<std::uint8_t>(d) : 0;
@@ -61,26 +50,24 @@ void countOne(std::uint32_t& count) {
   if (count < UINT32_MAX) ++count;
 }
 
-void startScanRecords() {
-  theCall = CallRecord{};
-  theCall.dateTime.reserve(DateTimeLength);
-  theCall.remoteNode.reserve(RemoteNodeLength);
-  theCall.remoteName.reserve(RemoteNameLength);
-  theCall.duration.reserve(DurationLength);
+void startScanRecords(CallRecord& call, SessionState& session, DestinationSlots& slots) {
+  call = CallRecord{};
+  call.dateTime.reserve(DateTimeLength);
+  call.remoteNode.reserve(RemoteNodeLength);
+  call.remoteName.reserve(RemoteNameLength);
+  call.duration.reserve(DurationLength);
 
-  theSession = SessionState{};
-  theSession.weekdayText.reserve(WeekdayTextLength);
-  theSession.dateText.reserve(DateTextLength);
-  theSession.sysopName.reserve(SysopNameLength);
-  theSession.mailerName.reserve(MailerNameLength);
-  theSession.inboundRecord.reserve(TransferRecordLength);
-  theSession.outboundRecord.reserve(TransferRecordLength);
-  theSession.sysopName = DefaultSysopName;
-  theSession.mailerName = DefaultMailerName;
+  session = SessionState{};
+  session.weekdayText.reserve(WeekdayTextLength);
+  session.dateText.reserve(DateTextLength);
+  session.sysopName.reserve(SysopNameLength);
+  session.mailerName.reserve(MailerNameLength);
+  session.inboundRecord.reserve(TransferRecordLength);
+  session.outboundRecord.reserve(TransferRecordLength);
+  session.sysopName = DefaultSysopName;
+  session.mailerName = DefaultMailerName;
 
-  for (DestinationTotals& slot : theTotals) initialSlot(slot);
+  for (DestinationTotals& slot : slots) initialSlot(slot);
 }
-
-void resetScanRecords() { startScanRecords(); }
 
 }  // namespace kavix

@@ -1,9 +1,11 @@
 // The scan's records: the call or session being assembled (CallRecord), the scan's state between
 // log lines (SessionState) and the per-destination figures gathered while the log is read
-// (DestinationTotals, slots 0..140, kept in memory after the scan for the call lists).
+// (DestinationTotals, slots 0..140, which the scan's totals keep for the call lists).
 //
-// One instance of each, owned by the scan. costCall and the report body read and update them
-// through the operations named in their headers; everything else only reads them.
+// The scan owns them: the call record and the session state are parts of the scan object
+// (logscan/log_scan.h), the figures of every destination part of the scan's totals, which the
+// call lists read after the scan. costCall and the report body read and update them through the
+// operations named in their headers; everything else only reads them.
 //
 // Every text field has a maximum length; a longer value is cut to it silently. The text fields
 // keep their capacity from line to line, so assembling sessions allocates no memory per line.
@@ -85,11 +87,17 @@ struct SessionState {
   LineMark lineMark = LineMark::None;
 };
 
+inline constexpr char DefaultTotalsNode[] = "Net/Node";
+inline constexpr char DefaultTotalsSysop[] = "Sysop";
+inline constexpr char DefaultTotalsMailer[] = "Mailer";
+inline constexpr char DefaultSysopName[] = "sysOp";
+inline constexpr char DefaultMailerName[] = "Mailer";
+
 // Per-destination figures of one scan.
 struct DestinationTotals {
-  std::string node;    // "Net/Node" until a call or session sets it (30)
-  std::string sysop;   // "Sysop" until a block sets it (19)
-  std::string mailer;  // "Mailer" until a block sets it (36)
+  std::string node = DefaultTotalsNode;      // until a call or session sets it (30)
+  std::string sysop = DefaultTotalsSysop;    // until a block sets it (19)
+  std::string mailer = DefaultTotalsMailer;  // until a block sets it (36)
   // Counted in 32 bits, so that the call lists of a large log show the true counts (they stop at
   // the largest value instead of wrapping).
   std::uint32_t costedCalls = 0;      // costed calls (slot 0: to unknown systems)
@@ -101,19 +109,12 @@ struct DestinationTotals {
   double inBytes = 0;
 };
 
-inline constexpr char DefaultTotalsNode[] = "Net/Node";
-inline constexpr char DefaultTotalsSysop[] = "Sysop";
-inline constexpr char DefaultTotalsMailer[] = "Mailer";
-inline constexpr char DefaultSysopName[] = "sysOp";
-inline constexpr char DefaultMailerName[] = "Mailer";
+// The figures of every destination, slots 0..140.
+using DestinationSlots = std::array<DestinationTotals, DestinationSlotCount>;
 
-// The one instance of each.
-CallRecord& callRecord();
-SessionState& sessionState();
-std::array<DestinationTotals, DestinationSlotCount>& destinationTotals();
-
-// Slot d of DestinationTotals; a number outside 0..140 gives slot 0.
-DestinationTotals& destinationSlot(int d);
+// Slot d of the figures; a number outside 0..140 gives slot 0.
+DestinationTotals& destinationSlot(DestinationSlots& slots, int d);
+const DestinationTotals& destinationSlot(const DestinationSlots& slots, int d);
 
 // A destination number as the scan keeps it: d when it is 1..140, else 0 (unknown).
 std::uint8_t checkedDestination(int d);
@@ -130,11 +131,8 @@ void addBytes(std::int64_t& total, std::int64_t amount);
 void countOne(std::uint32_t& count);
 
 // Start of a scan: the call record and the session state back to their first values (callStamp
-// 1, no date header read yet), every slot of DestinationTotals, slot 0 included, to its initial
+// 1, no date header read yet), every slot of the figures, slot 0 included, to its initial
 // values, and room reserved in every text so that the scan itself allocates nothing.
-void startScanRecords();
-
-// Program start-up state of all three records (tests).
-void resetScanRecords();
+void startScanRecords(CallRecord& call, SessionState& session, DestinationSlots& slots);
 
 }  // namespace kavix

@@ -9,10 +9,8 @@ namespace kavix {
 
 namespace {
 
-SystemSettings theSettings;
-
-// Written only when an out-of-range tariff or weekday is asked for; cleared at every such use.
-TariffDayEntry scratchEntry;
+// What an out-of-range tariff or weekday reads as.
+const TariffDayEntry emptyEntry{};
 
 bool inTable(int tariff, int weekday) {
   return tariff >= 1 && tariff <= MaxTariffs && weekday >= 1 && weekday <= DaysPerWeek;
@@ -70,17 +68,14 @@ void setTariffHour(TariffDayEntry& entry, int hour, bool on) {
 
 TariffDayEntry& TariffTable::at(int tariff, int weekday) {
   if (!inTable(tariff, weekday)) {
-    scratchEntry = TariffDayEntry{};
-    return scratchEntry;
+    outside = TariffDayEntry{};
+    return outside;
   }
   return entries[tariff - 1][weekday - 1];
 }
 
 const TariffDayEntry& TariffTable::at(int tariff, int weekday) const {
-  if (!inTable(tariff, weekday)) {
-    scratchEntry = TariffDayEntry{};
-    return scratchEntry;
-  }
+  if (!inTable(tariff, weekday)) return emptyEntry;
   return entries[tariff - 1][weekday - 1];
 }
 
@@ -90,12 +85,8 @@ void clearTariffTable(TariffTable& table) {
   }
 }
 
-SystemSettings& settings() { return theSettings; }
-
-void resetSettings() { theSettings = SystemSettings{}; }
-
-void setDirectVideo(bool on) {
-  theSettings.directVideo = on;
+void setDirectVideo(SystemSettings& s, bool on) {
+  s.directVideo = on;
   toolkit().directVideo = on;
 }
 

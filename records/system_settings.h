@@ -65,6 +65,8 @@ void setTariffHour(TariffDayEntry& entry, int hour, bool on);
 // 9 tariffs x 7 weekdays.
 struct TariffTable {
   TariffDayEntry entries[MaxTariffs][DaysPerWeek];
+  // What `at` hands out for numbers outside the table: emptied at every such use, never stored.
+  TariffDayEntry outside;
 
   // The entry of tariff 1..9 on weekday 1..7 (Monday = 1). Numbers outside those ranges give a
   // scratch entry that reads empty and whose changes are thrown away.
@@ -96,14 +98,8 @@ struct SystemSettings {
   bool taxApplies = false;
 };
 
-// The one settings record.
-SystemSettings& settings();
-
-// Back to the program-start values above (tests).
-void resetSettings();
-
-// settings().directVideo and the screen toolkit's path switch together.
-void setDirectVideo(bool on);
+// s.directVideo and the screen toolkit's path switch together.
+void setDirectVideo(SystemSettings& s, bool on);
 
 // ---- The file format (pure) ----
 

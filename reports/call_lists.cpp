@@ -32,16 +32,15 @@ constexpr unsigned char WholeCell = 219;
 constexpr unsigned char HalfCell = 221;
 constexpr unsigned char ChartAxis = 222;
 
-std::string systemName(std::uint8_t destination, const Texts& t) {
-  const DestinationList& list = destinationList();
+std::string systemName(const DestinationList& list, std::uint8_t destination, const Texts& t) {
   if (destination >= 1 && destination <= list.count) return list.names[destination];
   return std::string(t.notInList);
 }
 
 // The destination a record counts under in the tables: its number, or 0 (unknown systems
 // together) when the list has no such entry.
-int tableSlot(std::uint8_t destination) {
-  return destination >= 1 && destination <= destinationList().count ? destination : 0;
+int tableSlot(const DestinationList& list, std::uint8_t destination) {
+  return destination >= 1 && destination <= list.count ? destination : 0;
 }
 
 // The fields of a transfer record's 45 characters, read where they lie.
@@ -150,8 +149,8 @@ struct RecordSums {
   std::int64_t cpsBytes[DestinationSlotCount] = {};
   long records[DestinationSlotCount] = {};
 
-  void add(std::uint8_t destination, bool sentRecord, std::int64_t bytes, std::int32_t cps) {
-    const int d = tableSlot(destination);
+  // `d`: the record's slot in the tables (tableSlot).
+  void add(int d, bool sentRecord, std::int64_t bytes, std::int32_t cps) {
     (sentRecord ? sent : received)[d] += bytes;
     if (cps != 0) {
       bytesTimesCps[d] += static_cast<double>(bytes) * cps;
@@ -178,8 +177,7 @@ void writeShownDateTime(TextWriter& out, std::string_view dateTime) {
 // the list)" for a number the list has no entry for; cut and padded to the column's width.
 class SystemColumn {
  public:
-  explicit SystemColumn(const Texts& t) {
-    const DestinationList& list = destinationList();
+  SystemColumn(const DestinationList& list, const Texts& t) {
     for (int d = 0; d < 256; ++d) {
       const std::string_view name =
           d >= 1 && d <= list.count ? std::string_view(list.names[d]) : std::string_view(t.notInList);
@@ -236,11 +234,12 @@ std::string periodLine(const char* historyName, const Texts& t) {
 }
 
 // The records, one line each; returns their number and fills the sums.
-long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, const Texts& t) {
+long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, const DestinationList& list,
+                  const Texts& t) {
   writeReportLine(out, padRight(t.dateTime, 15) + "     " + padRight(t.system, SystemWidth) + "  " +
                            padRight(t.file, 12) + "  " + alignRight("Bytes", 8) + "  " + alignRight("CPS", 8));
   writeReportLine(out, ListRule);
-  const SystemColumn systems(t);
+  const SystemColumn systems(list, t);
   HistoryStream stream(historyName);
   std::string_view record;
   long count = 0;
@@ -252,7 +251,7 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
     endReportLine(out, line);
     const std::int64_t bytes = parseDecimal(recordBytes(record));
     totalBytes += bytes;
-    sums.add(recordDestination(record), recordSent(record), bytes, parseDecimal(recordCps(record)));
+    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes, parseDecimal(recordCps(record)));
     ++count;
   }
   stream.close();
@@ -265,7 +264,7 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
 // The destinations' table: this scan's calls, sessions and charges, the records' bytes each way
 // and average speed; the unknown systems together in the last row; then the totals.
 void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& sums, double taxPercent,
-                           const Texts& t) {
+                           const CallListSources& from, const Texts& t) {
   writeReportLine(out);
   std::string heading = padRight(t.system, TableSystemWidth);
   std::string rule(TableSystemWidth, '-');
@@ -285,10 +284,10 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
   double charge = 0, bytesTimesCps = 0;
   std::int64_t sent = 0, received = 0, cpsBytes = 0;
   auto row = [&](int d) {
-    const DestinationTotals& totals = destinationSlot(d);
+    const DestinationTotals& totals = destinationSlot(from.figures, d);
     const long count = outbound ? totals.costedCalls : totals.inboundSessions;
     if (count == 0 && sums.records[d] == 0 && (!outbound || totals.chargeTotal <= 0)) return;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
+    std::string line = padRight(cutText(systemName(from.list, static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  " + alignRight(std::to_string(count), 5);
     if (outbound) {
@@ -305,7 +304,7 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
     bytesTimesCps += sums.bytesTimesCps[d];
     cpsBytes += sums.cpsBytes[d];
   };
-  for (int d = 1; d <= destinationList().count; ++d) row(d);
+  for (int d = 1; d <= from.list.count; ++d) row(d);
   row(0);
 
   writeReportLine(out, rule);
@@ -317,19 +316,19 @@ void writeDestinationTable(ReportOutput& out, bool outbound, const RecordSums& s
 }
 
 // The charge per destination as bars, scaled to the largest charge.
-void writeChargeChart(ReportOutput& out, const Texts& t) {
+void writeChargeChart(ReportOutput& out, const CallListSources& from, const Texts& t) {
   writeReportLine(out);
   writeReportLine(out, t.chargePerDestination);
   double largest = 0;
-  for (int d = 1; d <= destinationList().count; ++d) largest = std::max(largest, destinationSlot(d).chargeTotal);
+  for (int d = 1; d <= from.list.count; ++d) largest = std::max(largest, destinationSlot(from.figures, d).chargeTotal);
   if (largest <= 0) {
     writeReportLine(out, t.nothingCharged);
     return;
   }
-  for (int d = 1; d <= destinationList().count; ++d) {
-    const double charge = destinationSlot(d).chargeTotal;
+  for (int d = 1; d <= from.list.count; ++d) {
+    const double charge = destinationSlot(from.figures, d).chargeTotal;
     if (charge <= 0) continue;
-    std::string line = padRight(cutText(systemName(static_cast<std::uint8_t>(d), t), TableSystemWidth),
+    std::string line = padRight(cutText(systemName(from.list, static_cast<std::uint8_t>(d), t), TableSystemWidth),
                                 TableSystemWidth);
     line += "  ";
     line += static_cast<char>(ChartAxis);
@@ -342,24 +341,24 @@ void writeChargeChart(ReportOutput& out, const Texts& t) {
 
 // One calls report; returns the number of records listed.
 long writeCallList(ReportOutput& out, const char* historyName, bool outbound, double taxPercent,
-                   std::string_view mailerLogName) {
-  const Texts& t = textsFor(settings().english);
+                   std::string_view mailerLogName, const CallListSources& from) {
+  const Texts& t = textsFor(from.settings.english);
   // The history is read first: a history file that cannot be read leaves no report behind.
   const std::string period = periodLine(historyName, t);
   createReportOutput(out);
   std::string title = "Kavix v" + std::string(KavixVersion) + "  -  ";
   title += outbound ? t.outboundCalls : t.inboundCalls;
   writeReportLine(out, title);
-  writeReportLine(out, std::string(t.reportOn) + settings().systemName);
+  writeReportLine(out, std::string(t.reportOn) + from.settings.systemName);
   writeReportLine(out, std::string(t.logFileLine).append(mailerLogName));
   writeReportLine(out, period);
   writeReportLine(out);
 
   // The list's own sums, a few kilobytes on the stack: nothing allocated per list.
   RecordSums sums;
-  const long count = writeRecords(out, historyName, sums, t);
-  writeDestinationTable(out, outbound, sums, taxPercent, t);
-  if (outbound) writeChargeChart(out, t);
+  const long count = writeRecords(out, historyName, sums, from.list, t);
+  writeDestinationTable(out, outbound, sums, taxPercent, from, t);
+  if (outbound) writeChargeChart(out, from, t);
   writeReportBreaks(out, "\r\n\f\r\n");
   closeReportOutput(out);
   return count;
@@ -405,23 +404,25 @@ std::string chargeBar(double charge, double largest) {
   return bar;
 }
 
-std::string callListLine(const TransferListEntry& entry) {
+std::string callListLine(const TransferListEntry& entry, const DestinationList& list, const Texts& t) {
   std::string text(CallListLineLength + entry.fileName.size() + entry.dateTime.size() + entry.bytes.size() +
                        entry.cps.size(),
                    ' ');
   TextWriter line(text.data(), text.size());
-  writeCallListLine(line, SystemColumn(textsFor(settings().english)), entry.destination, entry.sent, entry.fileName,
-                    entry.dateTime, entry.bytes, entry.cps);
+  writeCallListLine(line, SystemColumn(list, t), entry.destination, entry.sent, entry.fileName, entry.dateTime,
+                    entry.bytes, entry.cps);
   text.resize(line.size);
   return text;
 }
 
-NetmailOutcome writeCallLists(const CallListRequest& request) {
+NetmailOutcome writeCallLists(const CallListRequest& request, const CallListSources& from) {
   const double taxPercent = request.taxPercent;
   const std::string_view mailerLogName = request.mailerLogName;
-  const Texts& t = textsFor(settings().english);
-  const long outbound = writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName);
-  const long inbound = writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName);
+  const Texts& t = textsFor(from.settings.english);
+  const long outbound =
+      writeCallList(outboundReportOutput(), OutboundHistoryName, true, taxPercent, mailerLogName, from);
+  const long inbound =
+      writeCallList(inboundReportOutput(), InboundHistoryName, false, taxPercent, mailerLogName, from);
 
   gotoXY(1, request.cursorRow);
   writeLine();
@@ -434,7 +435,7 @@ NetmailOutcome writeCallLists(const CallListRequest& request) {
   writeLine(std::string(t.outboundCount) + std::to_string(outbound) + std::string(t.filesArrow) + outName);
   writeLine(std::string(t.inboundCount) + std::to_string(inbound) + std::string(t.filesArrow) + inName);
   textBackground(request.reportBackground);
-  return leaveCostsNetmail(request.chargeTotal, settings(), runOptions());
+  return leaveCostsNetmail(request.chargeTotal, from.settings, from.run, from.list, from.figures);
 }
 
 }  // namespace kavix

@@ -39,6 +39,11 @@
 #include <vector>
 
 #include "platform/pc/colours.h"
+#include "records/destination_list.h"
+#include "records/run_options.h"
+#include "records/scan_state.h"
+#include "records/system_settings.h"
+#include "records/texts.h"
 #include "reports/costs_netmail.h"
 
 namespace kavix {
@@ -69,8 +74,19 @@ std::string shownDateTime(std::string_view dateTime);
 // empty for a charge of 0 or when the largest is not above 0.
 std::string chargeBar(double charge, double largest);
 
-// The line of one record in a calls report (without its line end).
-std::string callListLine(const TransferListEntry& entry);
+// The line of one record in a calls report (without its line end): its system named from the
+// destination list `list` (or "not in the list" in the texts `t`).
+std::string callListLine(const TransferListEntry& entry, const DestinationList& list, const Texts& t);
+
+// What the call lists read of the run and of the scan just ended: the settings (language, system
+// name, tax), the run options (log name, installation texts), the destination list the scan
+// priced with, and the scan's figures of every destination.
+struct CallListSources {
+  const SystemSettings& settings;
+  const RunOptions& run;
+  const DestinationList& list;
+  const DestinationSlots& figures;
+};
 
 // What the scan and the run hand the call lists besides the per-destination figures.
 struct CallListRequest {
@@ -87,6 +103,6 @@ struct CallListRequest {
 // (reports/costs_netmail.h) and answers what became of it. The step message and the counts are
 // written at the current cursor (window-relative row `request.cursorRow`) in the scan's window.
 // Failures to read a history file or to write a report are the fatal I/O error.
-NetmailOutcome writeCallLists(const CallListRequest& request);
+NetmailOutcome writeCallLists(const CallListRequest& request, const CallListSources& from);
 
 }  // namespace kavix

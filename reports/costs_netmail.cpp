@@ -74,7 +74,8 @@ std::string messageDateText(const LocalMoment& m) {
 std::string netmailProductId() { return std::string("Kavix ") + KavixVersion; }
 
 NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
-                                   double total, const SystemSettings& s, std::string_view logName) {
+                                   double total, const SystemSettings& s, std::string_view logName,
+                                   const DestinationList& list, const DestinationSlots& figures) {
   const Texts& t = textsFor(s.english);
   NetmailMessage m;
   m.fromUser = NetmailFromName;
@@ -99,9 +100,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   lines.push_back(figureLine(t.system, t.callsShort, t.charge));
   lines.push_back(ruleLine());
   int calls = 0;
-  const DestinationList& list = destinationList();
   for (int d = 1; d <= list.count; ++d) {
-    const DestinationTotals& sums = destinationSlot(d);
+    const DestinationTotals& sums = destinationSlot(figures, d);
     if (sums.costedCalls == 0 && !(sums.chargeTotal > 0)) continue;
     calls += sums.costedCalls;
     lines.push_back(figureLine(reportSafeText(list.names[static_cast<std::size_t>(d)]), decimalText(sums.costedCalls),
@@ -124,7 +124,8 @@ NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view 
   return m;
 }
 
-NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r) {
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r,
+                                 const DestinationList& list, const DestinationSlots& figures) {
   const std::string value = hostEnvironment(NetmailDirectoryVariable);
   if (value.empty()) return NetmailOutcome::NotAsked;
   // The screen speaks the interface's language; the mailer's log is written in English.
@@ -151,7 +152,8 @@ NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const Ru
     return NetmailOutcome::NotWritten;
   }
   std::string result;
-  const NetmailMessage message = costsNetmailMessage(address, r.systemSysop, currentMoment(), total, s, r.mailerLogName);
+  const NetmailMessage message =
+      costsNetmailMessage(address, r.systemSysop, currentMoment(), total, s, r.mailerLogName, list, figures);
   if (!writeNetmailMessage(name, netmailProductId(), result, message)) {
     const std::string reason = cp437(result);
     tell(r.mailerLogName, std::string(t.netmailNotWritten) + reason, std::string(logTexts.netmailNotWritten) + reason);

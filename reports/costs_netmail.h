@@ -31,8 +31,10 @@
 #include <string>
 #include <string_view>
 
+#include "records/destination_list.h"
 #include "records/node_address.h"
 #include "records/run_options.h"
+#include "records/scan_state.h"
 #include "records/system_settings.h"
 #include "reports/netmail_message.h"
 #include "services/mailer_log_services.h"
@@ -48,11 +50,12 @@ inline constexpr std::size_t NetmailSubjectLength = 71;
 // The stored message's date: "08 Jan 26  03:15:00" (English month names, as readers expect).
 std::string messageDateText(const LocalMoment& moment);
 
-// The summary message of the scan just made, from the scan's figures per destination, its total
-// charge before tax (`total`), the destination list and the settings `s`, for `sysop` at
-// `address`, dated `now`; `logName` is the mailer log the scan read.
+// The summary message of the scan just made, from the scan's figures per destination (`figures`),
+// its total charge before tax (`total`), the destination list `list` and the settings `s`, for
+// `sysop` at `address`, dated `now`; `logName` is the mailer log the scan read.
 NetmailMessage costsNetmailMessage(const NodeAddress& address, std::string_view sysop, const LocalMoment& now,
-                                   double total, const SystemSettings& s, std::string_view logName);
+                                   double total, const SystemSettings& s, std::string_view logName,
+                                   const DestinationList& list, const DestinationSlots& figures);
 
 // The product identifier of the PID line: "Kavix 1.14".
 std::string netmailProductId();
@@ -67,7 +70,9 @@ enum class NetmailOutcome {
 
 // Leaves the summary message in the directory KAVIX_NETMAIL names (nothing at all when it is unset
 // or empty) and writes one line on the screen at the cursor and one status line in the mailer
-// log: the file written, or why none was. `total` is the scan's total charge before tax.
-NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r);
+// log: the file written, or why none was. `total` is the scan's total charge before tax, `list`
+// and `figures` the destination list and the scan's figures per destination.
+NetmailOutcome leaveCostsNetmail(double total, const SystemSettings& s, const RunOptions& r,
+                                 const DestinationList& list, const DestinationSlots& figures);
 
 }  // namespace kavix

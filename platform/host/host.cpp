@@ -93,7 +93,7 @@ void stopHost() {
   }
 }
 
-int runHosted(int (*program)()) {
+int runHosted(const std::function<int()>& program) {
   int status = 0;
   std::string message;
   openStandardDescriptors();

@@ -11,6 +11,7 @@
 // (platform/host/host_signals.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ void stopHost();
 // the removal of any temporary file left. ProgramExit ends it with its
 // status; its message goes to standard error after the terminal is restored. Anything else
 // thrown is reported the same way with UnexpectedErrorStatus. Returns the exit status.
-int runHosted(int (*program)());
+int runHosted(const std::function<int()>& program);
 
 // A line (UTF-8, without its line end) for standard error when the program ends: runHosted
 // writes the lines noted, in their order, once the terminal is restored and before the message

@@ -22,6 +22,8 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -165,9 +167,9 @@ TEST(DestinationReader, ReadsEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetDestinationList();
-    EXPECT_FALSE(readDestinationListFrom(c.bytes, c.tariffCount));
-    const DestinationList& list = destinationList();
+    testRun().destinations = DestinationList{};
+    EXPECT_FALSE(readDestinationListFrom(testRun().destinations, c.bytes, c.tariffCount));
+    const DestinationList& list = testRun().destinations;
     ASSERT_EQ(list.count, static_cast<int>(c.entries.size()));
     for (int d = 1; d <= list.count; ++d) {
       const ExpectedEntry& want = c.entries[d - 1];
@@ -181,18 +183,18 @@ TEST(DestinationReader, ReadsEntries) {
 }
 
 TEST(DestinationReader, RereadClearsChargesButKeepsOldNamesPastTheCount) {
-  readDestinationListFrom("%A 1 2\r\n%B 3 4\r\n%C 5 6\r\n", 1);
-  ASSERT_EQ(destinationList().count, 3);
-  readDestinationListFrom("%Z 7 8\r\n", 1);
-  const DestinationList& list = destinationList();
+  readDestinationListFrom(testRun().destinations, "%A 1 2\r\n%B 3 4\r\n%C 5 6\r\n", 1);
+  ASSERT_EQ(testRun().destinations.count, 3);
+  readDestinationListFrom(testRun().destinations, "%Z 7 8\r\n", 1);
+  const DestinationList& list = testRun().destinations;
   EXPECT_EQ(list.count, 1);
   EXPECT_EQ(list.names[1], "Z");
   EXPECT_EQ(list.names[2], "B");  // names are overwritten slot by slot, not cleared
   EXPECT_DOUBLE_EQ(list.charges[0][2], 0);
   EXPECT_DOUBLE_EQ(list.charges[1][3], 0);
   // A stale name past the count is never found.
-  EXPECT_EQ(findDestination("B"), 0);
-  EXPECT_EQ(destinationEntry(2).name, "");
+  EXPECT_EQ(findDestination(testRun().destinations, "B"), 0);
+  EXPECT_EQ(destinationEntry(testRun().destinations, 2).name, "");
 }
 
 std::string manyEntries(int n) {
@@ -210,17 +212,17 @@ TEST(DestinationReader, HoldsAtMost140Entries) {
   for (const Case c : {Case{127, 127, false}, Case{128, 128, false}, Case{140, 140, false},
                        Case{141, 140, true}, Case{300, 140, true}}) {
     SCOPED_TRACE(std::to_string(c.entries) + " entries");
-    resetDestinationList();
-    EXPECT_EQ(readDestinationListFrom(manyEntries(c.entries), 1), c.overflow);
-    const DestinationList& list = destinationList();
+    testRun().destinations = DestinationList{};
+    EXPECT_EQ(readDestinationListFrom(testRun().destinations, manyEntries(c.entries), 1), c.overflow);
+    const DestinationList& list = testRun().destinations;
     ASSERT_EQ(list.count, c.held);
     EXPECT_EQ(list.names[c.held], "Node" + std::to_string(c.held));
     EXPECT_DOUBLE_EQ(list.charges[0][c.held], c.held);
     EXPECT_DOUBLE_EQ(list.charges[1][c.held], 30);
-    EXPECT_EQ(findDestination("node" + std::to_string(c.held)), c.held);
-    EXPECT_EQ(findDestination("Node" + std::to_string(c.held + 1)), 0);
-    EXPECT_EQ(destinationListFull(), c.held == MaxDestinations);
-    EXPECT_EQ(nextDestinationSlot(), c.held == MaxDestinations ? 0 : c.held + 1);
+    EXPECT_EQ(findDestination(testRun().destinations, "node" + std::to_string(c.held)), c.held);
+    EXPECT_EQ(findDestination(testRun().destinations, "Node" + std::to_string(c.held + 1)), 0);
+    EXPECT_EQ(destinationListFull(testRun().destinations), c.held == MaxDestinations);
+    EXPECT_EQ(nextDestinationSlot(testRun().destinations), c.held == MaxDestinations ? 0 : c.held + 1);
   }
 }
 
@@ -238,7 +240,7 @@ void collectDoubt(void* context, int line, const std::string& message) {
 
 // Everything the reader keeps of a list, to compare two reads.
 std::string listContents() {
-  const DestinationList& list = destinationList();
+  const DestinationList& list = testRun().destinations;
   std::string out = std::to_string(list.count) + (list.entriesPastLimit ? " past" : "") + "\n";
   for (int d = 1; d <= list.count; ++d) {
     out += list.names[d];
@@ -301,16 +303,16 @@ TEST(DestinationDoubts, EachDoubtfulPlaceIsNamedWithItsLineAndTheReadIsUnchanged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetDestinationList();
-    readDestinationListFrom(c.bytes, c.tariffCount);
+    testRun().destinations = DestinationList{};
+    readDestinationListFrom(testRun().destinations, c.bytes, c.tariffCount);
     const std::string unchecked = listContents();
-    EXPECT_EQ(destinationList().doubtfulPlaces, static_cast<int>(c.doubts.size())) << "counted without a sink";
-    resetDestinationList();
+    EXPECT_EQ(testRun().destinations.doubtfulPlaces, static_cast<int>(c.doubts.size())) << "counted without a sink";
+    testRun().destinations = DestinationList{};
     std::vector<Doubt> told;
     const ListDoubtSink sink{collectDoubt, &told};
-    readDestinationListFrom(c.bytes, c.tariffCount, &sink);
+    readDestinationListFrom(testRun().destinations, c.bytes, c.tariffCount, &sink);
     EXPECT_EQ(told, c.doubts);
-    EXPECT_EQ(destinationList().doubtfulPlaces, static_cast<int>(told.size()));
+    EXPECT_EQ(testRun().destinations.doubtfulPlaces, static_cast<int>(told.size()));
     EXPECT_EQ(listContents(), unchecked) << "the read does not depend on the check";
   }
 }
@@ -324,18 +326,18 @@ TEST(ListTokenizer, KnowsTheLineOfEveryToken) {
 }
 
 TEST(DestinationTables, AccessorsNeverReachOutsideTheTables) {
-  readDestinationListFrom("%A 1.5 30 60\r\n", 2);
-  EXPECT_DOUBLE_EQ(initialCharge(1), 1.5);
-  EXPECT_DOUBLE_EQ(chargeFrequency(1, 2), 60);
+  readDestinationListFrom(testRun().destinations, "%A 1.5 30 60\r\n", 2);
+  EXPECT_DOUBLE_EQ(initialCharge(testRun().destinations, 1), 1.5);
+  EXPECT_DOUBLE_EQ(chargeFrequency(testRun().destinations, 1, 2), 60);
   for (int d : {-1, 0, 141, 255, 1000}) {
     SCOPED_TRACE(d);
-    EXPECT_DOUBLE_EQ(initialCharge(d), 0);
-    EXPECT_DOUBLE_EQ(chargeFrequency(d, 1), 0);
-    EXPECT_EQ(destinationEntry(d).name, "");
-    EXPECT_DOUBLE_EQ(destinationEntry(d).initialCharge, 0);
+    EXPECT_DOUBLE_EQ(initialCharge(testRun().destinations, d), 0);
+    EXPECT_DOUBLE_EQ(chargeFrequency(testRun().destinations, d, 1), 0);
+    EXPECT_EQ(destinationEntry(testRun().destinations, d).name, "");
+    EXPECT_DOUBLE_EQ(destinationEntry(testRun().destinations, d).initialCharge, 0);
   }
-  for (int t : {-1, 0, 10, 99}) EXPECT_DOUBLE_EQ(chargeFrequency(1, t), 0) << t;
-  const DestinationEntry entry = destinationEntry(1);
+  for (int t : {-1, 0, 10, 99}) EXPECT_DOUBLE_EQ(chargeFrequency(testRun().destinations, 1, t), 0) << t;
+  const DestinationEntry entry = destinationEntry(testRun().destinations, 1);
   EXPECT_EQ(entry.name, "A");
   EXPECT_DOUBLE_EQ(entry.chargeFrequency[1], 30);
   EXPECT_DOUBLE_EQ(entry.chargeFrequency[2], 60);
@@ -343,7 +345,7 @@ TEST(DestinationTables, AccessorsNeverReachOutsideTheTables) {
 }
 
 TEST(FindDestination, MatchesNamesIgnoringTheCaseOfAToZOnly) {
-  readDestinationListFrom(cp437("%Fido_Net 1\r\n%añejo 2\r\n%FIDO_NET 3\r\n%2:341/14 4\r\n"), 0);
+  readDestinationListFrom(testRun().destinations, cp437("%Fido_Net 1\r\n%añejo 2\r\n%FIDO_NET 3\r\n%2:341/14 4\r\n"), 0);
   struct Case {
     std::string name;
     int slot;
@@ -357,21 +359,21 @@ TEST(FindDestination, MatchesNamesIgnoringTheCaseOfAToZOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8FromCp437(c.name));
-    EXPECT_EQ(findDestination(c.name), c.slot);
+    EXPECT_EQ(findDestination(testRun().destinations, c.name), c.slot);
   }
 }
 
 TEST(FindDestination, EmptyListFindsNothing) {
-  EXPECT_EQ(findDestination(""), 0);
-  EXPECT_EQ(findDestination("A"), 0);
-  readDestinationListFrom("%A 1\r\n", 0);
-  applyDestinationListDefaults();
-  EXPECT_EQ(destinationList().count, 0);
-  EXPECT_EQ(findDestination("A"), 0);
+  EXPECT_EQ(findDestination(testRun().destinations, ""), 0);
+  EXPECT_EQ(findDestination(testRun().destinations, "A"), 0);
+  readDestinationListFrom(testRun().destinations, "%A 1\r\n", 0);
+  applyDestinationListDefaults(testRun().destinations);
+  EXPECT_EQ(testRun().destinations.count, 0);
+  EXPECT_EQ(findDestination(testRun().destinations, "A"), 0);
 }
 
 void fillSlot(int d, const std::string& name, std::vector<double> charges) {
-  DestinationList& list = destinationList();
+  DestinationList& list = testRun().destinations;
   list.names[d] = spacesToUnderscores(name).substr(0, MaxDestinationNameLength);
   for (std::size_t row = 0; row < charges.size(); ++row) list.charges[row][d] = charges[row];
 }
@@ -398,21 +400,21 @@ TEST(DestinationLine, HasTheFixedColumnLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetDestinationList();
+    testRun().destinations = DestinationList{};
     fillSlot(1, c.entryName, c.charges);
-    EXPECT_EQ(destinationLine(1, c.tariffCount), c.line);
+    EXPECT_EQ(destinationLine(testRun().destinations, 1, c.tariffCount), c.line);
   }
 }
 
 TEST(DestinationLine, ReadsBackAsTheSameEntry) {
   fillSlot(1, "My Board", {2.25, 45, 90, 180});
-  const std::string line = destinationLine(1, 3);
-  resetDestinationList();
-  readDestinationListFrom(line, 3);
-  ASSERT_EQ(destinationList().count, 1);
-  EXPECT_EQ(destinationList().names[1], "My Board");
-  EXPECT_DOUBLE_EQ(destinationList().charges[0][1], 2.25);
-  EXPECT_DOUBLE_EQ(destinationList().charges[3][1], 180);
+  const std::string line = destinationLine(testRun().destinations, 1, 3);
+  testRun().destinations = DestinationList{};
+  readDestinationListFrom(testRun().destinations, line, 3);
+  ASSERT_EQ(testRun().destinations.count, 1);
+  EXPECT_EQ(testRun().destinations.names[1], "My Board");
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[0][1], 2.25);
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[3][1], 180);
 }
 
 TEST(SpacesToUnderscores, ReplacesEverySpace) {
@@ -436,13 +438,13 @@ TEST_F(TempDirTest, ListPathComesFromFd) {
     SCOPED_TRACE(c.fd ? c.fd : "(unset)");
     if (c.fd) setenv("FD", c.fd, 1);
     else unsetenv("FD");
-    EXPECT_EQ(destinationListPath(), c.path);
+    EXPECT_EQ(destinationListPath(testRun().destinations), c.path);
   }
-  destinationList().fileName = "NODES.LST";
+  testRun().destinations.fileName = "NODES.LST";
   setenv("FD", "D:\\MAIL", 1);
-  EXPECT_EQ(destinationListPath(), "D:\\MAIL\\NODES.LST");
-  applyDestinationListDefaults();
-  EXPECT_EQ(destinationListPath(), "D:\\MAIL\\KAVIX.CFG");
+  EXPECT_EQ(destinationListPath(testRun().destinations), "D:\\MAIL\\NODES.LST");
+  applyDestinationListDefaults(testRun().destinations);
+  EXPECT_EQ(destinationListPath(testRun().destinations), "D:\\MAIL\\KAVIX.CFG");
 }
 
 TEST_F(TempDirTest, AppendedEntryIsReadBackInTheNextSlot) {
@@ -462,23 +464,23 @@ TEST_F(TempDirTest, AppendedEntryIsReadBackInTheNextSlot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetDestinationList();
+    testRun().destinations = DestinationList{};
     writeFile("KAVIX.CFG", c.before);
-    readDestinationListFrom(c.before, 1);
-    ASSERT_EQ(destinationList().count, 1);
-    const int slot = nextDestinationSlot();
+    readDestinationListFrom(testRun().destinations, c.before, 1);
+    ASSERT_EQ(testRun().destinations.count, 1);
+    const int slot = nextDestinationSlot(testRun().destinations);
     ASSERT_EQ(slot, 2);
     fillSlot(slot, "New", {1.5, 30});
-    EXPECT_EQ(appendNextDestination(1), 2);
-    EXPECT_EQ(destinationList().count, 2);
+    EXPECT_EQ(appendNextDestination(testRun().destinations, 1), 2);
+    EXPECT_EQ(testRun().destinations.count, 2);
     const std::string after = readFile("KAVIX.CFG");
     EXPECT_EQ(after, c.after);
-    readDestinationListFrom(after, 1);
-    ASSERT_EQ(destinationList().count, 2);
-    EXPECT_EQ(destinationList().names[1], "Old");
-    EXPECT_DOUBLE_EQ(destinationList().charges[1][1], 2);
-    EXPECT_EQ(findDestination("new"), 2);
-    EXPECT_DOUBLE_EQ(destinationList().charges[1][2], 30);
+    readDestinationListFrom(testRun().destinations, after, 1);
+    ASSERT_EQ(testRun().destinations.count, 2);
+    EXPECT_EQ(testRun().destinations.names[1], "Old");
+    EXPECT_DOUBLE_EQ(testRun().destinations.charges[1][1], 2);
+    EXPECT_EQ(findDestination(testRun().destinations, "new"), 2);
+    EXPECT_DOUBLE_EQ(testRun().destinations.charges[1][2], 30);
   }
 }
 
@@ -486,7 +488,7 @@ TEST_F(TempDirTest, AppendGoesToTheListInFdAndCreatesAMissingFile) {
   fs::create_directories("fdhome");
   setenv("FD", (dir_ / "fdhome").c_str(), 1);
   fillSlot(1, "First One", {0.5});
-  EXPECT_EQ(appendNextDestination(0), 1);
+  EXPECT_EQ(appendNextDestination(testRun().destinations, 0), 1);
   EXPECT_EQ(readFile(dir_ / "fdhome" / "KAVIX.CFG"), "%First_One" + std::string(26, ' ') + " 0.50\r\n");
   EXPECT_FALSE(fs::exists("KAVIX.CFG"));
 }
@@ -494,10 +496,10 @@ TEST_F(TempDirTest, AppendGoesToTheListInFdAndCreatesAMissingFile) {
 TEST_F(TempDirTest, FullListAppendsNothing) {
   const std::string bytes = manyEntries(140);
   writeFile("KAVIX.CFG", bytes);
-  readDestinationListFrom(bytes, 1);
-  ASSERT_TRUE(destinationListFull());
-  EXPECT_EQ(appendNextDestination(1), 0);
-  EXPECT_EQ(destinationList().count, 140);
+  readDestinationListFrom(testRun().destinations, bytes, 1);
+  ASSERT_TRUE(destinationListFull(testRun().destinations));
+  EXPECT_EQ(appendNextDestination(testRun().destinations, 1), 0);
+  EXPECT_EQ(testRun().destinations.count, 140);
   EXPECT_EQ(readFile("KAVIX.CFG"), bytes);
 }
 
@@ -505,7 +507,7 @@ TEST_F(TempDirTest, UnwritableListIsTheFatalIoError) {
   fs::create_directories("KAVIX.CFG");  // a directory where the file should be
   fillSlot(1, "X", {1});
   try {
-    const int d = appendNextDestination(0);
+    const int d = appendNextDestination(testRun().destinations, 0);
     FAIL() << "no fatal error; the entry went to slot " << d;
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
@@ -516,37 +518,37 @@ TEST_F(TempDirTest, ReadsTheListWithTheTariffCountOfTheSettings) {
   fs::create_directories("fd");
   setenv("FD", (dir_ / "fd").c_str(), 1);
   writeFile(dir_ / "fd" / "kavix.cfg", "%Some_BBS 1.50 30 60\r\n%Other 2 45 90");
-  settings().tariffCount = 2;
-  readDestinationList(settings());
-  const DestinationList& list = destinationList();
+  testRun().settings.tariffCount = 2;
+  readDestinationList(testRun().destinations, testRun().settings);
+  const DestinationList& list = testRun().destinations;
   ASSERT_EQ(list.count, 2);
   EXPECT_EQ(list.names[1], "Some BBS");
   EXPECT_DOUBLE_EQ(list.charges[2][1], 60);
   EXPECT_EQ(list.names[2], "Other");
   EXPECT_DOUBLE_EQ(list.charges[2][2], 90);
-  settings().tariffCount = 1;
-  readDestinationList(settings());
-  EXPECT_DOUBLE_EQ(destinationList().charges[1][1], 30);
-  EXPECT_DOUBLE_EQ(destinationList().charges[2][1], 0);
-  EXPECT_DOUBLE_EQ(destinationList().charges[1][2], 45);  // "60" and "90" are ignored
+  testRun().settings.tariffCount = 1;
+  readDestinationList(testRun().destinations, testRun().settings);
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[1][1], 30);
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[2][1], 0);
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[1][2], 45);  // "60" and "90" are ignored
 }
 
 TEST_F(TempDirTest, MissingListIsCreatedAndReadsEmpty) {
   for (const bool english : {true, false}) {
     SCOPED_TRACE(english ? "English" : "Spanish");
     fs::remove("KAVIX.CFG");
-    settings().english = english;
-    readDestinationListFrom("%Stale 1\r\n", 0);
-    readDestinationList(settings());
+    testRun().settings.english = english;
+    readDestinationListFrom(testRun().destinations, "%Stale 1\r\n", 0);
+    readDestinationList(testRun().destinations, testRun().settings);
     EXPECT_TRUE(fs::exists("KAVIX.CFG"));
-    EXPECT_EQ(destinationList().count, 0);
+    EXPECT_EQ(testRun().destinations.count, 0);
   }
 }
 
 TEST_F(TempDirTest, UnreadableListIsTheFatalIoError) {
   fs::create_directories("KAVIX.CFG");  // cannot be read, and cannot be created either
   try {
-    readDestinationList(settings());
+    readDestinationList(testRun().destinations, testRun().settings);
     FAIL() << "no fatal error";
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
@@ -564,54 +566,54 @@ TEST_F(TempDirTest, EntriesPast140AreNamedByTheLimitWarningNotDrawnByTheRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
-    resetDestinationList();
+    testRun().destinations = DestinationList{};
     resetConsole();
     resetVideoMemory();
-    settings().english = c.english;
-    settings().tariffCount = 1;
+    testRun().settings.english = c.english;
+    testRun().settings.tariffCount = 1;
     writeFile("KAVIX.CFG", manyEntries(145));
-    readDestinationList(settings());
-    EXPECT_EQ(destinationList().count, 140);
-    EXPECT_TRUE(destinationList().entriesPastLimit);
-    EXPECT_EQ(listLimitWarning(settings()), c.message);
+    readDestinationList(testRun().destinations, testRun().settings);
+    EXPECT_EQ(testRun().destinations.count, 140);
+    EXPECT_TRUE(testRun().destinations.entriesPastLimit);
+    EXPECT_EQ(listLimitWarning(testRun().destinations, testRun().settings), c.message);
     // The scan draws the warning where it stays; the read itself draws nothing.
     EXPECT_EQ(screenRowText(1), std::string(80, ' '));
   }
   // A list within the limit has no warning.
   writeFile("KAVIX.CFG", manyEntries(140));
-  readDestinationList(settings());
-  EXPECT_FALSE(destinationList().entriesPastLimit);
-  EXPECT_EQ(listLimitWarning(settings()), "");
+  readDestinationList(testRun().destinations, testRun().settings);
+  EXPECT_FALSE(testRun().destinations.entriesPastLimit);
+  EXPECT_EQ(listLimitWarning(testRun().destinations, testRun().settings), "");
 }
 
 TEST_F(TempDirTest, NewEntryGoesToTheNextSlotAndIsFoundAfterTheReread) {
-  settings().tariffCount = 2;
+  testRun().settings.tariffCount = 2;
   writeFile("KAVIX.CFG", "%First 1 10 20\r\n");
-  readDestinationList(settings());
-  ASSERT_EQ(destinationList().count, 1);
-  destinationList().charges[0][2] = 9;  // whatever stood in the slot goes
-  const int slot = beginNextDestination("Two Words");
+  readDestinationList(testRun().destinations, testRun().settings);
+  ASSERT_EQ(testRun().destinations.count, 1);
+  testRun().destinations.charges[0][2] = 9;  // whatever stood in the slot goes
+  const int slot = beginNextDestination(testRun().destinations, "Two Words");
   ASSERT_EQ(slot, 2);
-  EXPECT_EQ(destinationList().count, 1);
-  EXPECT_EQ(destinationList().names[2], "Two_Words");
-  EXPECT_DOUBLE_EQ(destinationList().charges[0][2], 0);
-  destinationList().charges[0][2] = 1.5;
-  destinationList().charges[1][2] = 30;
-  destinationList().charges[2][2] = 60;
-  EXPECT_EQ(appendNextDestination(settings().tariffCount), 2);
-  readDestinationList(settings());
-  ASSERT_EQ(destinationList().count, 2);
-  EXPECT_EQ(findDestination("TWO WORDS"), 2);
-  EXPECT_EQ(destinationList().names[2], "Two Words");
-  EXPECT_DOUBLE_EQ(destinationList().charges[2][2], 60);
+  EXPECT_EQ(testRun().destinations.count, 1);
+  EXPECT_EQ(testRun().destinations.names[2], "Two_Words");
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[0][2], 0);
+  testRun().destinations.charges[0][2] = 1.5;
+  testRun().destinations.charges[1][2] = 30;
+  testRun().destinations.charges[2][2] = 60;
+  EXPECT_EQ(appendNextDestination(testRun().destinations, testRun().settings.tariffCount), 2);
+  readDestinationList(testRun().destinations, testRun().settings);
+  ASSERT_EQ(testRun().destinations.count, 2);
+  EXPECT_EQ(findDestination(testRun().destinations, "TWO WORDS"), 2);
+  EXPECT_EQ(testRun().destinations.names[2], "Two Words");
+  EXPECT_DOUBLE_EQ(testRun().destinations.charges[2][2], 60);
   EXPECT_EQ(readFile("KAVIX.CFG"),
             "%First 1 10 20\r\n%Two_Words" + std::string(26, ' ') + " 1.50       30.00       60.00\r\n");
 
-  EXPECT_EQ(beginNextDestination(std::string(40, 'L')), 3);
-  EXPECT_EQ(destinationList().names[3], std::string(30, 'L'));
+  EXPECT_EQ(beginNextDestination(testRun().destinations, std::string(40, 'L')), 3);
+  EXPECT_EQ(testRun().destinations.names[3], std::string(30, 'L'));
 
-  readDestinationListFrom(manyEntries(140), 1);
-  EXPECT_EQ(beginNextDestination("More"), 0);
+  readDestinationListFrom(testRun().destinations, manyEntries(140), 1);
+  EXPECT_EQ(beginNextDestination(testRun().destinations, "More"), 0);
 }
 
 TEST_F(TempDirTest, AHugeListIsReadInConstantMemory) {
@@ -619,14 +621,14 @@ TEST_F(TempDirTest, AHugeListIsReadInConstantMemory) {
   // leaves the resident size where it was; read whole it would take 128 MiB more.
   writeFile("KAVIX.CFG", "%First 1 2\r\n");
   fs::resize_file("KAVIX.CFG", std::uintmax_t{1} << 27);
-  settings().tariffCount = 1;
+  testRun().settings.tariffCount = 1;
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  readDestinationList(settings());
+  readDestinationList(testRun().destinations, testRun().settings);
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
-  EXPECT_EQ(destinationList().count, 1);
-  EXPECT_EQ(findDestination("First"), 1);
+  EXPECT_EQ(testRun().destinations.count, 1);
+  EXPECT_EQ(findDestination(testRun().destinations, "First"), 1);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the read";
 }
 
@@ -643,11 +645,11 @@ TEST(ListNameForm, StoresANameSoThatItReadsBackAsOneMatchingEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     EXPECT_EQ(listNameForm(c.name), c.stored);
-    resetDestinationList();
-    readDestinationListFrom("%Other 1\r\n%" + listNameForm(c.name) + " 2\r\n%After 3\r\n", 0);
-    ASSERT_EQ(destinationList().count, 3);
-    EXPECT_EQ(findDestination(c.name), 2);
-    EXPECT_EQ(findDestination("After"), 3);
+    testRun().destinations = DestinationList{};
+    readDestinationListFrom(testRun().destinations, "%Other 1\r\n%" + listNameForm(c.name) + " 2\r\n%After 3\r\n", 0);
+    ASSERT_EQ(testRun().destinations.count, 3);
+    EXPECT_EQ(findDestination(testRun().destinations, c.name), 2);
+    EXPECT_EQ(findDestination(testRun().destinations, "After"), 3);
   }
 }
 

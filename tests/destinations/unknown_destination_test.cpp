@@ -27,10 +27,12 @@
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
 #include "support/scratch_dir.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 using testsupport::ScratchDir;
@@ -128,14 +130,14 @@ class UnknownDestinationTest : public MenuScreenTest {
     scratch_.reset();
     scratch_ = std::make_unique<ScratchDir>();
     scratch_->setFdHere();
-    resetDestinationList();
-    resetLogScan();
-    settings().english = true;
-    settings().tariffCount = 2;
+    testRun().destinations = DestinationList{};
+    testRun().unknownDestination = nullptr;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 2;
     // A highlight unlike the box's yellow, so that the lines in it can be told apart.
-    runOptions().reportHighlightColour = 11;
+    testRun().options.reportHighlightColour = 11;
     scratch_->write("KAVIX.CFG", OldList);
-    readDestinationList(settings());
+    readDestinationList(testRun().destinations, testRun().settings);
     drawShadedDesktop();
     // The scan's work window, its colours and a cursor inside it.
     setWindow(3, 3, 78, 20);
@@ -146,8 +148,8 @@ class UnknownDestinationTest : public MenuScreenTest {
   }
   void TearDown() override {
     setKeySource(nullptr);
-    resetLogScan();
-    resetDestinationList();
+    testRun().unknownDestination = nullptr;
+    testRun().destinations = DestinationList{};
     scratch_.reset();
     MenuScreenTest::TearDown();
   }
@@ -156,7 +158,8 @@ class UnknownDestinationTest : public MenuScreenTest {
   static void keys(const Keys& k) { user.keys.assign(k.begin(), k.end()); }
 
   static int ask(std::string_view name = "Some BBS", std::string_view node = "2:341/14") {
-    return askDefineDestination(settings(), runOptions(), name, destinationList().count, node);
+    RunRecord& run = testRun();
+    return askDefineDestination(run.settings, run.options, run.destinations, name, node);
   }
 
   std::string listFile() const { return scratch_->read("KAVIX.CFG"); }
@@ -196,7 +199,7 @@ TEST_P(UnknownDestinationOnBothPaths, WarningNamesTheSystemAndAsksInEitherLangua
   for (bool english : {true, false}) {
     SCOPED_TRACE(testing::Message() << pathName(direct) << (english ? ", English" : ", Spanish"));
     SetUp();
-    settings().english = english;
+    testRun().settings.english = english;
     const ScreenBytesArray before = currentScreen();
     keys({ch('n')});
     EXPECT_EQ(ask(), 0);
@@ -226,19 +229,19 @@ TEST_F(UnknownDestinationTest, YesAndNoKeysInBothLanguagesOtherKeysIgnored) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << (english ? ", English" : ", Spanish"));
       SetUp();
-      settings().english = english;
+      testRun().settings.english = english;
       keys(c.keys);
       EXPECT_EQ(ask(), c.defined ? 2 : 0);
       EXPECT_TRUE(user.keys.empty()) << "keys left unread";
       EXPECT_EQ(user.fieldTitles.size(), c.defined ? 3u : 0u);
-      EXPECT_EQ(destinationList().count, c.defined ? 2 : 1);
+      EXPECT_EQ(testRun().destinations.count, c.defined ? 2 : 1);
       EXPECT_EQ(listFile().size() > OldList.size(), c.defined);
     }
 }
 
 TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswersNoAtOnce) {
   SetUp();
-  runOptions().automaticMode = true;
+  testRun().options.automaticMode = true;
   useRecordingDisplay(true);
   const ScreenBytesArray before = currentScreen();
   keys({ch('y'), Esc, Esc, Esc});
@@ -250,7 +253,7 @@ TEST_P(UnknownDestinationOnBothPaths, AutomaticModeDrawsAndRemovesTheBoxAndAnswe
   EXPECT_TRUE(sameScreen(currentScreen(), before));
   EXPECT_TRUE(user.fieldTitles.empty());
   EXPECT_EQ(listFile(), OldList);
-  EXPECT_EQ(destinationList().count, 1);
+  EXPECT_EQ(testRun().destinations.count, 1);
 }
 
 TEST_F(UnknownDestinationTest, AnUnattendedScanWithNothingShowingTheScreenLeavesTheSameConsoleBehind) {
@@ -272,7 +275,7 @@ TEST_F(UnknownDestinationTest, AnUnattendedScanWithNothingShowingTheScreenLeaves
   };
   auto endOf = [this](Shown shown, bool cursorShownBefore, const Keys& k) {
     SetUp();
-    runOptions().automaticMode = true;
+    testRun().options.automaticMode = true;
     frames = Frames{};
     if (shown == Shown::NoDisplay) setDisplay(nullptr);
     else useRecordingDisplay(shown == Shown::FrameDue);
@@ -406,21 +409,21 @@ TEST_F(UnknownDestinationTest, EntryAsksEveryTariffInUseAndAppendsTheFixedLine) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    settings().english = c.english;
-    settings().tariffCount = static_cast<std::uint8_t>(c.tariffCount);
+    testRun().settings.english = c.english;
+    testRun().settings.tariffCount = static_cast<std::uint8_t>(c.tariffCount);
     keys(c.keys);
     EXPECT_EQ(ask(c.remoteName), 2);
     EXPECT_TRUE(user.keys.empty());
     EXPECT_EQ(user.fieldTitles, c.titles);
     EXPECT_EQ(listFile(), OldList + c.line);
     // The list was read again from the file: the new entry with its name, the old one intact.
-    ASSERT_EQ(destinationList().count, 2);
-    EXPECT_EQ(destinationList().names[2], c.remoteName);
-    EXPECT_EQ(findDestination(c.remoteName), 2);
+    ASSERT_EQ(testRun().destinations.count, 2);
+    EXPECT_EQ(testRun().destinations.names[2], c.remoteName);
+    EXPECT_EQ(findDestination(testRun().destinations, c.remoteName), 2);
     for (int row = 0; row < static_cast<int>(c.charges.size()); ++row)
-      EXPECT_DOUBLE_EQ(destinationCharge(row, 2), c.charges[row]) << "row " << row;
-    EXPECT_EQ(destinationList().names[1], "Old Node");
-    EXPECT_DOUBLE_EQ(initialCharge(1), 1);
+      EXPECT_DOUBLE_EQ(destinationCharge(testRun().destinations, row, 2), c.charges[row]) << "row " << row;
+    EXPECT_EQ(testRun().destinations.names[1], "Old Node");
+    EXPECT_DOUBLE_EQ(initialCharge(testRun().destinations, 1), 1);
   }
 }
 
@@ -432,16 +435,16 @@ TEST_F(UnknownDestinationTest, NamesHoldingTheListsSyntaxOrControlBytesAreFoundA
       "Zed\x1A" "After",  "Semi;Colon",  "Under_Score", "Two Words", "Cr\rNode", "Lf\nNode",
       "Bell\x07" "Esc\x1B[2J", std::string("Tab\tNul\0x", 9), "Del\x7F", "%Percent", "Last One",
   };
-  settings().tariffCount = 1;
-  readDestinationList(settings());
+  testRun().settings.tariffCount = 1;
+  readDestinationList(testRun().destinations, testRun().settings);
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE("name " + std::to_string(i + 1));
     keys(Keys{ch('y')} + typed("1\r30\r"));
     const int slot = ask(names[i]);
     ASSERT_EQ(slot, static_cast<int>(i) + 2);
-    ASSERT_EQ(destinationList().count, static_cast<int>(i) + 2);
-    for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(findDestination(names[j]), static_cast<int>(j) + 2) << "name " << j + 1;
-    EXPECT_EQ(findDestination("Old Node"), 1);
+    ASSERT_EQ(testRun().destinations.count, static_cast<int>(i) + 2);
+    for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(findDestination(testRun().destinations, names[j]), static_cast<int>(j) + 2) << "name " << j + 1;
+    EXPECT_EQ(findDestination(testRun().destinations, "Old Node"), 1);
   }
   // The file holds one line per name and no byte the reader would take as syntax.
   const std::string added = listFile().substr(OldList.size());
@@ -477,7 +480,7 @@ TEST_F(UnknownDestinationTest, EntryDialogShowsThePromptsAndTheValuesTypedInEith
                         Case{false, "Nombre del STD      :", "Cargo Inicio        :", "Frecuencia Paso ("}}) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     SetUp();
-    settings().english = c.english;
+    testRun().settings.english = c.english;
     keys(Keys{ch('y')} + typed("1.5\r30\r"));  // the input ends in the third field
     EXPECT_EQ(exitStatusOf([] { ask(); }), InputEndedStatus);
 
@@ -504,8 +507,8 @@ TEST_P(UnknownDestinationOnBothPaths, PutsBackScreenWindowAndCursorAndLeavesTheR
   for (bool yes : {false, true}) {
     SCOPED_TRACE(testing::Message() << pathName(direct) << (yes ? ", Yes" : ", No"));
     SetUp();
-    runOptions().reportTextColour = 7;
-    runOptions().reportBackground = 4;
+    testRun().options.reportTextColour = 7;
+    testRun().options.reportBackground = 4;
     hideCursor();
     const ScreenBytesArray before = currentScreen();
     const std::pair<int, int> cursor = cursorAt();
@@ -523,8 +526,8 @@ TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
   std::string full;
   for (int i = 1; i <= MaxDestinations; ++i) full += "%Node" + std::to_string(i) + " 1 2 3\r\n";
   scratch_->write("KAVIX.CFG", full);
-  readDestinationList(settings());
-  ASSERT_EQ(destinationList().count, MaxDestinations);
+  readDestinationList(testRun().destinations, testRun().settings);
+  ASSERT_EQ(testRun().destinations.count, MaxDestinations);
   const ScreenBytesArray before = currentScreen();
   keys({ch('y'), Esc, Esc, Esc});
   EXPECT_EQ(ask(), 0);
@@ -532,7 +535,7 @@ TEST_F(UnknownDestinationTest, FullListAnswersNoWithoutAsking) {
   EXPECT_EQ(user.keys.size(), 4u);
   EXPECT_TRUE(sameScreen(currentScreen(), before));
   EXPECT_EQ(listFile(), full);
-  EXPECT_EQ(destinationList().count, MaxDestinations);
+  EXPECT_EQ(testRun().destinations.count, MaxDestinations);
 }
 
 TEST_F(UnknownDestinationTest, TheNewEntryIsTheOneOfItsNameInTheListReadBack) {
@@ -558,21 +561,21 @@ TEST_F(UnknownDestinationTest, TheNewEntryIsTheOneOfItsNameInTheListReadBack) {
     scratch_->write("KAVIX.CFG", OldList + c.byHand);
     keys(Keys{ch('y')} + typed("1.5\r30\r60\r"));
     EXPECT_EQ(ask("Some BBS"), c.slot);
-    EXPECT_EQ(findDestination("Some BBS"), c.slot);
+    EXPECT_EQ(findDestination(testRun().destinations, "Some BBS"), c.slot);
     if (c.slot == 0) continue;
-    EXPECT_DOUBLE_EQ(initialCharge(c.slot), 1.5);
-    EXPECT_DOUBLE_EQ(chargeFrequency(c.slot, 2), 60);
-    EXPECT_EQ(findDestination("Old Node"), 1);
+    EXPECT_DOUBLE_EQ(initialCharge(testRun().destinations, c.slot), 1.5);
+    EXPECT_DOUBLE_EQ(chargeFrequency(testRun().destinations, c.slot, 2), 60);
+    EXPECT_EQ(findDestination(testRun().destinations, "Old Node"), 1);
   }
 }
 
 TEST_F(UnknownDestinationTest, InstalledDialogAnswersTheScansQuestion) {
-  EXPECT_EQ(askUnknownDestination(settings(), runOptions(), "Some BBS", destinationList().count, "2:341/14"), 0);
+  EXPECT_EQ(askUnknownDestination(testRun(), "Some BBS", "2:341/14"), 0);
   EXPECT_EQ(user.looks, 0) << "asked before it was installed";
-  installUnknownDestinationDialog();
+  testRun().unknownDestination = askDefineDestination;
   keys(Keys{ch('y')} + typed("1\r2\r3\r"));
-  EXPECT_EQ(askUnknownDestination(settings(), runOptions(), "Some BBS", destinationList().count, "2:341/14"), 2);
-  EXPECT_EQ(findDestination("SOME BBS"), 2);
+  EXPECT_EQ(askUnknownDestination(testRun(), "Some BBS", "2:341/14"), 2);
+  EXPECT_EQ(findDestination(testRun().destinations, "SOME BBS"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, UnknownDestinationOnBothPaths, ::testing::Bool(), screenPathName);

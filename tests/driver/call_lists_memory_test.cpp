@@ -15,6 +15,8 @@
 
 namespace {
 
+using kavix::testsupport::testRun;
+
 bool measuring = false;
 long inUse = 0;
 long mostInUse = 0;
@@ -59,30 +61,30 @@ class CallListsMemoryTest : public DriverTest {
   // The most heap memory in use at once while both lists of `records` records a file are
   // written (the records spread over the destinations, unknown ones among them).
   long mostInUseFor(int records) {
-    settings().english = true;
-    DestinationList& list = destinationList();
+    testRun().settings.english = true;
+    DestinationList& list = testRun().destinations;
     list.count = 3;
     list.names[1] = "The Big BBS";
     list.names[2] = "Sur Point";
     list.names[3] = "Caller BBS";
     nameReportOutput(outboundReportOutput(), "FILEO.KVX");
     nameReportOutput(inboundReportOutput(), "FILEI.KVX");
-    runOptions().rescanLog = true;
-    openScanHistory(history_, runOptions());
+    testRun().options.rescanLog = true;
+    openScanHistory(history_, testRun().options);
     for (int i = 0; i < records; ++i) {
       std::string r(1, static_cast<char>(i % 5));
       r += i % 2 ? '>' : '<';
       r += "00010002.MO002 Jan 10:00:05   12345    1234";
       appendTransferRecord(history_, i % 3 == 0, r, 100 + i);
     }
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testRun().options);
     for (int d = 0; d <= 3; ++d) {
-      destinationSlot(d).costedCalls = static_cast<std::uint32_t>(d + 1);
-      destinationSlot(d).chargeTotal = d * 7.5;
+      destinationSlot(totals_.destinations, d).costedCalls = static_cast<std::uint32_t>(d + 1);
+      destinationSlot(totals_.destinations, d).chargeTotal = d * 7.5;
     }
     inUse = mostInUse = 0;
     measuring = true;
-    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
     measuring = false;
     return mostInUse;
   }

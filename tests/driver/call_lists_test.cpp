@@ -19,6 +19,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using drivertest::DriverTest;
 using testsupport::exitStatusOf;
 using testsupport::screenShows;
@@ -36,9 +37,9 @@ class CallListsTest : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    settings().english = true;
-    settings().systemName = "Test Node";
-    DestinationList& list = destinationList();
+    testRun().settings.english = true;
+    testRun().settings.systemName = "Test Node";
+    DestinationList& list = testRun().destinations;
     list.count = 2;
     list.names[1] = "The Big BBS";
     list.names[2] = "Sur Point";
@@ -67,37 +68,37 @@ TEST_F(CallListsTest, RecordsAreTakenFromWholeSlotsAfterTheResumeRecord) {
   EXPECT_EQ(entries[1].destination, 0);
   EXPECT_FALSE(entries[1].sent);
 
-  EXPECT_EQ(callListLine(entries[0]),
+  EXPECT_EQ(callListLine(entries[0], testRun().destinations, textsFor(testRun().settings.english)),
             "02 Jan 10:00:05  >  The Big BBS                     00010002.MO0     12345      1234");
-  EXPECT_EQ(callListLine(entries[1]),
+  EXPECT_EQ(callListLine(entries[1], testRun().destinations, textsFor(testRun().settings.english)),
             " 6 Jan 16:20:00  <  (not in the list)                  NORTE.ZIP       900        90");
   // A number past the list's count is not in the list either.
-  destinationList().count = 0;
-  EXPECT_EQ(callListLine(entries[0]).substr(20, 17), "(not in the list)");
+  testRun().destinations.count = 0;
+  EXPECT_EQ(callListLine(entries[0], testRun().destinations, textsFor(testRun().settings.english)).substr(20, 17), "(not in the list)");
 }
 
 TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The files as a scan leaves them: started afresh, records appended, closed.
-  runOptions().rescanLog = true;
+  testRun().options.rescanLog = true;
   dir.write("FD.LOG", "");
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   const std::string sent = record(1, '>', "00010002.MO0", "02 Jan 10:00:05", "   12345", "    1234");
   const std::string received = record(2, '<', "00020002.PKT", "02 Jan 11:00:00", "    2000", "    1000");
   appendTransferRecord(history_, false, sent, 300);
   appendTransferRecord(history_, true, received, 250);
-  closeScanHistory(history_, runOptions());
-  DestinationTotals& big = destinationSlot(1);
+  closeScanHistory(history_, testRun().options);
+  DestinationTotals& big = destinationSlot(totals_.destinations, 1);
   big.costedCalls = 1;
   big.chargeTotal = 25;
   big.outBytes = 12345;
   big.outBytesTimesCps = 12345.0 * 1234;
-  DestinationTotals& sur = destinationSlot(2);
+  DestinationTotals& sur = destinationSlot(totals_.destinations, 2);
   sur.inboundSessions = 1;
   sur.inBytes = 2000;
   sur.inBytesTimesCps = 2000.0 * 1000;
 
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
 
   // The full layout is shown by the fixtures below; here the parts that come from the inputs.
   const std::string out = file("FILEO.KVX");
@@ -118,9 +119,9 @@ TEST_F(CallListsTest, BothReportsAndTheResumePointAfterAScan) {
   // The scan's end counted the records into the resume records; the lists leave them alone.
   EXPECT_EQ(file("KAVIXo.HIS"), countedResumeSlot(300, 1, 1) + historySlot(sent));
   EXPECT_EQ(file("KAVIXi.HIS"), countedResumeSlot(250, 1, 1) + historySlot(received));
-  runOptions().rescanLog = false;
-  openScanHistory(history_, runOptions());
-  closeScanHistory(history_, runOptions());
+  testRun().options.rescanLog = false;
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(scanStartStamp(history_), 300);
 
   EXPECT_TRUE(screenShows("- Step #3: Writing the calls lists:"));
@@ -160,7 +161,7 @@ TEST_F(CallListsTest, ThePeriodRunsFromTheFirstToTheLastWholeRecord) {
     SCOPED_TRACE(c.what);
     dir.write("KAVIXo.HIS", historySlot("  1234") + c.history);
     dir.write("KAVIXi.HIS", historySlot("  1234"));
-    writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = 0});
+    writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = 0}, sources());
     const std::string out = file("FILEO.KVX");
     const std::size_t at = out.find("Period     : ");
     ASSERT_NE(at, std::string::npos);
@@ -169,14 +170,14 @@ TEST_F(CallListsTest, ThePeriodRunsFromTheFirstToTheLastWholeRecord) {
 }
 
 TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
-  runOptions().rescanLog = false;
+  testRun().options.rescanLog = false;
   dir.write("KAVIXi.HIS", historySlot("       200"));
   dir.write("KAVIXo.HIS", historySlot("       200"));
   dir.write("FD.LOG", "");
-  openScanHistory(history_, runOptions());
-  closeScanHistory(history_, runOptions());
-  settings().english = false;
-  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal});
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
+  testRun().settings.english = false;
+  writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}, sources());
   EXPECT_EQ(file("KAVIXo.HIS"), historySlot("       200"));
   EXPECT_EQ(file("KAVIXi.HIS"), historySlot("       200"));
   const std::string list = file("FILEO.KVX");
@@ -186,7 +187,7 @@ TEST_F(CallListsTest, NothingRecordedLeavesTheResumePointAlone) {
 
 TEST_F(CallListsTest, AMissingHistoryFileIsAFatalError) {
   nameReportOutput(outboundReportOutput(), "FILEO.KVX");
-  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}); });
+  const int status = exitStatusOf([this] { writeCallLists({.cursorRow = 1, .taxPercent = 0, .chargeTotal = totals_.grandTotal}, sources()); });
   EXPECT_EQ(status, IoFileNotFound);
   EXPECT_FALSE(exists("FILEO.KVX"));
 }
@@ -204,7 +205,7 @@ TEST_F(CallListsTest, AHugeHistoryIsReadInConstantMemory) {
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   setWindow(3, 2, 79, 21);
-  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 5, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more resident after the lists";
@@ -278,18 +279,18 @@ std::string readFixture(const std::filesystem::path& path) {
 class CallListFixtureTest : public CallListsTest, public testing::WithParamInterface<ListCase> {
  protected:
   void setUp(const std::string& which) {
-    DestinationList& list = destinationList();
+    DestinationList& list = testRun().destinations;
     list.count = 3;
     list.names[3] = "Caller BBS";
-    runOptions().rescanLog = true;
-    openScanHistory(history_, runOptions());
+    testRun().options.rescanLog = true;
+    openScanHistory(history_, testRun().options);
     struct R {
       bool inbound;
       std::string text;
     };
     std::vector<R> records;
-    auto totals = [](int d, int calls, double charge, int sessions) {
-      DestinationTotals& t = destinationSlot(d);
+    auto totals = [this](int d, int calls, double charge, int sessions) {
+      DestinationTotals& t = destinationSlot(totals_.destinations, d);
       t.costedCalls = static_cast<std::uint32_t>(calls);
       t.chargeTotal = charge;
       t.inboundSessions = static_cast<std::uint32_t>(sessions);
@@ -318,15 +319,15 @@ class CallListFixtureTest : public CallListsTest, public testing::WithParamInter
     }
     std::int32_t stamp = 100;
     for (const R& r : records) appendTransferRecord(history_, r.inbound, r.text, ++stamp);
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testRun().options);
   }
 };
 
 TEST_P(CallListFixtureTest, WritesBothListsAsTheFixtureHasThem) {
   const ListCase& c = GetParam();
-  settings().english = c.english;
+  testRun().settings.english = c.english;
   setUp(c.setup);
-  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal});
+  writeCallLists({.cursorRow = 1, .taxPercent = 16, .chargeTotal = totals_.grandTotal}, sources());
   for (const char* name : {"FILEO.KVX", "FILEI.KVX"}) {
     SCOPED_TRACE(name);
     const std::string expected = readFixture(listFixtures() / c.name / name);

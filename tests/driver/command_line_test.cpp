@@ -12,6 +12,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using drivertest::DriverTest;
 using testsupport::exitStatusOf;
 using testsupport::screenShows;
@@ -30,13 +31,13 @@ struct Effect {
 
 Effect currentEffect() {
   Effect e;
-  e.log = runOptions().mailerLogName;
-  e.directVideo = settings().directVideo;
-  e.english = settings().english;
+  e.log = testRun().options.mailerLogName;
+  e.directVideo = testRun().settings.directVideo;
+  e.english = testRun().settings.english;
   e.snow = console().checkSnow;
-  e.rescan = runOptions().rescanLog;
-  e.colour = runOptions().colourAllowed;
-  e.automatic = runOptions().automaticMode;
+  e.rescan = testRun().options.rescanLog;
+  e.colour = testRun().options.colourAllowed;
+  e.automatic = testRun().options.automaticMode;
   return e;
 }
 
@@ -72,10 +73,10 @@ TEST_F(CommandLineTest, OptionsInBothFormsAndAnyCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     drivertest::resetProgramState();
-    runOptions().reportBackground = 1;
-    runOptions().listBackground = 1;
-    setProgramArguments(c.arguments);
-    applyCommandLine();
+    testRun().options.reportBackground = 1;
+    testRun().options.listBackground = 1;
+    testRun().arguments = std::vector<std::string>(c.arguments);
+    applyCommandLine(testRun());
     Effect expected;
     c.expect(expected);
     const Effect got = currentEffect();
@@ -87,8 +88,8 @@ TEST_F(CommandLineTest, OptionsInBothFormsAndAnyCase) {
     EXPECT_EQ(got.rescan, expected.rescan);
     EXPECT_EQ(got.colour, expected.colour);
     EXPECT_EQ(got.automatic, expected.automatic);
-    EXPECT_EQ(runOptions().reportBackground, expected.colour ? 1 : 0);
-    EXPECT_EQ(runOptions().listBackground, expected.colour ? 1 : 0);
+    EXPECT_EQ(testRun().options.reportBackground, expected.colour ? 1 : 0);
+    EXPECT_EQ(testRun().options.listBackground, expected.colour ? 1 : 0);
     // Nothing here touches the settings file.
     EXPECT_FALSE(exists("KAVIX.SYS"));
   }
@@ -118,36 +119,36 @@ TEST_F(CommandLineTest, UnknownArgumentsAreNamedOnceEach) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "] ";
     SCOPED_TRACE(shown);
-    setProgramArguments(c.arguments);
-    EXPECT_EQ(unknownArgumentsNotice(), c.notice);
-    EXPECT_EQ(unknownArgumentsNotice(), c.notice) << "the same when asked again";
+    testRun().arguments = std::vector<std::string>(c.arguments);
+    EXPECT_EQ(unknownArgumentsNotice(testRun().arguments), c.notice);
+    EXPECT_EQ(unknownArgumentsNotice(testRun().arguments), c.notice) << "the same when asked again";
   }
 }
 
 TEST_F(CommandLineTest, PassesOnlySetValuesExceptColourAllowed) {
-  setProgramArguments({"/R"});
-  runOptions().colourAllowed = false;
-  runOptions().automaticMode = true;
-  settings().english = true;
-  applyCommandLine();
+  testRun().arguments = std::vector<std::string>({"/R"});
+  testRun().options.colourAllowed = false;
+  testRun().options.automaticMode = true;
+  testRun().settings.english = true;
+  applyCommandLine(testRun());
   // Colours are allowed again at every pass unless /M is given; nothing else is cleared.
-  EXPECT_TRUE(runOptions().colourAllowed);
-  EXPECT_TRUE(runOptions().automaticMode);
-  EXPECT_TRUE(settings().english);
+  EXPECT_TRUE(testRun().options.colourAllowed);
+  EXPECT_TRUE(testRun().options.automaticMode);
+  EXPECT_TRUE(testRun().settings.english);
 
   // /R sets the re-scan switch at every pass, even after something switched it off.
-  runOptions().rescanLog = false;
-  applyCommandLine();
-  EXPECT_TRUE(runOptions().rescanLog);
+  testRun().options.rescanLog = false;
+  applyCommandLine(testRun());
+  EXPECT_TRUE(testRun().options.rescanLog);
 }
 
 TEST_F(CommandLineTest, ArgumentsComeFromMainOnce) {
   const char* argv[] = {"kavix", "/a", "-L", "x.log"};
-  setProgramArguments(4, argv);
-  EXPECT_EQ(programArguments(), (std::vector<std::string>{"/a", "-L", "x.log"}));
-  applyCommandLine();
-  EXPECT_EQ(runOptions().mailerLogName, "X.LOG");
-  EXPECT_TRUE(runOptions().automaticMode);
+  testRun().arguments = programArguments(4, argv);
+  EXPECT_EQ(testRun().arguments, (std::vector<std::string>{"/a", "-L", "x.log"}));
+  applyCommandLine(testRun());
+  EXPECT_EQ(testRun().options.mailerLogName, "X.LOG");
+  EXPECT_TRUE(testRun().options.automaticMode);
 }
 
 TEST_F(CommandLineTest, UpdateRewritesAnOldFileWithTheCurrentVersionOnly) {
@@ -156,20 +157,20 @@ TEST_F(CommandLineTest, UpdateRewritesAnOldFileWithTheCurrentVersionOnly) {
   // A zero byte inside the system name ("Test Node") is removed by the load, so by the rewrite.
   old[10] = '\0';
   dir.write("KAVIX.SYS", old);
-  setProgramArguments({"/UPDATE"});
+  testRun().arguments = std::vector<std::string>({"/UPDATE"});
   // The installation set-up asks for the sysop and the address.
   scriptKeys(keys("Juan Perez\r2:341/1\r"));
 
-  applyCommandLine();
+  applyCommandLine(testRun());
 
   std::string expected = old;
   expected[5] = 4;
   expected.replace(6, 32, "TestNode" + std::string(24, '\0'));
   EXPECT_EQ(file("KAVIX.SYS"), expected);
-  EXPECT_EQ(settings().settingsVersion, 4);
+  EXPECT_EQ(testRun().settings.settingsVersion, 4);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_EQ(runOptions().systemSysop, "Juan Perez");
-  EXPECT_EQ(runOptions().systemAddress, "2:341/1");
+  EXPECT_EQ(testRun().options.systemSysop, "Juan Perez");
+  EXPECT_EQ(testRun().options.systemAddress, "2:341/1");
   EXPECT_EQ(file("KAVIX.INF"), "SysOp=Juan Perez\r\nAddress=2:341/1\r\n");
   // The old-version warning was shown before the rewrite.
   EXPECT_TRUE(screenShows(">>> KAVIX /Update <<<"));
@@ -177,7 +178,7 @@ TEST_F(CommandLineTest, UpdateRewritesAnOldFileWithTheCurrentVersionOnly) {
   // A second pass finds the current version: it reads and writes nothing, asks nothing.
   resetVideoMemory();
   std::filesystem::remove(dir.file("KAVIX.INF"));
-  applyCommandLine();
+  applyCommandLine(testRun());
   EXPECT_EQ(file("KAVIX.SYS"), expected);
   EXPECT_FALSE(exists("KAVIX.INF"));
   EXPECT_FALSE(screenShows(">>> KAVIX /Update <<<"));
@@ -201,10 +202,10 @@ TEST_F(CommandLineTest, UpdateInAnyFormAndVersionAboveCurrentIsRewrittenToo) {
     std::string bytes = drivertest::nodeSettings();
     bytes[5] = static_cast<char>(c.version);
     dir.write("KAVIX.SYS", bytes);
-    setProgramArguments({c.option});
+    testRun().arguments = std::vector<std::string>({c.option});
     // Unattended: the installation set-up asks nothing.
-    runOptions().automaticMode = true;
-    applyCommandLine();
+    testRun().options.automaticMode = true;
+    applyCommandLine(testRun());
     std::string expected = bytes;
     expected[5] = 4;
     EXPECT_EQ(file("KAVIX.SYS"), c.rewritten ? expected : bytes);
@@ -217,9 +218,9 @@ TEST_F(CommandLineTest, UpdateRefusesACorruptFileLikeTheLoad) {
   bytes[0] = 'z';
   bytes[5] = 3;
   dir.write("KAVIX.SYS", bytes);
-  setProgramArguments({"/UPDATE"});
+  testRun().arguments = std::vector<std::string>({"/UPDATE"});
   scriptKeys({'n'});  // the way out (keep the file aside) refused
-  EXPECT_EQ(exitStatusOf([] { applyCommandLine(); }), 0);
+  EXPECT_EQ(exitStatusOf([] { applyCommandLine(testRun()); }), 0);
   EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
   EXPECT_EQ(file("KAVIX.SYS"), bytes);
 }

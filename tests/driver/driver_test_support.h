@@ -29,6 +29,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program_exit.h"
 #include "platform/pc/video_memory.h"
+#include "reports/call_lists.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
@@ -96,6 +97,12 @@ class DriverTest : public testsupport::ScratchProgramTest {
   // The totals of the test's scans, zero for each test.
   ScanTotals totals_;
 
+  // What the call lists read: the run's settings, options and list, and the test's figures.
+  CallListSources sources() {
+    RunRecord& run = testsupport::testRun();
+    return {run.settings, run.options, run.destinations, totals_.destinations};
+  }
+
   // The node: settings, destination list and log in the scratch directory.
   void writeNode(const std::string& settingsBytes = nodeSettings()) const {
     dir.write("KAVIX.SYS", settingsBytes);
@@ -106,10 +113,10 @@ class DriverTest : public testsupport::ScratchProgramTest {
   // The whole program with these arguments and keys; its exit status (runProgram's result when
   // it returns).
   static int runWith(std::vector<std::string> arguments, std::vector<std::uint16_t> keys = {}) {
-    setProgramArguments(std::move(arguments));
+    testsupport::testRun().arguments = std::vector<std::string>(std::move(arguments));
     scriptKeys(keys);
     try {
-      return runProgram();
+      return runProgram(testsupport::testRun());
     } catch (const ProgramExit& e) {
       return e.status;
     }

@@ -15,6 +15,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using drivertest::DriverTest;
 using testsupport::exitStatusOf;
 using testsupport::screenShows;
@@ -120,10 +121,10 @@ TEST_F(NetmailScanTest, AnAddressBeyondSixteenBitsWritesNoMessageAndFailsAnAutom
   dir.write("KAVIX.INF", "SysOp=Juan Perez\r\nAddress=2:341/65536\r\n");
   const std::string fault = path("KAVIX.INF") + ":2: node 65536 is outside 0..65535 (Address=2:341/65536)";
   EnvOverride netmail(NetmailDirectoryVariable, path("netmail"));
-  setProgramArguments({"/A"});
+  testRun().arguments = std::vector<std::string>({"/A"});
   ProgramExit end{-1, {}};
   try {
-    runProgram();
+    runProgram(testRun());
   } catch (const ProgramExit& e) {
     end = e;
   }

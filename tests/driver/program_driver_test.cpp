@@ -21,6 +21,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using drivertest::DriverTest;
 using testsupport::exitStatusOf;
 using testsupport::screenShows;
@@ -86,7 +87,7 @@ TEST_F(ProgramDriverTest, AutomaticRunScansOnceAndShowsTheBannerLine) {
   EXPECT_EQ(cellChar(80, 23), 177);
   EXPECT_EQ(cellAttr(80, 23), 0x32);
   EXPECT_TRUE(keyboardCursor().cursorVisible);
-  EXPECT_EQ(runOptions().dayNames[0], "Monday");
+  EXPECT_EQ(testRun().options.dayNames[0], "Monday");
 }
 
 TEST_F(ProgramDriverTest, SecondAutomaticRunRecordsOnlyNewCalls) {
@@ -204,17 +205,17 @@ TEST_F(ProgramDriverTest, OutputSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     drivertest::resetProgramState();
-    settings().printerDevice = "Lpt1";
+    testRun().settings.printerDevice = "Lpt1";
     nameReportOutput(costsReportOutput(), "COSTS.KVX");
     nameReportOutput(outboundReportOutput(), "FILEO.KVX");
     nameReportOutput(inboundReportOutput(), "FILEI.KVX");
-    RunOptions& r = runOptions();
+    RunOptions& r = testRun().options;
     r.outputToFile = c.toFile;
     r.outputToPrinter = c.toPrinter;
     r.callListsEnabled = c.callLists;
     r.costsReportEnabled = true;
     r.printerEnabled = c.printerBefore;
-    selectOutputs();
+    selectOutputs(testRun());
     EXPECT_EQ(r.callListsEnabled, c.expectCallLists);
     EXPECT_EQ(r.costsReportEnabled, c.expectCosts);
     EXPECT_EQ(r.printerEnabled, c.expectPrinter);
@@ -263,8 +264,8 @@ TEST_F(ProgramDriverTest, CommandLineOverridesTheStoredSettingsAtEveryCycle) {
   dir.write("OTHER.LOG", drivertest::nodeLog());
   // /E: Spanish whatever the file says; /M: monochrome desktop; /L: another log.
   EXPECT_EQ(runWith({"/l", "other.log", "/E", "/M", "/A"}), 0);
-  EXPECT_FALSE(settings().english);
-  EXPECT_EQ(runOptions().dayNames[2], "Miércoles"_cp);
+  EXPECT_FALSE(testRun().settings.english);
+  EXPECT_EQ(testRun().options.dayNames[2], "Miércoles"_cp);
   EXPECT_EQ(cellAttr(80, 23), 0x07);
   EXPECT_EQ(file("FD.LOG"), drivertest::nodeLog());
   EXPECT_NE(file("OTHER.LOG").find("Kavix v1.14 processing log file."), std::string::npos);
@@ -295,11 +296,11 @@ TEST_F(ProgramDriverTest, MissingLogEndsWithItsMessageAndWritesNothing) {
     dir.setFdHere();
     writeNode();
     std::filesystem::remove(dir.file("FD.LOG"));
-    setProgramArguments(c.arguments);
+    testRun().arguments = std::vector<std::string>(c.arguments);
     scriptKeys(keys(c.keys));
     ProgramExit end{-1, {}};
     try {
-      runProgram();
+      runProgram(testRun());
     } catch (const ProgramExit& e) {
       end = e;
     }
@@ -319,10 +320,10 @@ TEST_F(ProgramDriverTest, AScanWaitsForTheNodesLockThenGivesUp) {
   NodeLock other;
   ASSERT_EQ(other.take(dir.path().string(), 0), NodeLock::Result::Taken);
   testsupport::EnvOverride shortWait(NodeLockWaitVariable, "0");
-  setProgramArguments({"/A"});
+  testRun().arguments = std::vector<std::string>({"/A"});
   ProgramExit end{-1, {}};
   try {
-    runProgram();
+    runProgram(testRun());
   } catch (const ProgramExit& e) {
     end = e;
   }
@@ -372,11 +373,11 @@ TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {
     SCOPED_TRACE(c.name);
     drivertest::resetProgramState();
     for (int row = 1; row <= 25; ++row) fastWrite(1, row, 0x4F, std::string(80, 'x'));
-    setDirectVideo(c.directVideo);
+    setDirectVideo(testRun().settings, c.directVideo);
     keyboardCursor().forceMono = c.mono;
-    runOptions().desktopAttribute = c.desktop;
+    testRun().options.desktopAttribute = c.desktop;
     setWindow(1, 1, 80, 25);
-    drawDesktop();
+    drawDesktop(testRun().options);
     for (int row = 1; row <= 24; ++row) {
       EXPECT_EQ(screenRowText(row), std::string(80, '\xB1'));
       EXPECT_EQ(cellAttr(1, row), c.expected);
@@ -389,11 +390,11 @@ TEST_F(ProgramDriverTest, DesktopOnBothPathsAndDisplays) {
 }
 
 TEST_F(ProgramDriverTest, DayNamesInTheStartUpLanguage) {
-  fillDayNames(true);
-  EXPECT_EQ(runOptions().dayNames,
+  fillDayNames(testRun().options, true);
+  EXPECT_EQ(testRun().options.dayNames,
             (std::array<std::string, 7>{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}));
-  fillDayNames(false);
-  EXPECT_EQ(runOptions().dayNames, (std::array<std::string, 7>{"Lunes", "Martes", "Miércoles"_cp, "Jueves",
+  fillDayNames(testRun().options, false);
+  EXPECT_EQ(testRun().options.dayNames, (std::array<std::string, 7>{"Lunes", "Martes", "Miércoles"_cp, "Jueves",
                                                                  "Viernes", "Sábado"_cp, "Domingo"}));
 }
 
@@ -415,10 +416,10 @@ TEST_F(ProgramDriverTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {
     SCOPED_TRACE(c.name);
     drivertest::resetProgramState();
     writeNode();
-    setProgramArguments({});
+    testRun().arguments = std::vector<std::string>({});
     breakingKeys.assign(c.keys.begin(), c.keys.end());
     setKeySource(&breakingSource);
-    const int status = exitStatusOf([] { runProgram(); });
+    const int status = exitStatusOf([] { runProgram(testRun()); });
     setKeySource(nullptr);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(file("FD.LOG").size() > std::string(drivertest::nodeLog()).size(), c.scanLinesInLog);
@@ -476,10 +477,10 @@ TEST_F(ProgramDriverTest, ALanguageChangedInTheMenusShowsAtTheNextCycleButNotInT
                          'R', bioskey::Down, bioskey::Enter, 'y', 'Q'}),
             0);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_FALSE(settings().english);
+  EXPECT_FALSE(testRun().settings.english);
   EXPECT_EQ(static_cast<std::uint8_t>(file("KAVIX.SYS")[38]), 128);
   EXPECT_TRUE(screenShows("FrontDoor es una marca registrada de su propietario."));
-  EXPECT_EQ(runOptions().dayNames[0], "Monday");
+  EXPECT_EQ(testRun().options.dayNames[0], "Monday");
 }
 
 TEST_F(ProgramDriverTest, ANumberOfTariffsStoredFromTheMenusCostsTheNextScanOfTheSameRun) {
@@ -502,7 +503,7 @@ TEST_F(ProgramDriverTest, ANumberOfTariffsStoredFromTheMenusCostsTheNextScanOfTh
 }
 
 TEST_F(ProgramDriverTest, NamesOwnFileKnowsEveryFileTheProgramReadsOrKeeps) {
-  runOptions().mailerLogName = "MAIL.LOG";
+  testRun().options.mailerLogName = "MAIL.LOG";
   const std::string fd = dir.path().string();
   struct Case {
     std::string name;
@@ -518,7 +519,7 @@ TEST_F(ProgramDriverTest, NamesOwnFileKnowsEveryFileTheProgramReadsOrKeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(namesOwnFile(c.name), c.own);
+    EXPECT_EQ(namesOwnFile(testRun(), c.name), c.own);
   }
 }
 

@@ -30,6 +30,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using testsupport::screenShows;
@@ -63,13 +64,13 @@ class SettingsFileTest : public ::testing::Test {
 std::string zeros(std::size_t n) { return std::string(n, '\0'); }
 
 TEST_F(SettingsFileTest, FileWrittenAfterDefaultsHoldsTheDocumentedBytes) {
-  settings().directVideo = true;
-  settings().english = true;
-  settings().systemName = "something else";
-  settings().tariffCount = 3;
-  settings().tariffs.at(2, 5).hourMask[1] = 0xFF;
-  applyDefaults();
-  saveSettings();
+  testRun().settings.directVideo = true;
+  testRun().settings.english = true;
+  testRun().settings.systemName = "something else";
+  testRun().settings.tariffCount = 3;
+  testRun().settings.tariffs.at(2, 5).hourMask[1] = 0xFF;
+  applyDefaults(testRun());
+  saveSettings(testRun().settings);
 
   std::string expected = "ZarPo";
   expected += '\x04';
@@ -89,11 +90,11 @@ TEST_F(SettingsFileTest, FileWrittenAfterDefaultsHoldsTheDocumentedBytes) {
 }
 
 TEST_F(SettingsFileTest, DefaultsSetTheRunOptionsAndLeaveLanguageAndScreenMode) {
-  settings().english = true;
-  settings().directVideo = false;
-  settings().taxPercent = 16;
-  settings().taxApplies = true;
-  RunOptions& r = runOptions();
+  testRun().settings.english = true;
+  testRun().settings.directVideo = false;
+  testRun().settings.taxPercent = 16;
+  testRun().settings.taxApplies = true;
+  RunOptions& r = testRun().options;
   r.mailerLogName = "OTHER.LOG";
   r.automaticMode = true;
   r.outputToFile = false;
@@ -103,16 +104,16 @@ TEST_F(SettingsFileTest, DefaultsSetTheRunOptionsAndLeaveLanguageAndScreenMode) 
   r.callListsEnabled = true;
   r.reportTextColour = 5;
   r.rescanLog = false;
-  destinationList().count = 7;
-  destinationList().fileName = "OTHER.CFG";
+  testRun().destinations.count = 7;
+  testRun().destinations.fileName = "OTHER.CFG";
   console().checkBreak = false;
 
-  applyDefaults();
+  applyDefaults(testRun());
 
-  EXPECT_TRUE(settings().english);
-  EXPECT_FALSE(settings().directVideo);
-  EXPECT_EQ(settings().taxPercent, 0);
-  EXPECT_FALSE(settings().taxApplies);
+  EXPECT_TRUE(testRun().settings.english);
+  EXPECT_FALSE(testRun().settings.directVideo);
+  EXPECT_EQ(testRun().settings.taxPercent, 0);
+  EXPECT_FALSE(testRun().settings.taxApplies);
   EXPECT_EQ(r.mailerLogName, "FD.LOG");
   EXPECT_FALSE(r.automaticMode);
   EXPECT_TRUE(r.outputToFile);
@@ -127,16 +128,16 @@ TEST_F(SettingsFileTest, DefaultsSetTheRunOptionsAndLeaveLanguageAndScreenMode) 
   EXPECT_EQ(r.listBackground, 1);
   EXPECT_EQ(r.frameForeground, 15);
   EXPECT_EQ(r.frameBackground, 0);
-  EXPECT_EQ(destinationList().count, 0);
-  EXPECT_EQ(destinationList().fileName, "KAVIX.CFG");
+  EXPECT_EQ(testRun().destinations.count, 0);
+  EXPECT_EQ(testRun().destinations.fileName, "KAVIX.CFG");
   EXPECT_TRUE(console().checkBreak);
 }
 
 TEST_F(SettingsFileTest, DefaultsOnAMonochromeDisplayGiveBlackBackgrounds) {
   keyboardCursor().forceMono = true;
-  applyDefaults();
-  EXPECT_EQ(runOptions().reportBackground, 0);
-  EXPECT_EQ(runOptions().listBackground, 0);
+  applyDefaults(testRun());
+  EXPECT_EQ(testRun().options.reportBackground, 0);
+  EXPECT_EQ(testRun().options.listBackground, 0);
 }
 
 TEST_F(SettingsFileTest, SettingsPathFollowsFd) {
@@ -161,7 +162,7 @@ TEST_F(SettingsFileTest, SettingsPathFollowsFd) {
 }
 
 TEST_F(SettingsFileTest, SaveAndLoadGiveBackEveryFieldAlsoAtFullWidth) {
-  SystemSettings& s = settings();
+  SystemSettings& s = testRun().settings;
   s.settingsVersion = 4;
   s.systemName = std::string(32, 'N');
   s.systemName[0] = '\xA5';  // Ñ
@@ -185,12 +186,12 @@ TEST_F(SettingsFileTest, SaveAndLoadGiveBackEveryFieldAlsoAtFullWidth) {
     }
   }
   const SystemSettings saved = s;
-  saveSettings();
+  saveSettings(testRun().settings);
   ASSERT_EQ(fileBytes().size(), SettingsFileSize);
 
-  resetSettings();
+  testRun().settings = SystemSettings{};
   toolkit().directVideo = true;
-  loadSettings();
+  loadSettings(testRun());
 
   EXPECT_EQ(s.signature, "ZarPo");
   EXPECT_EQ(s.settingsVersion, 4);
@@ -221,15 +222,15 @@ TEST_F(SettingsFileTest, SaveAndLoadGiveBackEveryFieldAlsoAtFullWidth) {
 }
 
 TEST_F(SettingsFileTest, TextsLongerThanTheirFieldsAreCutWhenSaved) {
-  settings().systemName = std::string(40, 'S');
-  settings().costsReportName = std::string(50, 'C');
-  settings().printerDevice = "LPT1234";
-  saveSettings();
+  testRun().settings.systemName = std::string(40, 'S');
+  testRun().settings.costsReportName = std::string(50, 'C');
+  testRun().settings.printerDevice = "LPT1234";
+  saveSettings(testRun().settings);
   ASSERT_EQ(fileBytes().size(), SettingsFileSize);
-  loadSettings();
-  EXPECT_EQ(settings().systemName, std::string(32, 'S'));
-  EXPECT_EQ(settings().costsReportName, std::string(40, 'C'));
-  EXPECT_EQ(settings().printerDevice, "LPT123");
+  loadSettings(testRun());
+  EXPECT_EQ(testRun().settings.systemName, std::string(32, 'S'));
+  EXPECT_EQ(testRun().settings.costsReportName, std::string(40, 'C'));
+  EXPECT_EQ(testRun().settings.printerDevice, "LPT123");
 }
 
 TEST_F(SettingsFileTest, ZeroBytesInsideNamesAreRemovedOnLoad) {
@@ -238,10 +239,10 @@ TEST_F(SettingsFileTest, ZeroBytesInsideNamesAreRemovedOnLoad) {
   bytes.replace(39, 5, std::string("\0X\0Y\0", 5));         // costs report name
   bytes.replace(159, 6, std::string("L\0\0P\0T", 6));       // printer device
   writeFile(bytes);
-  loadSettings();
-  EXPECT_EQ(settings().systemName, "ABCDE");
-  EXPECT_EQ(settings().costsReportName, "XY.KVX");
-  EXPECT_EQ(settings().printerDevice, "LPT");
+  loadSettings(testRun());
+  EXPECT_EQ(testRun().settings.systemName, "ABCDE");
+  EXPECT_EQ(testRun().settings.costsReportName, "XY.KVX");
+  EXPECT_EQ(testRun().settings.printerDevice, "LPT");
 }
 
 TEST_F(SettingsFileTest, FlagsByteGivesScreenModeAndLanguage) {
@@ -257,10 +258,10 @@ TEST_F(SettingsFileTest, FlagsByteGivesScreenModeAndLanguage) {
     std::string bytes = defaultFileBytes();
     bytes[38] = static_cast<char>(c.flags);
     writeFile(bytes);
-    loadSettings();
-    EXPECT_EQ(settings().directVideo, c.directVideo);
+    loadSettings(testRun());
+    EXPECT_EQ(testRun().settings.directVideo, c.directVideo);
     EXPECT_EQ(toolkit().directVideo, c.directVideo);
-    EXPECT_EQ(settings().english, c.english);
+    EXPECT_EQ(testRun().settings.english, c.english);
   }
 }
 
@@ -279,23 +280,23 @@ TEST_F(SettingsFileTest, ReportFlagsFollowTheNamesOnLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings().costsReportName = c.costs;
-    settings().outboundReportName = c.outbound;
-    settings().inboundReportName = c.inbound;
-    saveSettings();
-    runOptions().costsReportEnabled = !c.costsEnabled;
-    runOptions().callListsEnabled = !c.callLists;
-    loadSettings();
-    EXPECT_EQ(runOptions().costsReportEnabled, c.costsEnabled);
-    EXPECT_EQ(runOptions().callListsEnabled, c.callLists);
+    testRun().settings.costsReportName = c.costs;
+    testRun().settings.outboundReportName = c.outbound;
+    testRun().settings.inboundReportName = c.inbound;
+    saveSettings(testRun().settings);
+    testRun().options.costsReportEnabled = !c.costsEnabled;
+    testRun().options.callListsEnabled = !c.callLists;
+    loadSettings(testRun());
+    EXPECT_EQ(testRun().options.costsReportEnabled, c.costsEnabled);
+    EXPECT_EQ(testRun().options.callListsEnabled, c.callLists);
   }
 }
 
 TEST_F(SettingsFileTest, LoadUndoesARedirectionToThePrinter) {
-  saveSettings();
+  saveSettings(testRun().settings);
   nameReportOutput(costsReportOutput(), "Lpt1");
   nameReportOutput(outboundReportOutput(), "Lpt1");
-  loadSettings();
+  loadSettings(testRun());
   EXPECT_EQ(costsReportOutput().name, "Costs.KVX");
   EXPECT_EQ(outboundReportOutput().name, "FileO.KVX");
   EXPECT_EQ(inboundReportOutput().name, "FileI.KVX");
@@ -335,10 +336,10 @@ TEST_F(SettingsFileTest, RealsAreStoredAsWholeAndRoundedHundredths) {
 }
 
 TEST_F(SettingsFileTest, RealsLandAtTheirOffsetsInFileOrder) {
-  settings().stepPrice = 1.15;
-  settings().taxPercent = 0.01;
-  settings().secondsToConnect = 7.5;
-  saveSettings();
+  testRun().settings.stepPrice = 1.15;
+  testRun().settings.taxPercent = 0.01;
+  testRun().settings.secondsToConnect = 7.5;
+  saveSettings(testRun().settings);
   const std::string bytes = fileBytes();
   ASSERT_EQ(bytes.size(), SettingsFileSize);
   EXPECT_EQ(bytes.substr(165, 6), std::string("\x01\x0F\x00\x01\x07\x32", 6));
@@ -349,12 +350,12 @@ TEST_F(SettingsFileTest, RealsLandAtTheirOffsetsInFileOrder) {
   };
   for (const Case& c : std::vector<Case>{{0, false}, {0.01, true}, {300, true}}) {
     SCOPED_TRACE(c.tax);
-    settings().taxPercent = c.tax;
-    saveSettings();
-    loadSettings();
-    EXPECT_EQ(settings().taxApplies, c.applies);
+    testRun().settings.taxPercent = c.tax;
+    saveSettings(testRun().settings);
+    loadSettings(testRun());
+    EXPECT_EQ(testRun().settings.taxApplies, c.applies);
   }
-  EXPECT_DOUBLE_EQ(settings().taxPercent, 255.99);
+  EXPECT_DOUBLE_EQ(testRun().settings.taxPercent, 255.99);
 }
 
 TEST_F(SettingsFileTest, TariffMaskBytesThirteenAndTwentySixStayInPlace) {
@@ -363,7 +364,7 @@ TEST_F(SettingsFileTest, TariffMaskBytesThirteenAndTwentySixStayInPlace) {
   EXPECT_EQ(hours.hourMask[0], 13);
   EXPECT_EQ(hours.marker, MarkerUsed);
 
-  SystemSettings& s = settings();
+  SystemSettings& s = testRun().settings;
   s.tariffCount = 2;
   s.tariffs.at(1, 1) = hours;
   s.tariffs.at(1, 2).hourMask[1] = 26;
@@ -371,7 +372,7 @@ TEST_F(SettingsFileTest, TariffMaskBytesThirteenAndTwentySixStayInPlace) {
   s.tariffs.at(1, 2).marker = MarkerUsed;
   s.tariffs.at(2, 7).hourMask[2] = 1;
   s.tariffs.at(2, 7).marker = MarkerUsed;
-  saveSettings();
+  saveSettings(testRun().settings);
   const std::string bytes = fileBytes();
   ASSERT_EQ(bytes.size(), SettingsFileSize);
   EXPECT_EQ(bytes.substr(172, 8), std::string("\x0D\x00\x00\x80\x00\x1A\x0D\x80", 8));
@@ -379,8 +380,8 @@ TEST_F(SettingsFileTest, TariffMaskBytesThirteenAndTwentySixStayInPlace) {
   EXPECT_EQ(bytes.substr(172 + 13 * 4, 4), std::string("\x00\x00\x01\x80", 4));
   EXPECT_EQ(bytes.substr(420, 4), std::string("\x00\x00\x00\x20", 4));
 
-  resetSettings();
-  loadSettings();
+  testRun().settings = SystemSettings{};
+  loadSettings(testRun());
   EXPECT_EQ(s.tariffs.at(1, 1).hourMask[0], 13);
   EXPECT_EQ(s.tariffs.at(1, 2).hourMask[1], 26);
   EXPECT_EQ(s.tariffs.at(1, 2).hourMask[2], 13);
@@ -433,32 +434,32 @@ TEST_F(SettingsFileTest, TariffCountAboveNineIsTakenAsNine) {
   std::string bytes = defaultFileBytes();
   bytes[171] = 12;
   writeFile(bytes);
-  loadSettings();
-  EXPECT_EQ(settings().tariffCount, 9);
+  loadSettings(testRun());
+  EXPECT_EQ(testRun().settings.tariffCount, 9);
 
-  settings().tariffCount = 0;
-  reloadTariffs();
-  EXPECT_EQ(settings().tariffCount, 9);
+  testRun().settings.tariffCount = 0;
+  reloadTariffs(testRun());
+  EXPECT_EQ(testRun().settings.tariffCount, 9);
 
-  settings().tariffCount = 200;  // typed in a field that takes any byte
-  saveSettings();
+  testRun().settings.tariffCount = 200;  // typed in a field that takes any byte
+  saveSettings(testRun().settings);
   EXPECT_EQ(static_cast<std::uint8_t>(fileBytes()[171]), 9);
 }
 
 TEST_F(SettingsFileTest, ReloadTariffsChangesOnlyTheTariffs) {
-  settings().tariffCount = 2;
-  settings().tariffs.at(2, 3).hourMask[0] = 0x81;
-  settings().tariffs.at(2, 3).marker = MarkerUsed;
-  settings().systemName = "On disk";
-  saveSettings();
+  testRun().settings.tariffCount = 2;
+  testRun().settings.tariffs.at(2, 3).hourMask[0] = 0x81;
+  testRun().settings.tariffs.at(2, 3).marker = MarkerUsed;
+  testRun().settings.systemName = "On disk";
+  saveSettings(testRun().settings);
 
-  SystemSettings& s = settings();
+  SystemSettings& s = testRun().settings;
   s.systemName = "In memory";
   s.stepPrice = 9;
   s.tariffCount = 5;
   clearTariffTable(s.tariffs);
   s.tariffs.at(9, 7).marker = MarkerUsed;
-  reloadTariffs();
+  reloadTariffs(testRun());
   EXPECT_EQ(s.tariffCount, 2);
   EXPECT_EQ(s.tariffs.at(2, 3).hourMask[0], 0x81);
   EXPECT_EQ(s.tariffs.at(2, 3).marker, MarkerUsed);
@@ -472,8 +473,8 @@ TEST_F(SettingsFileTest, ReloadTariffsWithoutAFileEndsWithTheMessageInTheLanguag
     SCOPED_TRACE(english ? "English" : "Spanish");
     resetVideoMemory();
     resetConsole();
-    settings().english = english;
-    EXPECT_EQ(exitStatusOf([] { reloadTariffs(); }), 0);
+    testRun().settings.english = english;
+    EXPECT_EQ(exitStatusOf([] { reloadTariffs(testRun()); }), 0);
     EXPECT_TRUE(screenShows(english ? "KAVIX.SYS not found!"_cp : "¡KAVIX.SYS no encontrado!"_cp));
     EXPECT_EQ(cellChar(9, 4), 0xDC);  // the block frame's top edge
     EXPECT_FALSE(dir.exists("KAVIX.SYS"));
@@ -503,13 +504,13 @@ TEST_F(SettingsFileTest, ACorruptOrShortFileIsRefusedWithStatusZero) {
     resetVideoMemory();
     resetConsole();
     writeFile(c.bytes);
-    settings().systemName = "untouched";
+    testRun().settings.systemName = "untouched";
     // The way out (keep the file aside) is offered and refused.
     scriptKeys({'n'});
-    EXPECT_EQ(exitStatusOf([] { loadSettings(); }), 0);
+    EXPECT_EQ(exitStatusOf([] { loadSettings(testRun()); }), 0);
     EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
     EXPECT_EQ(screenShows(">>> KAVIX /Update <<<"), c.warning);
-    EXPECT_EQ(settings().systemName, "untouched");
+    EXPECT_EQ(testRun().settings.systemName, "untouched");
     EXPECT_EQ(fileBytes(), c.bytes);
     EXPECT_FALSE(dir.exists("KAVIX.SYS.BAD"));
   }
@@ -518,7 +519,7 @@ TEST_F(SettingsFileTest, ACorruptOrShortFileIsRefusedWithStatusZero) {
 TEST_F(SettingsFileTest, ReloadTariffsRefusesAFileTooShortForTheTable) {
   writeFile(defaultFileBytes().substr(0, 300));
   scriptKeys({bioskey::Esc});
-  EXPECT_EQ(exitStatusOf([] { reloadTariffs(); }), 0);
+  EXPECT_EQ(exitStatusOf([] { reloadTariffs(testRun()); }), 0);
   EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
   EXPECT_EQ(fileBytes(), defaultFileBytes().substr(0, 300));
 }
@@ -547,11 +548,11 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndTheDefaultsStoredWhenTheUserS
     damaged[200] = '\x5A';
     writeFile(damaged);
     for (const std::string& name : c.asideBefore) dir.write(name, "earlier " + name);
-    settings().english = c.english;
-    runOptions().rescanLog = false;
+    testRun().settings.english = c.english;
+    testRun().options.rescanLog = false;
     // The question waits for its answer, and nothing is changed before it.
     scriptKeys({});
-    EXPECT_EQ(exitStatusOf([] { loadSettings(); }), InputEndedStatus);
+    EXPECT_EQ(exitStatusOf([] { loadSettings(testRun()); }), InputEndedStatus);
     EXPECT_TRUE(screenShows("¡KAVIX.SYS corrupto!"_cp));
     EXPECT_TRUE(screenShows(cp437(c.question)));
     EXPECT_EQ(fileBytes(), damaged);
@@ -560,7 +561,7 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndTheDefaultsStoredWhenTheUserS
     resetVideoMemory();
     resetConsole();
     scriptKeys({c.key});
-    loadSettings();
+    loadSettings(testRun());
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_FALSE(screenShows(cp437(c.question))) << "the question's box is put back";
     EXPECT_EQ(dir.read(c.asideName), damaged) << "the damaged file kept whole";
@@ -568,11 +569,11 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndTheDefaultsStoredWhenTheUserS
     // The defaults stored and loaded, in the language of the moment; the history is not reset.
     SystemSettings defaults;
     defaults.english = c.english;
-    defaults.directVideo = settings().directVideo;
+    defaults.directVideo = testRun().settings.directVideo;
     EXPECT_EQ(fileBytes(), encodeSettings(defaults));
-    EXPECT_EQ(settings().tariffCount, 0);
-    EXPECT_EQ(settings().systemName, DefaultSystemName);
-    EXPECT_FALSE(runOptions().rescanLog);
+    EXPECT_EQ(testRun().settings.tariffCount, 0);
+    EXPECT_EQ(testRun().settings.systemName, DefaultSystemName);
+    EXPECT_FALSE(testRun().options.rescanLog);
   }
 }
 
@@ -583,10 +584,10 @@ TEST_F(SettingsFileTest, AnOldVersionIsWarnedAboutAndStillLoaded) {
   writeFile(bytes);
   setWindow(5, 5, 20, 10);
   const std::uint64_t before = monotonicMs();
-  loadSettings();
+  loadSettings(testRun());
   EXPECT_GE(monotonicMs() - before, 1000u);  // the one-second pause (virtual clock)
-  EXPECT_EQ(settings().settingsVersion, 3);
-  EXPECT_EQ(settings().systemName.substr(0, 7), "Old BBS");
+  EXPECT_EQ(testRun().settings.settingsVersion, 3);
+  EXPECT_EQ(testRun().settings.systemName.substr(0, 7), "Old BBS");
   EXPECT_EQ(screenRowText(1).substr(0, 79),
             " !!! - You're using an old KAVIX.SYS      !!!  -  Estás  usando  un KAVIX.SYS"_cp + "  ");
   EXPECT_TRUE(screenRowText(2).starts_with(" file. You need  to update  it.  For      de  una versión  anterior. Para po-"_cp));
@@ -602,16 +603,16 @@ TEST_F(SettingsFileTest, AnOldVersionIsWarnedAboutAndStillLoaded) {
   resetVideoMemory();
   bytes[5] = 5;
   writeFile(bytes);
-  loadSettings();
-  EXPECT_EQ(settings().settingsVersion, 5);
+  loadSettings(testRun());
+  EXPECT_EQ(testRun().settings.settingsVersion, 5);
   EXPECT_FALSE(screenShows("KAVIX /Update"));
 }
 
 TEST_F(SettingsFileTest, SaveReplacesAnExistingFileAndWritesVersionAndSignature) {
   writeFile(std::string(600, 'x'));
-  settings().signature = "Other";
-  settings().settingsVersion = 4;
-  saveSettings();
+  testRun().settings.signature = "Other";
+  testRun().settings.settingsVersion = 4;
+  saveSettings(testRun().settings);
   const std::string bytes = fileBytes();
   ASSERT_EQ(bytes.size(), SettingsFileSize);
   EXPECT_EQ(bytes.substr(0, 6), "ZarPo\x04");
@@ -620,7 +621,7 @@ TEST_F(SettingsFileTest, SaveReplacesAnExistingFileAndWritesVersionAndSignature)
 
 TEST_F(SettingsFileTest, SavingWhereNoFileCanBeWrittenIsTheFatalIoError) {
   ScratchDir::setFd((dir.path() / "missing-directory").string());
-  const int status = exitStatusOf([] { saveSettings(); });
+  const int status = exitStatusOf([] { saveSettings(testRun().settings); });
   EXPECT_NE(status, 0);
   EXPECT_NE(status, -1);
 }
@@ -645,17 +646,17 @@ TEST_F(SettingsFileTest, CreationDialogMakesADefaultFileInTheChosenLanguage) {
     std::filesystem::remove(dir.file("KAVIX.SYS"));
     resetVideoMemory();
     resetConsole();
-    resetSettings();
-    settings().english = !c.english;
-    settings().systemName = "stale";
+    testRun().settings = SystemSettings{};
+    testRun().settings.english = !c.english;
+    testRun().settings.systemName = "stale";
     fastWrite(9, 4, 0x1E, "under the dialog");
     scriptTextKeys(c.keys);
 
-    loadSettings();
+    loadSettings(testRun());
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
-    EXPECT_EQ(settings().english, c.english);
-    EXPECT_EQ(settings().systemName, DefaultSystemName);
+    EXPECT_EQ(testRun().settings.english, c.english);
+    EXPECT_EQ(testRun().settings.systemName, DefaultSystemName);
     SystemSettings expected;
     expected.english = c.english;
     EXPECT_EQ(fileBytes(), encodeSettings(expected));
@@ -681,7 +682,7 @@ TEST_F(SettingsFileTest, RefusingTheCreationEndsWithStatusZeroAndNoFile) {
     resetVideoMemory();
     resetConsole();
     scriptTextKeys(c.keys);
-    EXPECT_EQ(exitStatusOf([] { loadSettings(); }), 0);
+    EXPECT_EQ(exitStatusOf([] { loadSettings(testRun()); }), 0);
     EXPECT_FALSE(dir.exists("KAVIX.SYS"));
     EXPECT_EQ(dir.entryCount(), 0u);
     EXPECT_TRUE(screenShows(c.question));
@@ -693,7 +694,7 @@ TEST_F(SettingsFileTest, RefusingTheCreationEndsWithStatusZeroAndNoFile) {
 TEST_F(SettingsFileTest, CreationDialogAsksTheLanguageInBothLanguages) {
   scriptTextKeys("");
   // The keyboard input ends while the language question waits: the program ends, nothing written.
-  const int status = exitStatusOf([] { loadSettings(); });
+  const int status = exitStatusOf([] { loadSettings(testRun()); });
   EXPECT_EQ(status, InputEndedStatus);
   EXPECT_TRUE(screenShows("Idiom to use English/Spanish [I/S]??"));
   EXPECT_TRUE(screenShows("¿Idioma a usar? Inglés/Español [I/S]"_cp));

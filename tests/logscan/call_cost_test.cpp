@@ -11,6 +11,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::ScanTest;
 
 TariffDayEntry entry(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
@@ -44,29 +45,32 @@ class CostCallTest : public ScanTest {
  protected:
   void SetUp() override {
     ScanTest::SetUp();
-    settings().english = true;
-    settings().tariffCount = 2;
-    settings().stepPrice = 5;
-    settings().secondsToConnect = 7;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 2;
+    testRun().settings.stepPrice = 5;
+    testRun().settings.secondsToConnect = 7;
     // Tariff 1 all day on Monday to Saturday; tariff 2 from 20 to 23 (indexes 21..24) on Monday.
-    for (int day = 1; day <= 6; ++day) settings().tariffs.at(1, day) = entry(0xFF, 0xFF, 0xFF);
-    for (int h = 21; h <= 24; ++h) setTariffHour(settings().tariffs.at(2, 1), h, true);
+    for (int day = 1; day <= 6; ++day) testRun().settings.tariffs.at(1, day) = entry(0xFF, 0xFF, 0xFF);
+    for (int h = 21; h <= 24; ++h) setTariffHour(testRun().settings.tariffs.at(2, 1), h, true);
     useDestinations(
         "%The_Big_BBS 10 30 15\r\n"
         "%Sur_Point 2.5 60 60\r\n"
         "%Flat_Rate 225 0 0\r\n");
-    startScanRecords();
     totals_ = ScanTotals{};
+    startScanRecords(scan_.call, scan_.session, totals_.destinations);
   }
 
+  // The scan whose call is costed: its call record, session state and totals.
+  LogScan scan_{testRun(), history_, totals_};
+
   // Puts a finished call into the records.
-  static void call(std::string_view weekday, std::string_view dateTime, std::string_view duration,
+  void call(std::string_view weekday, std::string_view dateTime, std::string_view duration,
                    std::string_view name, std::string_view node = "2:341/14") {
-    sessionState().weekdayText = weekday;
-    callRecord().dateTime = dateTime;
-    callRecord().duration = duration;
-    callRecord().remoteName = name;
-    callRecord().remoteNode = node;
+    scan_.session.weekdayText = weekday;
+    scan_.call.dateTime = dateTime;
+    scan_.call.duration = duration;
+    scan_.call.remoteName = name;
+    scan_.call.remoteNode = node;
   }
 };
 
@@ -92,45 +96,45 @@ TEST_F(CostCallTest, ChargesByTheTariffOfTheWeekdayAndHour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     call(c.weekday, c.dateTime, c.duration, c.system);
-    EXPECT_DOUBLE_EQ(costCall(totals_), c.charge);
+    EXPECT_DOUBLE_EQ(costCall(scan_), c.charge);
   }
-  EXPECT_EQ(destinationTotals()[1].costedCalls, 6);
-  EXPECT_DOUBLE_EQ(destinationTotals()[1].chargeTotal, 20 + 20 + 30 + 30 + 20 + 10);
-  EXPECT_EQ(destinationTotals()[3].costedCalls, 1);
+  EXPECT_EQ(totals_.destinations[1].costedCalls, 6);
+  EXPECT_DOUBLE_EQ(totals_.destinations[1].chargeTotal, 20 + 20 + 30 + 30 + 20 + 10);
+  EXPECT_EQ(totals_.destinations[3].costedCalls, 1);
   EXPECT_DOUBLE_EQ(totals_.grandTotal, 130 + 225 + 12.5);
 }
 
 TEST_F(CostCallTest, ACallBeforeAnyDateHeaderIsChargedItsInitialChargeAlone) {
   call("", "", "10:00", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 10);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 10);
   // A header whose weekday text is not a weekday keeps the previous call's weekday.
   call("Tue", "03 Jan 10:00:00", "00:40", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 20);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 20);
   call("???", "04 Jan 10:00:00", "00:40", "The Big BBS");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 20);
-  EXPECT_EQ(sessionState().weekday, 2);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 20);
+  EXPECT_EQ(scan_.session.weekday, 2);
 }
 
 TEST_F(CostCallTest, WithoutTariffsInUseEveryCallCostsItsInitialCharge) {
-  settings().tariffCount = 0;
+  testRun().settings.tariffCount = 0;
   call("Mon", "02 Jan 10:00:05", "09:59", "Sur Point");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 2.5);
-  settings().tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
+  EXPECT_DOUBLE_EQ(costCall(scan_), 2.5);
+  testRun().settings.tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
   call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 7.5);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 7.5);
 }
 
 TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {
-  sessionState().sysopName = "Juan Perez, sysop of a very long named system";
-  sessionState().mailerName = "FrontDoor 2.12";
-  sessionState().sentSeen = true;
-  sessionState().chargePending = true;
-  sessionState().inBlock = true;
-  callRecord().bytesSent = 12345;
+  scan_.session.sysopName = "Juan Perez, sysop of a very long named system";
+  scan_.session.mailerName = "FrontDoor 2.12";
+  scan_.session.sentSeen = true;
+  scan_.session.chargePending = true;
+  scan_.session.inBlock = true;
+  scan_.call.bytesSent = 12345;
   call("Mon", "2 Jan  10:00:05", "01:15", "The Big BBS", "2:341/14");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 25);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 25);
 
-  const DestinationTotals& slot = destinationTotals()[1];
+  const DestinationTotals& slot = totals_.destinations[1];
   EXPECT_EQ(slot.node, "2:341/14");
   EXPECT_EQ(slot.sysop, "Juan Perez, sysop o");  // cut to 19
   EXPECT_EQ(slot.mailer, "FrontDoor 2.12");
@@ -139,17 +143,17 @@ TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {
   EXPECT_EQ(totals_.totalBytesSent, 12345);
   EXPECT_EQ(totals_.totalBytesReceived, 0);
   // The one-digit day got its leading zero.
-  EXPECT_EQ(callRecord().dateTime, "02 Jan 10:00:05");
+  EXPECT_EQ(scan_.call.dateTime, "02 Jan 10:00:05");
   // Cleared after the call.
-  EXPECT_EQ(callRecord().bytesSent, 0);
-  EXPECT_FALSE(sessionState().chargePending);
-  EXPECT_FALSE(sessionState().inBlock);
-  EXPECT_FALSE(sessionState().sentSeen);
+  EXPECT_EQ(scan_.call.bytesSent, 0);
+  EXPECT_FALSE(scan_.session.chargePending);
+  EXPECT_FALSE(scan_.session.inBlock);
+  EXPECT_FALSE(scan_.session.sentSeen);
 
   // The node is set only while it is still the default.
   call("Tue", "03 Jan 10:00:05", "00:40", "The Big BBS", "2:341/99");
-  costCall(totals_);
-  EXPECT_EQ(destinationTotals()[1].node, "2:341/14");
+  costCall(scan_);
+  EXPECT_EQ(totals_.destinations[1].node, "2:341/14");
   EXPECT_EQ(totals_.totalMinutes, 1u);
   EXPECT_EQ(totals_.totalSeconds, 55u);
 }
@@ -170,13 +174,13 @@ TEST_F(CostCallTest, TransfersWithoutASizeCountNineteenNinetyTwoBytes) {
   std::int32_t sentTotal = 0, receivedTotal = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    runOptions().costsReportEnabled = false;
-    sessionState().sentSeen = c.sentSeen;
-    sessionState().receivedSeen = c.receivedSeen;
-    callRecord().bytesSent = c.sent;
-    callRecord().bytesReceived = c.received;
+    testRun().options.costsReportEnabled = false;
+    scan_.session.sentSeen = c.sentSeen;
+    scan_.session.receivedSeen = c.receivedSeen;
+    scan_.call.bytesSent = c.sent;
+    scan_.call.bytesReceived = c.received;
     call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
-    costCall(totals_);
+    costCall(scan_);
     sentTotal += c.printedSent;
     receivedTotal += c.printedReceived;
     EXPECT_EQ(totals_.totalBytesSent, sentTotal);
@@ -186,10 +190,10 @@ TEST_F(CostCallTest, TransfersWithoutASizeCountNineteenNinetyTwoBytes) {
 
 TEST_F(CostCallTest, PrintsTheCallsLineOnScreenAndInTheReport) {
   reportToFile();
-  sessionState().receivedSeen = true;
-  callRecord().bytesReceived = 20480;
+  scan_.session.receivedSeen = true;
+  scan_.call.bytesReceived = 20480;
   call("Mon", "02 Jan 10:00:05", "01:15", "The Big BBS", "2:341/14");
-  costCall(totals_);
+  costCall(scan_);
   EXPECT_EQ(reportBytes(),
             "02 Jan 10:00:05  2:341/14                         0    20480   01:15    25.00\r\n");
   // The screen's variant is one character narrower: no space between the byte columns.
@@ -202,21 +206,21 @@ std::string handlerName, handlerNode;
 int handlerCount = -1;
 int handlerAnswer = 0;
 
-int recordingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count,
+int recordingHandler(const SystemSettings&, const RunOptions&, DestinationList& list, std::string_view name,
                      std::string_view node) {
   ++handlerCalls;
   handlerName = name;
   handlerNode = node;
-  handlerCount = count;
+  handlerCount = list.count;
   return handlerAnswer;
 }
 
 TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNotDefined) {
   handlerCalls = 0;
   handlerAnswer = 0;
-  setUnknownDestinationHandler(recordingHandler);
+  testRun().unknownDestination = recordingHandler;
   call("Mon", "02 Jan 10:00:05", "02:00", "Mystery BBS", "2:341/99");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 0);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 0);
   EXPECT_EQ(handlerCalls, 1);
   EXPECT_EQ(handlerName, "Mystery BBS");
   EXPECT_EQ(handlerNode, "2:341/99");
@@ -224,51 +228,51 @@ TEST_F(CostCallTest, AnUnknownSystemIsOfferedToTheHandlerAndChargedNothingWhenNo
   // Its time counts, its charge does not; slot 0 counts the call, as the others count theirs.
   EXPECT_EQ(totals_.totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
-  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
-  EXPECT_DOUBLE_EQ(destinationTotals()[0].chargeTotal, 0);
+  EXPECT_EQ(totals_.destinations[0].costedCalls, 1);
+  EXPECT_DOUBLE_EQ(totals_.destinations[0].chargeTotal, 0);
 
   // Numbers the tables cannot hold are taken as "not defined".
   for (int answer : {141, 255, -1, 1000}) {
     SCOPED_TRACE(answer);
     handlerAnswer = answer;
     call("Mon", "02 Jan 10:00:05", "02:00", "Mystery BBS");
-    EXPECT_DOUBLE_EQ(costCall(totals_), 0);
+    EXPECT_DOUBLE_EQ(costCall(scan_), 0);
   }
   EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
 }
 
 TEST_F(CostCallTest, ADestinationDefinedByTheHandlerIsChargedAtOnce) {
   handlerAnswer = 4;
-  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int count,
-                                  std::string_view) {
+  testRun().unknownDestination = [](const SystemSettings&, const RunOptions&, DestinationList& list,
+                                                  std::string_view, std::string_view) {
     // What the dialog does: fills the next slot and counts it.
-    DestinationList& list = destinationList();
+    const int count = list.count;
     list.names[count + 1] = "Mystery BBS";
     list.charges[0][count + 1] = 1;
     list.charges[1][count + 1] = 10;
     list.count = count + 1;
     return count + 1;
-  });
+  };
   call("Mon", "02 Jan 10:00:05", "00:13", "Mystery BBS");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 1 + 2 * 5);
-  EXPECT_EQ(destinationTotals()[4].costedCalls, 1);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 1 + 2 * 5);
+  EXPECT_EQ(totals_.destinations[4].costedCalls, 1);
   // The next call finds it without asking.
-  setUnknownDestinationHandler(nullptr);
+  testRun().unknownDestination = nullptr;
   call("Mon", "02 Jan 11:00:05", "00:13", "MYSTERY BBS");
-  EXPECT_DOUBLE_EQ(costCall(totals_), 11);
+  EXPECT_DOUBLE_EQ(costCall(scan_), 11);
 }
 
 TEST_F(CostCallTest, CountsGoPast255AndStopAtTheirLargestValue) {
   for (int i = 0; i < 300; ++i) {
     call("Mon", "02 Jan 10:00:05", "00:01", "Sur Point");
-    costCall(totals_);
+    costCall(scan_);
   }
-  EXPECT_EQ(destinationTotals()[2].costedCalls, 300u);
+  EXPECT_EQ(totals_.destinations[2].costedCalls, 300u);
   std::uint32_t count = UINT32_MAX - 1;
   countOne(count);
   countOne(count);
   EXPECT_EQ(count, UINT32_MAX);
-  EXPECT_DOUBLE_EQ(destinationTotals()[2].chargeTotal, 300 * 7.5);
+  EXPECT_DOUBLE_EQ(totals_.destinations[2].chargeTotal, 300 * 7.5);
   EXPECT_EQ(totals_.totalSeconds, 300u);
 }
 

@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "destinations/destination_file.h"
-#include "destinations/unknown_destination.h"
 #include "logscan/report_body.h"
 #include "reports/call_lists.h"
-#include "driver/settings_file.h"
 #include "logscan/call_exports.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program_exit.h"
@@ -31,6 +28,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
@@ -47,17 +45,15 @@ class CallExportsTest : public ScanTest {
  protected:
   // Settings and list already in the directory; the costs report to COSTS.KVX.
   void scanNode(bool english) {
-    runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
+    testRun().options.automaticMode = true;  // unattended: nothing is asked
     scriptKeys({});
-    installUnknownDestinationDialog();
-    loadSettings();
-    settings().english = english;
-    readDestinationList(settings());
-    runOptions().costsReportEnabled = true;
-    runOptions().callListsEnabled = true;
+    scantest::readNode(testRun());
+    testRun().settings.english = english;
+    testRun().options.costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testRun().options);
+    scanMailerLog(testRun(), history_, totals_);
   }
 };
 
@@ -162,7 +158,7 @@ TEST_P(YearFixtureTest, BillsEachCallInTheYearOfItsDateHeader) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
   const fs::path expected = source / "expected" / "english";
-  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(settings().costsReportName)}) {
+  for (const std::string& name : {std::string(MonthlyBillFileName), callExportName(testRun().settings.costsReportName)}) {
     SCOPED_TRACE(name);
     const std::string want = readFile(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;
@@ -392,21 +388,21 @@ TEST_F(GeneratedLogTest, BillPageAndExportAgreeWithTheCostsReportToTheCent) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     restart();
     std::mt19937 rng(seed);
-    settings().english = true;
-    settings().stepPrice = 0.07;
-    settings().secondsToConnect = 7;
-    settings().taxPercent = 16;
-    settings().tariffCount = 2;
+    testRun().settings.english = true;
+    testRun().settings.stepPrice = 0.07;
+    testRun().settings.secondsToConnect = 7;
+    testRun().settings.taxPercent = 16;
+    testRun().settings.tariffCount = 2;
     // Tariff 1 every hour of the weekdays, tariff 2 the weekend's 08:00-20:59; weekend nights
     // under none.
     for (int day = 1; day <= 7; ++day) {
-      TariffDayEntry& e = settings().tariffs.at(day <= 5 ? 1 : 2, day);
+      TariffDayEntry& e = testRun().settings.tariffs.at(day <= 5 ? 1 : 2, day);
       if (day <= 5) e.hourMask[0] = e.hourMask[1] = e.hourMask[2] = 0xFF;
       else e.hourMask[0] = 0x01, e.hourMask[1] = 0xFF, e.hourMask[2] = 0xF0;
       e.marker = MarkerUsed;
     }
-    settings().costsReportName = "COSTS.KVX";
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    testRun().settings.costsReportName = "COSTS.KVX";
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     writeFile(dir_ / "KAVIX.CFG", GeneratedList);
     // From late summer 1994 into spring 1995: months of two years, New Year in between.
     const Day first{1994, 8 + static_cast<int>(seed % 3), 1 + static_cast<int>(seed * 7 % 28)};
@@ -546,10 +542,10 @@ class CallExportsFilesTest : public CallExportsTest {
   // English, one tariff all day, step price 5, 7 seconds to connect; one listed system called
   // and one that is not.
   void prepareNode() {
-    settings().english = true;
-    settings().secondsToConnect = 7;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
+    testRun().settings.english = true;
+    testRun().settings.secondsToConnect = 7;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
     tariffAllDay(1);
     writeFile(dir_ / "KAVIX.CFG", "%The_Big_BBS 10 30\r\n");
     writeFile(dir_ / "FD.LOG",
@@ -568,10 +564,10 @@ class CallExportsFilesTest : public CallExportsTest {
 
   void scanWithReports(const std::string& costs, const std::string& outbound = "FILEO.KVX",
                        const std::string& inbound = "FILEI.KVX") {
-    settings().costsReportName = costs;
-    settings().outboundReportName = outbound;
-    settings().inboundReportName = inbound;
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    testRun().settings.costsReportName = costs;
+    testRun().settings.outboundReportName = outbound;
+    testRun().settings.inboundReportName = inbound;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     scanNode(true);
   }
 
@@ -588,16 +584,15 @@ TEST_F(CallExportsFilesTest, AScanThatEndsEarlyLeavesTheLastBillAndExportWhole) 
   writeFile(dir_ / "MONTHLY.HTM", "last month's page\r\n");
   writeFile(dir_ / "COSTS.CSV", "last export\r\n");
   // The program ends while the second call is being costed (a fatal error, Ctrl-Break).
-  setUnknownDestinationHandler([](const SystemSettings&, const RunOptions&, std::string_view, int,
-                                  std::string_view) -> int { endProgram(3); });
-  settings().costsReportName = "COSTS.KVX";
-  writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-  loadSettings();
-  readDestinationList(settings());
-  runOptions().costsReportEnabled = true;
+  testRun().unknownDestination = [](const SystemSettings&, const RunOptions&, DestinationList&,
+                                                  std::string_view, std::string_view) -> int { endProgram(3); };
+  testRun().settings.costsReportName = "COSTS.KVX";
+  writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
+  scantest::readNode(testRun());
+  testRun().options.costsReportEnabled = true;
   createReportOutput(costsReportOutput());
-  openScanHistory(history_, runOptions());
-  EXPECT_THROW(scanMailerLog(history_, totals_), ProgramExit);
+  openScanHistory(history_, testRun().options);
+  EXPECT_THROW(scanMailerLog(testRun(), history_, totals_), ProgramExit);
   // What the end of the program does with files still being written (the scan's own files went
   // with the scan when the program's end unwound it).
   resetReportOutputs();
@@ -656,7 +651,7 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
     prepareNode();
     scanWithReports(c.costs, c.outbound, c.inbound);
     // The call lists are written after the scan, as the driver does.
-    writeCallLists({.cursorRow = 1, .taxPercent = settings().taxPercent, .chargeTotal = totals_.grandTotal});
+    writeCallLists({.cursorRow = 1, .taxPercent = testRun().settings.taxPercent, .chargeTotal = totals_.grandTotal}, sources());
     std::vector<std::string> names;
     for (const std::string& name : files())
       if (name != "FD.LOG" && name != "KAVIX.SYS" && name != "KAVIX.CFG" && name.rfind("KAVIX", 0) != 0)
@@ -675,13 +670,12 @@ TEST_F(CallExportsFilesTest, NoReportIsOverwrittenAndNothingIsWrittenBesideADevi
 }
 
 TEST_F(CallExportsFilesTest, NothingIsWrittenWhenTheReportGoesToTheScreen) {
-  settings().costsReportName = "COSTS.KVX";
-  writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-  loadSettings();
-  readDestinationList(settings());
-  runOptions().costsReportEnabled = false;
-  openScanHistory(history_, runOptions());
-  scanMailerLog(history_, totals_);
+  testRun().settings.costsReportName = "COSTS.KVX";
+  writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
+  scantest::readNode(testRun());
+  testRun().options.costsReportEnabled = false;
+  openScanHistory(history_, testRun().options);
+  scanMailerLog(testRun(), history_, totals_);
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.KVX"));
   EXPECT_FALSE(fs::exists(dir_ / "MONTHLY.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "COSTS.CSV"));

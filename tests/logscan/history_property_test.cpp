@@ -28,6 +28,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
@@ -50,24 +51,24 @@ class HistoryPropertyTest : public ScanTest {
     LocalMoment now = lastDay;
     now.hour = 23;
     setFixedNow(now);
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
-    settings().secondsToConnect = 7;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
+    testRun().settings.secondsToConnect = 7;
     tariffAllDay(1);
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     useDestinations("%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n%Norte_BBS 0 60\r\n");
-    runOptions().callListsEnabled = true;
-    runOptions().costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
+    testRun().options.costsReportEnabled = true;
   }
 
   // One scan as the driver runs it.
   void scanOnce(bool rescan) {
-    runOptions().rescanLog = rescan;
-    runOptions().costsReportEnabled = true;
+    testRun().options.rescanLog = rescan;
+    testRun().options.costsReportEnabled = true;
     reportToFile();
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testRun().options);
+    scanMailerLog(testRun(), history_, totals_);
   }
 
   HistoryFiles files() const { return {readFile(dir_ / "KAVIXo.HIS"), readFile(dir_ / "KAVIXi.HIS")}; }
@@ -132,11 +133,11 @@ class HistoryPropertyTest : public ScanTest {
     if (child == 0) {
       int status = 0;
       try {
-        runOptions().rescanLog = rescan;
+        testRun().options.rescanLog = rescan;
         // The costs report stays off under a size limit: the history files are the ones to fill.
-        runOptions().costsReportEnabled = sizeLimit == 0;
+        testRun().options.costsReportEnabled = sizeLimit == 0;
         if (sizeLimit == 0) reportToFile();
-        openScanHistory(history_, runOptions());
+        openScanHistory(history_, testRun().options);
         if (sizeLimit > 0) {
           const rlimit none{0, 0};
           setrlimit(RLIMIT_CORE, &none);
@@ -144,7 +145,7 @@ class HistoryPropertyTest : public ScanTest {
           const rlimit size{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
           setrlimit(RLIMIT_FSIZE, &size);
         }
-        scanMailerLog(history_, totals_);
+        scanMailerLog(testRun(), history_, totals_);
       } catch (const ProgramExit& e) {
         status = e.status;  // a failing write (EFBIG) is the fatal I/O error
       } catch (...) {

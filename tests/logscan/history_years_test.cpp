@@ -16,6 +16,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
@@ -40,14 +41,14 @@ class HistoryYearsTest : public ScanTest {
   // One scan as an automatic run makes it: settings and list from the files of the current
   // directory, the costs report and the call lists on.
   void scanOnce(bool rescan = false) {
-    runOptions().automaticMode = true;
-    runOptions().rescanLog = rescan;
-    decodeSettings(readFile(fs::current_path() / "KAVIX.SYS"), settings());
+    testRun().options.automaticMode = true;
+    testRun().options.rescanLog = rescan;
+    decodeSettings(readFile(fs::current_path() / "KAVIX.SYS"), testRun().settings);
     useDestinations(readFile(fs::current_path() / "KAVIX.CFG"));
-    runOptions().callListsEnabled = true;
+    testRun().options.callListsEnabled = true;
     reportToFile();
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testRun().options);
+    scanMailerLog(testRun(), history_, totals_);
   }
 
   void appendToLog(const std::string& bytes) { writeFile(dir_ / "FD.LOG", readFile(dir_ / "FD.LOG") + bytes); }
@@ -162,11 +163,11 @@ TEST_F(HistoryYearsTest, AHistoryInTheOldCountedFormGoesOnWhereItStopped) {
     LocalMoment now = log.lastDay;
     now.hour = 23;
     setFixedNow(now);
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
     tariffAllDay(1);
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     writeFile(dir_ / "KAVIX.CFG", "%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n%Norte_BBS 0 60\r\n");
 
     const std::size_t cut = 1 + seed * 7919 % log.lines.size();
@@ -200,11 +201,11 @@ TEST_F(HistoryYearsTest, AHistoryInTheOldCountedFormGoesOnWhereItStopped) {
 // out. The history keeps its resume records, so that the node's own log, scanned next, goes on
 // where it stopped.
 TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
-  settings().english = true;
-  settings().tariffCount = 1;
-  settings().stepPrice = 5;
+  testRun().settings.english = true;
+  testRun().settings.tariffCount = 1;
+  testRun().settings.stepPrice = 5;
   tariffAllDay(1);
-  writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+  writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
   writeFile(dir_ / "KAVIX.CFG", "%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n");
   auto call = [](const char* time, const char* name, const char* file) {
     return std::string("+ ") + time + "  Calling 2:341/14, " + name + "\r\n" + "+ " + time + "  2:341/14, " + name +
@@ -227,7 +228,7 @@ TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
          "~ 10:00:00  SysOp: Juan Perez\r\n~ 10:00:00  Using: FrontDoor 2.12\r\n* 10:00:05  Sent C:\\FD\\OUT\\E.PKT; 1000b, 500 CPS\r\n"
          "* 10:00:10  Sent C:\\FD\\OUT\\F.PKT; 1000b, 500 CPS\r\n$ 10:00:30  Summary To 2:341/14, 00:30, 2 files\r\n";
   writeFile(dir_ / "OLD.LOG", old);
-  runOptions().mailerLogName = "OLD.LOG";
+  testRun().options.mailerLogName = "OLD.LOG";
   const std::size_t before = readFile(dir_ / "OLD.LOG").size();
   scanOnce();
   EXPECT_EQ(readFile(dir_ / "KAVIXo.HIS"), outbound);
@@ -239,7 +240,7 @@ TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
 
   // The node's own log again: the calls already recorded are not counted as left out, and a new
   // one is recorded.
-  runOptions().mailerLogName = "FD.LOG";
+  testRun().options.mailerLogName = "FD.LOG";
   appendToLog(call("15:00:00", "Sur Point", "G.PKT"));
   const std::size_t logBefore = readFile(dir_ / "FD.LOG").size();
   scanOnce();
@@ -249,7 +250,7 @@ TEST_F(HistoryYearsTest, CallsOlderThanTheHistoryAreCountedNotRecorded) {
 
   // One call: "1 call".
   writeFile(dir_ / "OLD.LOG", "----------  Wed 01 Mar 95, FrontDoor 2.12\r\n" + call("08:00:00", "Sur Point", "H.PKT"));
-  runOptions().mailerLogName = "OLD.LOG";
+  testRun().options.mailerLogName = "OLD.LOG";
   scanOnce();
   EXPECT_NE(readFile(dir_ / "OLD.LOG").find("- 12:00:00  ... 1 call older than the history, not recorded.\r\n"),
             std::string::npos);
@@ -275,14 +276,14 @@ TEST_F(HistoryYearsTest, AnOldLogBeforeTheFirstScanLeavesTheOldRecordForTheNodes
             "~ 10:00:30  Using: FrontDoor 2.02\r\n"
             "* 10:00:40  Sent C:\\FD\\OUT\\OLD.PKT; 4096b, 1024 CPS\r\n"
             "$ 10:01:30  Summary To 2:346/5, 01:00, 1 file\r\n");
-  runOptions().mailerLogName = "OLD.LOG";
+  testRun().options.mailerLogName = "OLD.LOG";
   scanOnce();
   EXPECT_EQ(readFile(dir_ / "KAVIXo.HIS"), oldOutbound);
   EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), oldInbound);
   EXPECT_EQ(readFile(dir_ / "OLD.LOG").find("brought up to date"), std::string::npos);
   EXPECT_NE(readFile(dir_ / "OLD.LOG").find("... 1 call older than the history, not recorded.\r\n"), std::string::npos);
 
-  runOptions().mailerLogName = "FD.LOG";
+  testRun().options.mailerLogName = "FD.LOG";
   appendToLog(readFile(fixture / "LATER.LOG"));
   scanOnce();
   const auto reference = rescanOf(readFile(dir_ / "FD.LOG"));

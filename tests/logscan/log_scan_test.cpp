@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::readFile;
 using scantest::ScanTest;
 using scantest::writeFile;
@@ -48,35 +50,35 @@ class LogScanTest : public ScanTest {
   // The node of every test: English, one tariff all day, step price 5, 7 seconds to connect,
   // four destinations, costs report and call lists on.
   void configure() {
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
-    settings().secondsToConnect = 7;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
+    testRun().settings.secondsToConnect = 7;
     tariffAllDay(1);
     destinations =
         "%The_Big_BBS 10 30\r\n"
         "%Sur_Point 2.5 60\r\n"
         "%Caller_BBS 0 60\r\n"
         "%Norte_BBS 0 60\r\n";
-    runOptions().callListsEnabled = true;
-    runOptions().costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
+    testRun().options.costsReportEnabled = true;
   }
 
   // Writes the node's files, opens the history as the driver does, and scans, reading the log in
   // blocks of `blockBytes` (0: the default size).
   void scan(const std::string& logBytes, std::size_t blockBytes = 0) {
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     useDestinations(destinations);
-    if (runOptions().costsReportEnabled) reportToFile();
+    if (testRun().options.costsReportEnabled) reportToFile();
     // The history's status line is appended to the log only when the log exists: the log is
     // written afterwards so that it holds exactly the bytes of the test.
     scantest::fs::remove(dir_ / "FD.LOG");
-    openScanHistory(history_, runOptions());
+    openScanHistory(history_, testRun().options);
     writeFile(dir_ / "FD.LOG", logBytes);
-    LogScan state(history_, totals_);
-    state.blockSize = blockBytes;
-    scanMailerLog(state);
-    report = runOptions().costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
+    lastScan = std::make_unique<LogScan>(testRun(), history_, totals_);
+    lastScan->blockSize = blockBytes;
+    scanMailerLog(*lastScan);
+    report = testRun().options.costsReportEnabled ? readFile(dir_ / "COSTS.TXT") : "";
   }
 
   // The report's lines between the heading's rule and the totals' rule.
@@ -115,6 +117,8 @@ class LogScanTest : public ScanTest {
 
   std::string destinations;
   std::string report;
+  // The last scan, whose call record and session state the tests look at.
+  std::unique_ptr<LogScan> lastScan;
 };
 
 // ---- The courses through the state machine ----
@@ -142,14 +146,14 @@ TEST_F(LogScanTest, OutboundCallWithItsSummaryInTheBlock) {
                                        "1|<0A1B2C3D.SU102 Jan 10:00:05   20480    2012"}));
   EXPECT_TRUE(records(true).empty());
 
-  const CallRecord& call = callRecord();
+  const CallRecord& call = lastScan->call;
   EXPECT_EQ(call.remoteNode, "2:341/14");
   EXPECT_EQ(call.remoteName, "The Big BBS");
   EXPECT_EQ(call.destination, 1);
   EXPECT_EQ(call.duration, "01:15");
   EXPECT_GT(call.callStamp, 1);
 
-  const DestinationTotals& slot = destinationTotals()[1];
+  const DestinationTotals& slot = totals_.destinations[1];
   EXPECT_EQ(slot.node, "2:341/14");
   EXPECT_EQ(slot.sysop, "Juan Perez");
   EXPECT_EQ(slot.mailer, "FrontDoor 2.12");
@@ -159,8 +163,8 @@ TEST_F(LogScanTest, OutboundCallWithItsSummaryInTheBlock) {
   EXPECT_DOUBLE_EQ(slot.outBytes, 12345 + 20480);
   EXPECT_DOUBLE_EQ(slot.outBytesTimesCps, 12345.0 * 1234 + 20480.0 * 2012);
   EXPECT_DOUBLE_EQ(slot.inBytes, 0);
-  EXPECT_EQ(destinationTotals()[2].node, "Net/Node");
-  EXPECT_EQ(destinationTotals()[2].sysop, "Sysop");
+  EXPECT_EQ(totals_.destinations[2].node, "Net/Node");
+  EXPECT_EQ(totals_.destinations[2].sysop, "Sysop");
 
   EXPECT_EQ(totals_.totalBytesSent, 12345);
   EXPECT_EQ(totals_.totalBytesReceived, 20480);
@@ -187,8 +191,8 @@ TEST_F(LogScanTest, OutboundCallWithItsSummaryAfterTheBlock) {
   EXPECT_EQ(callLines(), std::vector<std::string>{
                              "03 Jan 14:00:00  2:341/27                         0    40960   01:40    12.50"});
   EXPECT_EQ(records(false), recordsOf({"2|<NODELIST.A0303 Jan 14:00:00   40960    1100"}));
-  EXPECT_EQ(destinationTotals()[2].costedCalls, 1);
-  EXPECT_EQ(destinationTotals()[2].mailer, "BinkleyTerm 2.50");
+  EXPECT_EQ(totals_.destinations[2].costedCalls, 1);
+  EXPECT_EQ(totals_.destinations[2].mailer, "BinkleyTerm 2.50");
 }
 
 TEST_F(LogScanTest, CallsWithoutAConnectionAreNotCosted) {
@@ -202,10 +206,10 @@ TEST_F(LogScanTest, CallsWithoutAConnectionAreNotCosted) {
   }));
   EXPECT_TRUE(callLines().empty());
   // The failure took over the call's time and worked out its length.
-  EXPECT_EQ(callRecord().dateTime, "04 Jan 09:10:20");
-  EXPECT_EQ(callRecord().duration, " 0:20");
-  EXPECT_EQ(destinationTotals()[1].costedCalls, 0);
-  EXPECT_EQ(destinationTotals()[1].node, "2:341/14");
+  EXPECT_EQ(lastScan->call.dateTime, "04 Jan 09:10:20");
+  EXPECT_EQ(lastScan->call.duration, " 0:20");
+  EXPECT_EQ(totals_.destinations[1].costedCalls, 0);
+  EXPECT_EQ(totals_.destinations[1].node, "2:341/14");
   EXPECT_NE(report.find("                 Total                            0        0    0:00     0.00\r\n"),
             std::string::npos);
 }
@@ -261,7 +265,7 @@ TEST_F(LogScanTest, InboundSessionsAreRecordedAndCountedButNotCharged) {
   EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT06 Jan 16:10:00    3072    1536",
                                       "3|>00010002.MO006 Jan 16:10:00    8192    1638",
                                       "4|<   NORTE.ZIP06 Jan 16:20:00   10240    2048"}));
-  const DestinationTotals& caller = destinationTotals()[3];
+  const DestinationTotals& caller = totals_.destinations[3];
   EXPECT_EQ(caller.inboundSessions, 1);
   EXPECT_EQ(caller.costedCalls, 0);
   EXPECT_EQ(caller.node, "2:341/30");
@@ -270,13 +274,13 @@ TEST_F(LogScanTest, InboundSessionsAreRecordedAndCountedButNotCharged) {
   EXPECT_DOUBLE_EQ(caller.inBytes, 3072 + 8192);
   EXPECT_DOUBLE_EQ(caller.inBytesTimesCps, 3072.0 * 1536 + 8192.0 * 1638);
   EXPECT_DOUBLE_EQ(caller.outBytes, 0);
-  EXPECT_EQ(destinationTotals()[4].inboundSessions, 1);
+  EXPECT_EQ(totals_.destinations[4].inboundSessions, 1);
   // Inbound bytes are not the calls' bytes.
   EXPECT_EQ(totals_.totalBytesSent, 0);
   EXPECT_EQ(totals_.totalBytesReceived, 0);
-  EXPECT_TRUE(sessionState().inbound);
-  EXPECT_EQ(callRecord().remoteName, "Norte BBS");
-  EXPECT_EQ(callRecord().dateTime, "06 Jan 16:20:00");
+  EXPECT_TRUE(lastScan->session.inbound);
+  EXPECT_EQ(lastScan->call.remoteName, "Norte BBS");
+  EXPECT_EQ(lastScan->call.dateTime, "06 Jan 16:20:00");
 }
 
 // ---- Finer points of the state machine ----
@@ -331,9 +335,9 @@ TEST_F(LogScanTest, ADateHeaderEndsTheCallInProgress) {
       "! 00:00:10  No response",
   }));
   EXPECT_TRUE(callLines().empty());
-  EXPECT_FALSE(sessionState().active);
-  EXPECT_EQ(sessionState().weekdayText, "Mon");
-  EXPECT_EQ(sessionState().dateText, "09 Jan");
+  EXPECT_FALSE(lastScan->session.active);
+  EXPECT_EQ(lastScan->session.weekdayText, "Mon");
+  EXPECT_EQ(lastScan->session.dateText, "09 Jan");
 }
 
 TEST_F(LogScanTest, ALastCallingLineHandedBackByABlockStartsNoCall) {
@@ -347,9 +351,9 @@ TEST_F(LogScanTest, ALastCallingLineHandedBackByABlockStartsNoCall) {
              "~ 11:30:00  Using: D'Bridge 1.58",
          }) +
          "+ 11:59:50  Calling 2:341/14, The Big BBS" + ending);
-    EXPECT_EQ(callRecord().remoteName, "Caller BBS");
-    EXPECT_EQ(callRecord().dateTime, "05 Jan 11:30:00");
-    EXPECT_EQ(destinationTotals()[1].node, "Net/Node");
+    EXPECT_EQ(lastScan->call.remoteName, "Caller BBS");
+    EXPECT_EQ(lastScan->call.dateTime, "05 Jan 11:30:00");
+    EXPECT_EQ(totals_.destinations[1].node, "Net/Node");
   }
 }
 
@@ -419,9 +423,9 @@ TEST_F(LogScanTest, AHandedBackLineIsReadAgainAsAPlusLine) {
       "* 10:05:12  Rcvd C:\\FD\\IN\\00020001.PKT; 3072b, 1536 CPS",
       "$ 10:05:40  Summary From 2:341/30, 00:40, 1 file",
   }));
-  EXPECT_EQ(callRecord().remoteName, "Caller BBS");
+  EXPECT_EQ(lastScan->call.remoteName, "Caller BBS");
   EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT02 Jan 10:05:00    3072    1536"}));
-  EXPECT_EQ(destinationTotals()[3].inboundSessions, 1);
+  EXPECT_EQ(totals_.destinations[3].inboundSessions, 1);
 }
 
 TEST_F(LogScanTest, AnIdentificationLineWithATildeOpensNoBlock) {
@@ -435,7 +439,7 @@ TEST_F(LogScanTest, AnIdentificationLineWithATildeOpensNoBlock) {
       "$ 16:10:40  Summary From 2:341/30, 00:40, 2 files",
   }));
   EXPECT_EQ(records(true), recordsOf({"0|<00020002.PKT02 Jan 16:10:00    4096    2048"}));
-  EXPECT_EQ(destinationTotals()[0].sysop, "Pedro Ruiz");
+  EXPECT_EQ(totals_.destinations[0].sysop, "Pedro Ruiz");
 }
 
 TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
@@ -470,11 +474,11 @@ TEST_F(LogScanTest, EveryTransferWithAByteFigureIsRecordedPaddedToItsFields) {
   EXPECT_EQ(totals_.totalBytesSent, 700 + 300 + 1024 + 4000);
   EXPECT_EQ(totals_.totalBytesReceived, 2000 + 9000 + 5000);
   // Only figures with a readable CPS go into the speed sums.
-  EXPECT_DOUBLE_EQ(destinationTotals()[1].outBytes, 2000 + 300 + 9000 + 1024 + 5000);
+  EXPECT_DOUBLE_EQ(totals_.destinations[1].outBytes, 2000 + 300 + 9000 + 1024 + 5000);
 }
 
 TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
-  runOptions().callListsEnabled = false;
+  testRun().options.callListsEnabled = false;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 16:10:00  2:341/30, Caller BBS",
@@ -485,7 +489,7 @@ TEST_F(LogScanTest, NothingIsRecordedWithoutCallLists) {
   }));
   EXPECT_TRUE(records(true).empty());
   EXPECT_EQ(readFile(dir_ / "KAVIXi.HIS"), freshResumeSlot());
-  EXPECT_EQ(destinationTotals()[3].inboundSessions, 1);
+  EXPECT_EQ(totals_.destinations[3].inboundSessions, 1);
 }
 
 TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
@@ -507,14 +511,14 @@ TEST_F(LogScanTest, OnlyCallsNewerThanTheLastScanAreRecorded) {
       "$ 16:10:40  Summary From 2:341/30, 00:40, 1 file",
   });
   scan(call);
-  const std::int32_t callStamp = callRecord().callStamp;
+  const std::int32_t callStamp = lastScan->call.callStamp;
   ASSERT_GT(callStamp, 1);
   EXPECT_EQ(records(false).size(), 1u);
   EXPECT_TRUE(records(true).empty());
 
   // The next scan of the grown log records the session, and only it.
   scan(call + session);
-  const std::int32_t sessionStamp = callRecord().callStamp;
+  const std::int32_t sessionStamp = lastScan->call.callStamp;
   EXPECT_GT(sessionStamp, callStamp);
   EXPECT_EQ(records(false).size(), 1u);
   EXPECT_EQ(records(true), recordsOf({"3|<00020001.PKT02 Jan 16:10:00    3072    1536"}));
@@ -624,7 +628,7 @@ TEST_F(LogScanTest, TheDateOfACallIsTheOneItsDateHeaderHolds) {
     restartNode();
     setFixedNow(LocalMoment{2026, 12, 13, 12, 0, 0, 0});
     scan(logOf({c.header, "+ 10:20:30  Calling 2:341/14, The Big BBS"}));
-    const CallRecord& call = callRecord();
+    const CallRecord& call = lastScan->call;
     EXPECT_EQ(call.date.year, c.year);
     EXPECT_EQ(call.date.month, c.month);
     EXPECT_EQ(call.date.day, c.day);
@@ -717,7 +721,7 @@ TEST_F(LogScanTest, AMalformedDateHeaderNeverPushesTheStampsAhead) {
       log += line + "\r\n";
       if (line.find("Calling") == std::string::npos) continue;
       scan(log);
-      stamps.push_back(callRecord().callStamp);
+      stamps.push_back(lastScan->call.callStamp);
     }
     return stamps;
   };
@@ -766,17 +770,18 @@ TEST_F(LogScanTest, OnlyHeadersAndSkippedLinesGiveAnEmptyReport) {
                         std::string(77, '-') + "\r\n" +
                         "                 Total                            0        0    0:00     0.00\r\n" +
                         "\r\n\r\n\f\r\n");
-  EXPECT_EQ(sessionState().dateText, "02 Jan");
+  EXPECT_EQ(lastScan->session.dateText, "02 Jan");
 }
 
 // ---- Unknown destinations ----
 
 std::vector<std::string> askedNames;
 
-int definingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int count, std::string_view) {
+int definingHandler(const SystemSettings&, const RunOptions&, DestinationList& list, std::string_view name,
+                    std::string_view) {
   askedNames.emplace_back(name);
   // What the dialog does when the user defines the system: the next slot, counted.
-  DestinationList& list = destinationList();
+  const int count = list.count;
   list.names[count + 1] = std::string(name);
   list.charges[0][count + 1] = 1;
   list.charges[1][count + 1] = 60;
@@ -784,14 +789,15 @@ int definingHandler(const SystemSettings&, const RunOptions&, std::string_view n
   return count + 1;
 }
 
-int refusingHandler(const SystemSettings&, const RunOptions&, std::string_view name, int, std::string_view) {
+int refusingHandler(const SystemSettings&, const RunOptions&, DestinationList&, std::string_view name,
+                    std::string_view) {
   askedNames.emplace_back(name);
   return 0;
 }
 
 TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   askedNames.clear();
-  setUnknownDestinationHandler(refusingHandler);
+  testRun().unknownDestination = refusingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",  // looked up only
@@ -812,15 +818,15 @@ TEST_F(LogScanTest, AnUnknownSystemIsAskedForWhenItsCallIsCostedOrItCallsIn) {
   EXPECT_EQ(totals_.totalMinutes, 2u);
   EXPECT_DOUBLE_EQ(totals_.grandTotal, 0);
   // Slot 0 gathers the unknown systems' figures, their calls and sessions counted as others are.
-  EXPECT_DOUBLE_EQ(destinationTotals()[0].outBytes, 2048);
-  EXPECT_EQ(destinationTotals()[0].costedCalls, 1);
-  EXPECT_EQ(destinationTotals()[0].inboundSessions, 1);
-  EXPECT_EQ(destinationTotals()[0].node, "2:341/98");
+  EXPECT_DOUBLE_EQ(totals_.destinations[0].outBytes, 2048);
+  EXPECT_EQ(totals_.destinations[0].costedCalls, 1);
+  EXPECT_EQ(totals_.destinations[0].inboundSessions, 1);
+  EXPECT_EQ(totals_.destinations[0].node, "2:341/98");
 }
 
 TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
   askedNames.clear();
-  setUnknownDestinationHandler(definingHandler);
+  testRun().unknownDestination = definingHandler;
   scan(logOf({
       "----------  Mon 02 Jan 95, FrontDoor 2.12",
       "+ 10:00:05  Calling 2:341/99, Mystery BBS",
@@ -839,7 +845,7 @@ TEST_F(LogScanTest, ASystemDefinedAtItsFirstCallIsFoundInTheNext) {
   // 67 s at 60 a step: 1 + 5 + 5, both times; the second call's record has the new number.
   EXPECT_EQ(callLines().size(), 2u);
   EXPECT_DOUBLE_EQ(totals_.grandTotal, 22);
-  EXPECT_EQ(destinationTotals()[5].costedCalls, 2);
+  EXPECT_EQ(totals_.destinations[5].costedCalls, 2);
   EXPECT_EQ(records(false), recordsOf({"5|>00010002.MO002 Jan 11:00:05    2048    1024"}));
 }
 
@@ -858,11 +864,11 @@ TEST_F(LogScanTest, AMissingLogIsReportedAndEndsTheProgramWithStatusZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     scantest::resetEverything();
-    settings().english = c.english;
-    writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
-    runOptions().mailerLogName = "NOLOG.LOG";
+    testRun().settings.english = c.english;
+    writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
+    testRun().options.mailerLogName = "NOLOG.LOG";
     try {
-      scanMailerLog(history_, totals_);
+      scanMailerLog(testRun(), history_, totals_);
       FAIL() << "the scan went on without its log";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 0);

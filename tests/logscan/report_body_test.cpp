@@ -11,6 +11,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using scantest::ScanTest;
 using scantest::screenRows;
 
@@ -42,9 +43,9 @@ TEST_F(ReportBodyTest, HeadingGoesToTheScreenInHighlightAndToTheReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     scantest::resetEverything();
-    settings().english = c.english;
+    testRun().settings.english = c.english;
     reportToFile();
-    writeColumnHeading(settings(), runOptions());
+    writeColumnHeading(testRun().settings, testRun().options);
     EXPECT_EQ(reportBytes(), c.report);
     EXPECT_EQ(screenRows(1, 3), std::string(screenHeading(c.english)) + "\n" + ScreenHeadingRule + "\n\n");
     EXPECT_EQ(cellAttr(1, 1), 0x0E);  // highlight 14 on the start-up black
@@ -55,15 +56,15 @@ TEST_F(ReportBodyTest, HeadingGoesToTheScreenInHighlightAndToTheReport) {
 }
 
 TEST_F(ReportBodyTest, WithoutTheReportOnlyTheScreenIsWritten) {
-  runOptions().costsReportEnabled = false;
+  testRun().options.costsReportEnabled = false;
   nameReportOutput(costsReportOutput(), "COSTS.TXT");
   CallRecord call;
   call.dateTime = "02 Jan 10:00:05";
   call.remoteNode = "2:341/14";
   call.duration = "00:28";
-  writeColumnHeading(settings(), runOptions());
-  writeCallLine(call, 7.5);
-  writeTotals(totals_, settings(), runOptions());
+  writeColumnHeading(testRun().settings, testRun().options);
+  writeCallLine(call, 7.5, testRun().options);
+  writeTotals(totals_, testRun().settings, testRun().options);
   EXPECT_FALSE(costsReportOutput().open);
   EXPECT_FALSE(scantest::fs::exists(dir_ / "COSTS.TXT"));
   EXPECT_NE(screenRows(3, 3).find("00:28     7.50"), std::string::npos);
@@ -139,7 +140,7 @@ TEST_F(ReportBodyTest, TotalTimeBringsSecondsIntoMinutes) {
     totals_ = ScanTotals{};
     totals_.totalMinutes = c.minutes;
     totals_.totalSeconds = c.seconds;
-    writeTotals(totals_, settings(), runOptions());
+    writeTotals(totals_, testRun().settings, testRun().options);
     EXPECT_EQ(totalTimeText(totals_.totalMinutes, totals_.totalSeconds), c.text);
   }
 }
@@ -188,9 +189,9 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
     SCOPED_TRACE(c.name);
     scantest::resetEverything();
     totals_ = ScanTotals{};
-    settings().english = c.english;
-    settings().taxPercent = c.taxPercent;
-    settings().taxApplies = c.taxApplies;
+    testRun().settings.english = c.english;
+    testRun().settings.taxPercent = c.taxPercent;
+    testRun().settings.taxApplies = c.taxApplies;
     ScanTotals& t = totals_;
     t.totalBytesSent = c.sent;
     t.totalBytesReceived = c.received;
@@ -198,7 +199,7 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
     t.totalSeconds = c.seconds;
     t.grandTotal = c.grandTotal;
     reportToFile();
-    const bool taxLines = writeTotals(totals_, settings(), runOptions());
+    const bool taxLines = writeTotals(totals_, testRun().settings, testRun().options);
     EXPECT_EQ(reportBytes(), c.report);
     if (c.taxPercent <= 0) {
       EXPECT_FALSE(taxLines);
@@ -207,14 +208,14 @@ TEST_F(ReportBodyTest, TotalsSectionInTheReport) {
 }
 
 TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
-  settings().english = true;
-  settings().taxPercent = 16;
-  settings().taxApplies = true;
+  testRun().settings.english = true;
+  testRun().settings.taxPercent = 16;
+  testRun().settings.taxApplies = true;
   totals_.totalBytesSent = 12345;
   totals_.totalMinutes = 3;
   totals_.totalSeconds = 7;
   totals_.grandTotal = 250;
-  writeTotals(totals_, settings(), runOptions());
+  writeTotals(totals_, testRun().settings, testRun().options);
   EXPECT_EQ(screenRows(1, 4), std::string(76, '-') + "\n" +
                                   "                 Total                        12345        0   3:07   250.00\n" +
                                   "                 +16.00% TAX                                           40.00\n" +
@@ -228,19 +229,19 @@ TEST_F(ReportBodyTest, TotalsSectionOnTheScreen) {
   // Sums past 32 bits: the screen's line keeps to its 76 characters, every figure apart.
   scantest::resetEverything();
   totals_ = ScanTotals{};
-  settings().english = true;
+  testRun().settings.english = true;
   totals_.totalBytesSent = 7999999920LL;
   totals_.totalBytesReceived = 2400000000LL;
   totals_.totalMinutes = 2399;
   totals_.totalSeconds = 20;
   totals_.grandTotal = 24600;
-  writeTotals(totals_, settings(), runOptions());
+  writeTotals(totals_, testRun().settings, testRun().options);
   EXPECT_EQ(screenRows(2, 2), "                 Total                7999999920 2400000000 2399:20 24600.00\n");
 
   scantest::resetEverything();
   totals_ = ScanTotals{};
-  settings().english = false;
-  writeTotals(totals_, settings(), runOptions());
+  testRun().settings.english = false;
+  writeTotals(totals_, testRun().settings, testRun().options);
   EXPECT_EQ(screenRows(1, 3), std::string(76, '-') + "\n" +
                                   "                 Totales                          0        0   0:00     0.00\n\n");
   EXPECT_EQ(whereY(), 4);

@@ -14,6 +14,8 @@
 
 namespace {
 
+using kavix::testsupport::testRun;
+
 bool counting = false;
 long allocations = 0;
 
@@ -45,11 +47,11 @@ class ScanAllocationTest : public ScanTest {
   // bill, the page and the export go beside it.
   long allocationsFor(int copies, bool reportFile = false) {
     restart();
-    settings().english = true;
-    settings().tariffCount = 1;
-    settings().stepPrice = 5;
+    testRun().settings.english = true;
+    testRun().settings.tariffCount = 1;
+    testRun().settings.stepPrice = 5;
     tariffAllDay(1);
-    scantest::writeFile(dir_ / "KAVIX.SYS", encodeSettings(settings()));
+    scantest::writeFile(dir_ / "KAVIX.SYS", encodeSettings(testRun().settings));
     useDestinations("%The_Big_BBS 10 30\r\n%Sur_Point 2.5 60\r\n%Caller_BBS 0 60\r\n");
     const std::string stretch =
         "----------  Mon 02 Jan 95, FrontDoor 2.12\r\n"
@@ -87,21 +89,21 @@ class ScanAllocationTest : public ScanTest {
     // history files open and taking the records of new calls, the screen written straight into
     // video memory (the settings' default), and the unknown-destination dialog in place (a
     // caller whose name the list lacks opens it once per stretch).
-    runOptions().automaticMode = true;
-    installUnknownDestinationDialog();
+    testRun().options.automaticMode = true;
+    testRun().unknownDestination = askDefineDestination;
     EXPECT_TRUE(toolkit().directVideo);
     if (reportFile) {
       reportToFile();
     } else {
-      nameReportOutputs(settings());
-      runOptions().costsReportEnabled = true;
+      nameReportOutputs(testRun().settings);
+      testRun().options.costsReportEnabled = true;
       createReportOutput(costsReportOutput());
     }
-    runOptions().callListsEnabled = true;
-    openScanHistory(history_, runOptions());
+    testRun().options.callListsEnabled = true;
+    openScanHistory(history_, testRun().options);
     allocations = 0;
     counting = true;
-    scanMailerLog(history_, totals_);
+    scanMailerLog(testRun(), history_, totals_);
     counting = false;
     // Everything went where the default set-up sends it: three call lines a stretch in the
     // report; two outbound records (00010002.MO0, 0A1B2C3D.SU1) and one inbound (00020001.PKT)

@@ -16,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "destinations/destination_file.h"
-#include "destinations/unknown_destination.h"
 #include "records/run_options.h"
 #include "logscan/scan_history.h"
-#include "driver/settings_file.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
 #include "records/scan_state.h"
@@ -34,11 +31,13 @@
 #include "screen/screen_output.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
+#include "scan_test_support.h"
 #include "support/text_compare.h"
 
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::firstDifferentLine;
 using testsupport::splitLines;
 using testsupport::visible;
@@ -150,7 +149,7 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
 
   void TearDown() override {
     closeReportOutput(costsReportOutput());
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testRun().options);
     fs::current_path(oldDirectory_);
     if (hadFd_) setenv("FD", oldFd_.c_str(), 1);
     else unsetenv("FD");
@@ -171,15 +170,13 @@ class ScanFixtureTest : public testing::TestWithParam<ScanFixture> {
   void runScan() {
     // A fixed "now" keeps the call stamps the same from day to day.
     setFixedNow(LocalMoment{2025, 6, 15, 12, 0, 0, 0});
-    runOptions().automaticMode = true;  // an unknown system's dialog answers no at once
-    installUnknownDestinationDialog();
-    loadSettings();
-    readDestinationList(settings());
-    runOptions().costsReportEnabled = true;
-    runOptions().callListsEnabled = true;
+    testRun().options.automaticMode = true;
+    scantest::readNode(testRun());
+    testRun().options.costsReportEnabled = true;
+    testRun().options.callListsEnabled = true;
     createReportOutput(costsReportOutput());
-    openScanHistory(history_, runOptions());
-    scanMailerLog(history_, totals_);
+    openScanHistory(history_, testRun().options);
+    scanMailerLog(testRun(), history_, totals_);
   }
 
   ScanHistory history_;  // the history writer of the scan
@@ -198,11 +195,11 @@ TEST_P(ScanFixtureTest, WritesTheHandWorkedCostsReportAndHistory) {
     FAIL() << "the scan ended the program with status " << e.status << ": " << e.message;
   }
 
-  const std::string costs = readBytes(hostPath(settings().costsReportName));
+  const std::string costs = readBytes(hostPath(testRun().settings.costsReportName));
   const std::string expectedCosts = readBytes(source() / "expected" / "costs.txt");
   ASSERT_FALSE(expectedCosts.empty());
   if (const std::string diff = firstDifferentLine(expectedCosts, costs); !diff.empty())
-    ADD_FAILURE() << "costs report " << settings().costsReportName << ": " << diff;
+    ADD_FAILURE() << "costs report " << testRun().settings.costsReportName << ": " << diff;
 
   for (const char* name : {OutboundHistoryName, InboundHistoryName}) {
     SCOPED_TRACE(name);

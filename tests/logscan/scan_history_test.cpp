@@ -21,6 +21,8 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -169,15 +171,15 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
     if (c.inbound) writeFile("KAVIXi.HIS", *c.inbound);
     if (c.outbound) writeFile("KAVIXo.HIS", *c.outbound);
     writeFile("FD.LOG", "log\r\n");
-    runOptions().rescanLog = c.rescan;
+    testRun().options.rescanLog = c.rescan;
 
-    openScanHistory(history_, runOptions());
+    openScanHistory(history_, testRun().options);
     EXPECT_EQ(scanStartStamp(history_), c.startStamp);
     const bool rescan = c.inboundAfresh && c.outboundAfresh;
     EXPECT_EQ(readFile("FD.LOG"), "log\r\n" + (rescan ? RescanLine : ResumeLine));
     EXPECT_TRUE(appendTransferRecord(history_, true, record('<', "  NEW_IN"), 400));
     EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  NEWOUT"), 401));
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testRun().options);
 
     const std::string addedIn = historySlot(record('<', "  NEW_IN"));
     const std::string addedOut = historySlot(record('>', "  NEWOUT"));
@@ -195,13 +197,13 @@ TEST_F(ScanHistoryTest, OpenStartsAfreshOrResumes) {
 TEST_F(ScanHistoryTest, FindsTheFilesWithoutRegardToCase) {
   writeFile("kavixi.his", historyBytes("200"));
   writeFile("KAVIXO.his", historyBytes("300"));
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   EXPECT_EQ(scanStartStamp(history_), 300);
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
   writeFile("FD.LOG", "log\r\n");
-  runOptions().rescanLog = true;
-  openScanHistory(history_, runOptions());
-  closeScanHistory(history_, runOptions());
+  testRun().options.rescanLog = true;
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
   // Started afresh under the names that were there; no second pair appears.
   EXPECT_EQ(readFile("kavixi.his"), freshResumeSlot());
   EXPECT_EQ(readFile("KAVIXO.his"), freshResumeSlot());
@@ -267,51 +269,51 @@ TEST(ResumeRecords, TheCountedFormReadsBackAndOtherFormsDoNot) {
 TEST_F(ScanHistoryTest, OnlyNewerCallsAreNewAfterAResumeRecordOfAnotherForm) {
   writeFile("KAVIXi.HIS", historyBytes("200"));
   writeFile("KAVIXo.HIS", historyBytes("300"));
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   // Both files resume after the larger value, 300, and only after it.
   EXPECT_FALSE(appendTransferRecord(history_, true, record('<'), 250));
   EXPECT_FALSE(appendTransferRecord(history_, false, record(), 300));
   EXPECT_TRUE(appendTransferRecord(history_, false, record(), 301));
   // A stamp with the sign bit set is of the year 2044 or later: after every other one.
   EXPECT_TRUE(appendTransferRecord(history_, false, record(), INT32_MIN));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
 
-  runOptions().rescanLog = true;
-  openScanHistory(history_, runOptions());
+  testRun().options.rescanLog = true;
+  openScanHistory(history_, testRun().options);
   EXPECT_FALSE(appendTransferRecord(history_, false, record(), 0));
   EXPECT_TRUE(appendTransferRecord(history_, false, record(), 1));
   EXPECT_TRUE(appendTransferRecord(history_, false, record(), -2000000000));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
 }
 
 TEST_F(ScanHistoryTest, AppendsOnlyCompleteRecordsAfterTheLastWholeSlot) {
   // A torn slot at the end (an interrupted write) is cut off.
   writeFile("KAVIXi.HIS", historyBytes("") + "\x2D" "partial");
   writeFile("KAVIXo.HIS", historyBytes("") + "\x2D" "partial");
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   EXPECT_FALSE(appendTransferRecord(history_, true, record().substr(0, 44), 10));
   EXPECT_FALSE(appendTransferRecord(history_, true, record() + "X", 10));
   EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 10));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("KAVIXi.HIS"), countedResumeSlot(10, 1, 1) + historySlot(record('<')));
   // A resume record of an older form that holds no stamp is written in the form of this version.
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(0, 0, 0));
 }
 
 TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
-  runOptions().rescanLog = true;
-  openScanHistory(history_, runOptions());
+  testRun().options.rescanLog = true;
+  openScanHistory(history_, testRun().options);
   EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  FIRST_"), 1500));
   EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  SECOND"), 2000));
   EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 2500));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(0, HistorySlotSize), countedResumeSlot(2000, 1, 2));
   EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, HistorySlotSize), countedResumeSlot(2500, 1, 1));
 
   // The next scan meets the same calls again, then two more with the stamp 2000 (a session half
   // written when the last scan read the log), then a later one.
-  runOptions().rescanLog = false;
-  openScanHistory(history_, runOptions());
+  testRun().options.rescanLog = false;
+  openScanHistory(history_, testRun().options);
   EXPECT_EQ(scanStartStamp(history_), 2500);
   EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  FIRST_"), 1500));
   EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  SECOND"), 2000));
@@ -319,7 +321,7 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   EXPECT_TRUE(appendTransferRecord(history_, false, record('>', "  FOURTH"), 2000));
   EXPECT_FALSE(appendTransferRecord(history_, true, record('<'), 2500));
   EXPECT_TRUE(appendTransferRecord(history_, true, record('<'), 2600));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("KAVIXo.HIS"), countedResumeSlot(2000, 3, 4) + historySlot(record('>', "  FIRST_")) +
                                         historySlot(record('>', "  SECOND")) + historySlot(record('>', "  THIRD_")) +
                                         historySlot(record('>', "  FOURTH")));
@@ -327,9 +329,9 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
 
   // A scan that records nothing leaves the files as they are.
   const std::string before = readFile("KAVIXo.HIS");
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  FOURTH"), 1999));
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("KAVIXo.HIS"), before);
 }
 
@@ -358,9 +360,9 @@ TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {
     SCOPED_TRACE(c.name);
     writeFile("KAVIXo.HIS", c.before);
     writeFile("KAVIXi.HIS", freshResumeSlot());
-    openScanHistory(history_, runOptions());
+    openScanHistory(history_, testRun().options);
     EXPECT_EQ(scanStartStamp(history_), c.startStamp);
-    closeScanHistory(history_, runOptions());
+    closeScanHistory(history_, testRun().options);
     EXPECT_EQ(readFile("KAVIXo.HIS"), c.after);
   }
 }
@@ -374,16 +376,16 @@ TEST_F(ScanHistoryTest, ResumeStampTooLongForItsTenCharactersIsNotWritten) {
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "-999999999");
   EXPECT_TRUE(writeResumeStamp(2147483647));
   EXPECT_EQ(readFile("KAVIXo.HIS").substr(1, 10), "2147483647");
-  openScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
   EXPECT_EQ(scanStartStamp(history_), 2147483647);
-  closeScanHistory(history_, runOptions());
+  closeScanHistory(history_, testRun().options);
 }
 
 TEST_F(ScanHistoryTest, StatusLineGoesToTheMailerLogNamed) {
-  runOptions().mailerLogName = "other.log";
+  testRun().options.mailerLogName = "other.log";
   writeFile("other.log", "first line");  // no line end: the status line still stands alone
-  openScanHistory(history_, runOptions());
-  closeScanHistory(history_, runOptions());
+  openScanHistory(history_, testRun().options);
+  closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("other.log"), "first line\r\n" + RescanLine);
   EXPECT_EQ(readFile("FD.LOG"), "log\r\n");
 }
@@ -394,7 +396,7 @@ TEST_F(ScanHistoryTest, FailingFilesAreTheFatalIoError) {
 
   // A history file that cannot be created.
   fs::create_directories("KAVIXo.HIS");
-  EXPECT_NE(expectFatal([this] { openScanHistory(history_, runOptions()); }), 0);
+  EXPECT_NE(expectFatal([this] { openScanHistory(history_, testRun().options); }), 0);
   history_ = ScanHistory{};
   fs::remove_all("KAVIXo.HIS");
 

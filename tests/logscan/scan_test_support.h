@@ -25,10 +25,13 @@
 #include "records/scan_state.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
+#include "platform/pc/dos_files.h"
 #include "platform/pc/video_memory.h"
+#include "reports/call_lists.h"
 #include "reports/report_outputs.h"
 #include "screen/keyboard_cursor.h"
 #include "screen/screen_output.h"
+#include "services/fd_directory.h"
 #include "services/mailer_log_services.h"
 #include "support/program_state.h"
 
@@ -75,12 +78,32 @@ inline std::string screenRows(int first = 1, int last = 25) {
   return all;
 }
 
+// The node in the directory FD names read into the run record `run` as the program's start-up
+// reads it: the settings from KAVIX.SYS (the screen's path switch, the names of the report
+// outputs and the report flags from them) and the destination list from KAVIX.CFG with the
+// settings' tariffs. Pre: both files exist, the settings file whole.
+inline void readNode(RunRecord& run) {
+  decodeSettings(readWholeDosFile(fdDirectoryPath("KAVIX.SYS")), run.settings);
+  setDirectVideo(run.settings, run.settings.directVideo);
+  nameReportOutputs(run.settings);
+  run.options.costsReportEnabled = !run.settings.costsReportName.empty();
+  run.options.callListsEnabled = !run.settings.inboundReportName.empty();
+  readDestinationListFrom(run.destinations, readWholeDosFile(fdDirectoryPath(run.destinations.fileName)),
+                          run.settings.tariffCount);
+}
+
 class ScanTest : public ::testing::Test {
  protected:
   // The history writer of the test's scans, made closed for each test.
   ScanHistory history_;
   // The totals of the test's scans, zero for each test.
   ScanTotals totals_;
+
+  // What the call lists read: the run's settings, options and list, and the test's figures.
+  CallListSources sources() {
+    RunRecord& run = testsupport::testRun();
+    return {run.settings, run.options, run.destinations, totals_.destinations};
+  }
 
   void SetUp() override {
     oldDir_ = fs::current_path();
@@ -116,13 +139,13 @@ class ScanTest : public ::testing::Test {
 
   // The destination list from list-file text, with the settings' tariff count.
   void useDestinations(std::string_view listText) {
-    readDestinationListFrom(listText, settings().tariffCount);
+    readDestinationListFrom(testsupport::testRun().destinations, listText, testsupport::testRun().settings.tariffCount);
   }
 
   // Tariff t covers every hour of every day.
   static void tariffAllDay(int t) {
     for (int day = 1; day <= DaysPerWeek; ++day) {
-      TariffDayEntry& e = settings().tariffs.at(t, day);
+      TariffDayEntry& e = testsupport::testRun().settings.tariffs.at(t, day);
       e.hourMask[0] = e.hourMask[1] = e.hourMask[2] = 0xFF;
       e.marker = MarkerUsed;
     }
@@ -130,7 +153,7 @@ class ScanTest : public ::testing::Test {
 
   // The costs report goes to the file "COSTS.TXT" of the test directory.
   void reportToFile() {
-    runOptions().costsReportEnabled = true;
+    testsupport::testRun().options.costsReportEnabled = true;
     nameReportOutput(costsReportOutput(), "COSTS.TXT");
     createReportOutput(costsReportOutput());
   }

@@ -18,10 +18,12 @@
 #include "platform/pc/console.h"
 #include "screen/keyboard_cursor.h"
 #include "support/scratch_dir.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -39,8 +41,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     menuState = ConfigurationMenuState{};
-    resetHourGrid();
-    settings().english = true;
+    testRun().settings.english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -48,7 +49,7 @@ class ConfigurationMenuTest : public MenuScreenTest {
   // Runs the configuration menu with the keys and expects it to return having read them all.
   static void runConfiguration(const Keys& keys) {
     scriptKeys(keys);
-    EXPECT_EQ(exitStatusOf([] { configurationMenu(settings(), runOptions(), menuState); }), -1) << "the menu did not return";
+    EXPECT_EQ(exitStatusOf([] { configurationMenu(testRun().settings, testRun().options, menuState); }), -1) << "the menu did not return";
     EXPECT_EQ(scriptedKeysLeft(), 0u);
   }
 
@@ -118,17 +119,17 @@ TEST_F(ConfigurationMenuTest, EachDialogChangesItsOwnSettingAndEscKeepsTheOldVal
     for (bool typed : {true, false}) {
       SCOPED_TRACE(testing::Message() << c.name << (typed ? ", typed" : ", Esc"));
       SetUp();
-      SystemSettings& s = settings();
+      SystemSettings& s = testRun().settings;
       s.stepPrice = 3.25;
       s.secondsToConnect = 7;
       s.taxPercent = 16;
       s.tariffCount = 2;
       s.systemName = "Old Name";
       const std::string before = c.field(s);
-      runOptions().saveRequested = true;
+      testRun().options.saveRequested = true;
       runConfiguration(c.open + (typed ? c.entry : Keys{Esc}) + LeaveSubMenu + LeaveToMainMenu);
-      EXPECT_EQ(c.field(settings()), typed ? c.changed : before);
-      EXPECT_FALSE(runOptions().saveRequested) << "Main Menu stores nothing";
+      EXPECT_EQ(c.field(testRun().settings), typed ? c.changed : before);
+      EXPECT_FALSE(testRun().options.saveRequested) << "Main Menu stores nothing";
       EXPECT_FALSE(menuState.settingsChanged) << "Main Menu clears the flag";
       EXPECT_TRUE(screenIs(desktop));
     }
@@ -172,7 +173,7 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     SCOPED_TRACE(c.name);
     SetUp();
     menuState.namesOwnFile = ownFileStandIn;
-    SystemSettings& s = settings();
+    SystemSettings& s = testRun().settings;
     s.english = c.english;
     s.costsReportName = "Costs.KVX";
     s.outboundReportName = "FileO.KVX";
@@ -183,15 +184,15 @@ TEST_F(ConfigurationMenuTest, SystemFilesRefusesAnOwnFileOrAnotherReportsNameWhe
     const Keys typing = Keys{Down, Enter} + Keys(c.item, Down) + Keys{Enter} + textKeys(c.typed + "\r");
     if (!c.why.empty()) {
       // The refusal waits for its key, the name typed and why on the screen.
-      runUntilWaiting(typing, [] { configurationMenu(settings(), runOptions(), menuState); });
+      runUntilWaiting(typing, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
       EXPECT_TRUE(rowShows(18, c.typed));
       EXPECT_TRUE(rowShows(19, c.why)) << screenRowText(19);
       SetUp();
       menuState.namesOwnFile = ownFileStandIn;
-      settings() = before;
+      testRun().settings = before;
     }
     runConfiguration(typing + (c.why.empty() ? Keys{} : Keys{Enter}) + LeaveSubMenu + LeaveToMainMenu);
-    const std::string& now = settings().*fields[c.item];
+    const std::string& now = testRun().settings.*fields[c.item];
     EXPECT_EQ(now, c.why.empty() ? c.typed.substr(0, c.item == 3 ? 6 : 40) : before.*fields[c.item]);
     EXPECT_TRUE(screenIs(desktop)) << "the refusal's box is put back";
   }
@@ -217,11 +218,11 @@ TEST_F(ConfigurationMenuTest, StoringAfterAnyDialogAsksAndTheAnswerDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    settings().stepPrice = 2;
+    testRun().settings.stepPrice = 2;
     // Tariffication, Step Price, the dialog left with Esc, Return, Store Configuration.
     runConfiguration(Keys{Enter, Enter, Esc} + LeaveSubMenu + StoreFromFirstItem + c.answer);
-    EXPECT_EQ(runOptions().saveRequested, c.saveRequested);
-    EXPECT_EQ(settings().stepPrice, 2);
+    EXPECT_EQ(testRun().options.saveRequested, c.saveRequested);
+    EXPECT_EQ(testRun().settings.stepPrice, 2);
     EXPECT_TRUE(screenIs(desktop)) << "the question's box and the menu are gone";
     EXPECT_FALSE(keyboardCursor().cursorVisible);
   }
@@ -231,10 +232,10 @@ TEST_F(ConfigurationMenuTest, SaveQuestionBoxInBothLanguages) {
   for (bool english : {true, false}) {
     SCOPED_TRACE(english ? "English" : "Spanish");
     SetUp();
-    settings().english = english;
+    testRun().settings.english = english;
     // Miscellanea, System Name left with Esc, Return, Store Configuration; then no answer.
     runUntilWaiting(Keys{Down, Down, Enter, Enter, Esc} + LeaveSubMenu + Keys{Down, Enter},
-                    [] { configurationMenu(settings(), runOptions(), menuState); });
+                    [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     std::string rule;
     for (int i = 0; i < 30; ++i) rule += "─";
     ExpectedScreen expected = desktop;
@@ -252,28 +253,28 @@ TEST_F(ConfigurationMenuTest, SaveQuestionFollowsALanguageChangedJustBefore) {
   // Miscellanea, the language flipped to Spanish, Return, Store Configuration (the configuration
   // menu still shows its English items); the question, drawn now, is Spanish.
   runUntilWaiting({Down, Down, Enter, ch('e'), Enter, Esc, ch('r'), Down, Enter},
-                  [] { configurationMenu(settings(), runOptions(), menuState); });
-  EXPECT_FALSE(settings().english);
+                  [] { configurationMenu(testRun().settings, testRun().options, menuState); });
+  EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(rowShows(18, "    ¿Salvar cambios [s/n]?"));
 }
 
 TEST_F(ConfigurationMenuTest, StoringWithNothingChangedAsksNothing) {
   runConfiguration(StoreFromFirstItem);
-  EXPECT_TRUE(runOptions().saveRequested);
+  EXPECT_TRUE(testRun().options.saveRequested);
   EXPECT_TRUE(screenIs(desktop));
 }
 
 TEST_F(ConfigurationMenuTest, MainMenuAfterADialogAsksNothingAndStoresNothing) {
-  runOptions().saveRequested = true;
+  testRun().options.saveRequested = true;
   runConfiguration(Keys{Enter, Enter} + textKeys("8\r") + LeaveSubMenu + LeaveToMainMenu);
-  EXPECT_FALSE(runOptions().saveRequested);
+  EXPECT_FALSE(testRun().options.saveRequested);
   EXPECT_FALSE(menuState.settingsChanged);
-  EXPECT_EQ(settings().stepPrice, 8) << "the change is kept in memory";
+  EXPECT_EQ(testRun().settings.stepPrice, 8) << "the change is kept in memory";
 }
 
 TEST_F(ConfigurationMenuTest, NoChoiceShowsTheMenuAgain) {
   runConfiguration({Esc, Esc, Enter, Esc, Esc, ch('r'), Esc, Down, Down, Down, Enter});
-  EXPECT_TRUE(runOptions().saveRequested);
+  EXPECT_TRUE(testRun().options.saveRequested);
 }
 
 TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
@@ -298,8 +299,8 @@ TEST_F(ConfigurationMenuTest, MenusAtTheirPlacesWithTheirTitles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions(), menuState); });
+    testRun().settings.english = c.english;
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     EXPECT_TRUE(rowShows(c.titleRow, c.title));
     EXPECT_TRUE(rowShows(c.titleRow - 1, "K a v i x  v1.14"));
     EXPECT_EQ(cellChar(c.frameColumn, c.frameRow), 0xC9) << "the menu's corner";
@@ -348,8 +349,8 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English " : "Spanish ") << c.items[0]);
     SetUp();
-    settings().english = c.english;
-    runUntilWaiting(c.keys, [] { configurationMenu(settings(), runOptions(), menuState); });
+    testRun().settings.english = c.english;
+    runUntilWaiting(c.keys, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     for (const std::string& item : c.items) EXPECT_TRUE(screenShows(cp437(" " + item + " "))) << item;
   }
 }
@@ -357,22 +358,22 @@ TEST_F(ConfigurationMenuTest, ItemTextsInBothLanguages) {
 TEST_F(ConfigurationMenuTest, ALanguageChangeShowsOnlyInMenusBuiltAfterIt) {
   // Miscellanea, the language flipped to Spanish.
   const Keys flip = {Down, Down, Enter, ch('e'), Enter, Esc};
-  runUntilWaiting(flip, [] { configurationMenu(settings(), runOptions(), menuState); });
-  EXPECT_FALSE(settings().english);
+  runUntilWaiting(flip, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
+  EXPECT_FALSE(testRun().settings.english);
   EXPECT_TRUE(screenShows("m i s c e l l a n e o u s")) << "the open menu keeps its texts";
   EXPECT_TRUE(screenShows("    System Name   "));
 
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(settings(), runOptions(), menuState); });
+  runUntilWaiting(flip + Keys{ch('r')}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(screenShows(" Store Configuration ")) << "so does the configuration menu";
 
   SetUp();
   // System Files (one up from Miscellanea), built now: Spanish; and so is its dialog.
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(screenShows("f i c h e r o s - nombres"));
   EXPECT_TRUE(screenShows("  Informe Costes  "));
   SetUp();
-  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
+  runUntilWaiting(flip + Keys{ch('r'), Up, Enter, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
   EXPECT_TRUE(rowShows(10, " Informe de costes "));
 }
 
@@ -390,11 +391,11 @@ TEST_F(ConfigurationMenuTest, VideoBiosSwitchAppliesAtOnceButTheItemKeepsItsText
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << c.itemShown);
     SetUp();
-    settings().english = c.english;
-    setDirectVideo(c.directVideo);
+    testRun().settings.english = c.english;
+    setDirectVideo(testRun().settings, c.directVideo);
     // Miscellanea, the third item, the switch flipped and the dialog left; the menu shows again.
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(settings(), runOptions(), menuState); });
-    EXPECT_EQ(settings().directVideo, !c.directVideo);
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter, Enter, Esc}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
+    EXPECT_EQ(testRun().settings.directVideo, !c.directVideo);
     EXPECT_EQ(toolkit().directVideo, !c.directVideo)
         << "the menu shown again is drawn on the new path";
     EXPECT_TRUE(screenShows(cp437(std::string(" ") + c.itemShown + " ")));
@@ -411,9 +412,9 @@ TEST_F(ConfigurationMenuTest, ChoiceDialogShowsTheSwitchStateTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     SetUp();
-    settings().english = c.english;
-    setDirectVideo(c.directVideo);
-    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(settings(), runOptions(), menuState); });
+    testRun().settings.english = c.english;
+    setDirectVideo(testRun().settings, c.directVideo);
+    runUntilWaiting({Down, Down, Enter, Down, Down, Enter}, [] { configurationMenu(testRun().settings, testRun().options, menuState); });
     EXPECT_TRUE(rowShows(10, " Video Bios "));
     EXPECT_EQ(screenRowText(13).substr(24, 5), cp437(std::string(c.shown) + "     ").substr(0, 5));
   }

@@ -10,10 +10,12 @@
 #include "screen/menu_test_support.h"
 #include "menus/history_menu.h"
 #include "platform/pc/bios.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -21,7 +23,7 @@ class HistoryMenuTest : public MenuScreenTest {
  protected:
   void SetUp() override {
     MenuScreenTest::SetUp();
-    settings().english = true;
+    testRun().settings.english = true;
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -63,26 +65,26 @@ TEST_F(HistoryMenuTest, EachChoiceFlipsTheSwitchAndTheMenuShowsTheNewState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    settings().english = c.english;
-    runOptions().rescanLog = c.start;
-    runOptions().scanRequest = 2;
-    runUntilWaiting(c.keys, [] { historyMenu(settings(), runOptions()); });
-    EXPECT_EQ(runOptions().rescanLog, c.shownAfter);
+    testRun().settings.english = c.english;
+    testRun().options.rescanLog = c.start;
+    testRun().options.scanRequest = 2;
+    runUntilWaiting(c.keys, [] { historyMenu(testRun().settings, testRun().options); });
+    EXPECT_EQ(testRun().options.rescanLog, c.shownAfter);
     EXPECT_TRUE(screenShows(cp437(c.item)));
     EXPECT_TRUE(screenShows(c.english ? "        Main Menu        " : "   Menú  Principal   "_cp));
     EXPECT_TRUE(screenShows("h i s t o r i a l"));
     EXPECT_EQ(cellChar(20, 8), 0xC9) << "the menu's corner at column 20, row 8";
     EXPECT_EQ(cellAttr(1, 1), 0x02) << "the desktop is dimmed";
-    EXPECT_EQ(runOptions().scanRequest, 0);
+    EXPECT_EQ(testRun().options.scanRequest, 0);
   }
 }
 
 TEST_F(HistoryMenuTest, LeftOnlyThroughMainMenuWithTheDesktopInItsColours) {
-  runOptions().rescanLog = false;
+  testRun().options.rescanLog = false;
   scriptKeys({Esc, Enter, Down, Enter});
-  historyMenu(settings(), runOptions());
+  historyMenu(testRun().settings, testRun().options);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_TRUE(runOptions().rescanLog);
+  EXPECT_TRUE(testRun().options.rescanLog);
   EXPECT_TRUE(screenIs(desktop));
 }
 

@@ -11,10 +11,12 @@
 #include "menus/main_menu.h"
 #include "platform/pc/bios.h"
 #include "screen/keyboard_cursor.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -50,14 +52,14 @@ TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    settings().english = true;
-    RunOptions& run = runOptions();
+    testRun().settings.english = true;
+    RunOptions& run = testRun().options;
     run.outputToFile = !c.outputToFile;
     run.outputToPrinter = !c.outputToPrinter;
     run.callListsEnabled = !c.callListsEnabled;
     run.automaticMode = true;
     scriptKeys(c.keys);
-    mainMenu(settings(), runOptions());
+    mainMenu(testRun().settings, testRun().options);
     EXPECT_EQ(run.outputToFile, c.outputToFile);
     EXPECT_EQ(run.outputToPrinter, c.outputToPrinter);
     EXPECT_EQ(run.scanRequest, c.scanRequest);
@@ -70,11 +72,11 @@ TEST_F(MainMenuTest, ResultsChoicesSetTheRunFlags) {
 }
 
 TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
-  settings().english = true;
-  RunOptions& run = runOptions();
+  testRun().settings.english = true;
+  RunOptions& run = testRun().options;
   run.automaticMode = true;
   run.callListsEnabled = true;
-  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(settings(), runOptions()); });
+  runUntilWaiting({Enter, End, Enter}, [] { mainMenu(testRun().settings, testRun().options); });
   EXPECT_EQ(run.scanRequest, 0);
   EXPECT_TRUE(run.outputToFile);
   EXPECT_FALSE(run.outputToPrinter);
@@ -85,29 +87,29 @@ TEST_F(MainMenuTest, MainMenuItemOfTheResultsMenuGoesBackWithoutAScan) {
 }
 
 TEST_F(MainMenuTest, NoChoiceShowsTheSameMenuAgain) {
-  settings().english = true;
+  testRun().settings.english = true;
   scriptKeys({Esc, Enter, Esc, Esc, ch('v')});
-  mainMenu(settings(), runOptions());
-  EXPECT_EQ(runOptions().scanRequest, 1);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_EQ(testRun().options.scanRequest, 1);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
 TEST_F(MainMenuTest, ConfigureAndHistoryOpenTheirMenusAndComeBack) {
-  settings().english = true;
+  testRun().settings.english = true;
   // Configure, its Main Menu item; Historial, its Main Menu item; then Results, Write on File.
   scriptKeys({Down, Enter, End, Enter, Down, Enter, Down, Enter, ch('r'), ch('w')});
-  mainMenu(settings(), runOptions());
-  EXPECT_EQ(runOptions().scanRequest, 3);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_EQ(testRun().options.scanRequest, 3);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
 TEST_F(MainMenuTest, ReturnsOnceSettingsAreToBeStored) {
-  runOptions().scanRequest = 3;
+  testRun().options.scanRequest = 3;
   // Configure, then Store Configuration (the fourth item) with nothing changed.
   scriptKeys({Down, Enter, Down, Down, Down, Enter});
-  mainMenu(settings(), runOptions());
-  EXPECT_TRUE(runOptions().saveRequested);
-  EXPECT_EQ(runOptions().scanRequest, 0);
+  mainMenu(testRun().settings, testRun().options);
+  EXPECT_TRUE(testRun().options.saveRequested);
+  EXPECT_EQ(testRun().options.scanRequest, 0);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
 }
 
@@ -126,10 +128,10 @@ TEST_F(MainMenuTest, DimsTheDesktopBehindTheMenu) {
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runOptions().colourAllowed = c.colourAllowed;
-    runOptions().desktopAttribute = 0x55;
-    runUntilWaiting({}, [] { mainMenu(settings(), runOptions()); });
-    EXPECT_EQ(runOptions().desktopAttribute, c.desktopAttribute);
+    testRun().options.colourAllowed = c.colourAllowed;
+    testRun().options.desktopAttribute = 0x55;
+    runUntilWaiting({}, [] { mainMenu(testRun().settings, testRun().options); });
+    EXPECT_EQ(testRun().options.desktopAttribute, c.desktopAttribute);
     for (auto [col, row] : {std::pair{1, 1}, {80, 1}, {1, 24}, {80, 24}, {9, 3}, {45, 12}}) {
       EXPECT_EQ(cellChar(col, row), 0xB1) << col << "," << row;
       EXPECT_EQ(cellAttr(col, row), c.dim) << col << "," << row;
@@ -158,15 +160,15 @@ TEST_F(MainMenuTest, ItemTextsInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english ? "English" : "Spanish");
     SetUp();
-    settings().english = c.english;
-    runUntilWaiting({}, [] { mainMenu(settings(), runOptions()); });
+    testRun().settings.english = c.english;
+    runUntilWaiting({}, [] { mainMenu(testRun().settings, testRun().options); });
     EXPECT_EQ(columnOf(4, "K a v i x  v1.14"), 18);
     EXPECT_EQ(columnOf(5, noticeLine(c.english)), 12);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(columnOf(7 + i, " " + c.main[i] + " "), 19) << c.main[i];
 
     SetUp();
-    settings().english = c.english;
-    runUntilWaiting({Enter}, [] { mainMenu(settings(), runOptions()); });
+    testRun().settings.english = c.english;
+    runUntilWaiting({Enter}, [] { mainMenu(testRun().settings, testRun().options); });
     EXPECT_EQ(columnOf(6, "K a v i x  v1.14"), 28);
     EXPECT_EQ(columnOf(7, noticeLine(c.english)), 22);
     for (int i = 0; i < 4; ++i)
@@ -194,11 +196,11 @@ TEST_P(MainMenuOnBothPaths, QuitEndsWithStatusZeroLeavingTheCreditsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.english ? "English, " : "Spanish, ") << pathName(direct));
     SetUp();
-    settings().english = c.english;
+    testRun().settings.english = c.english;
     scriptKeys({End, Enter});
-    EXPECT_EQ(exitStatusOf([] { mainMenu(settings(), runOptions()); }), 0);
-    EXPECT_FALSE(runOptions().saveRequested);
-    EXPECT_EQ(runOptions().scanRequest, 0);
+    EXPECT_EQ(exitStatusOf([] { mainMenu(testRun().settings, testRun().options); }), 0);
+    EXPECT_FALSE(testRun().options.saveRequested);
+    EXPECT_EQ(testRun().options.scanRequest, 0);
 
     const std::string notice = noticeLine(c.english);
     std::string rule;

@@ -13,10 +13,12 @@
 #include "screen/keyboard_cursor.h"
 #include "menus/program_menu.h"
 #include "screen/screen_output.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 
 class MenuComponentTest : public MenuScreenTest {
@@ -24,7 +26,7 @@ class MenuComponentTest : public MenuScreenTest {
   // A menu as the program fills one: colour display, colours allowed, direct video.
   static MenuDefinition sampleMenu(const std::vector<std::string>& items = {"One", "Two", "Three"}) {
     MenuDefinition def;
-    fillProgramMenu(def, settings(), runOptions(), "Test", items, 10, 3);
+    fillProgramMenu(def, testRun().settings, testRun().options, "Test", items, 10, 3);
     return def;
   }
 
@@ -157,7 +159,7 @@ TEST_F(MenuComponentTest, MenuThatWouldLeaveTheScreenIsMovedOntoItClearOfTheBott
   fillPattern();
   const ExpectedScreen before = ExpectedScreen::current();
   MenuDefinition def;
-  fillProgramMenu(def, settings(), runOptions(), std::string(70, 'T'), {"1", "2", "3", "4", "5", "6"}, 40, 20);
+  fillProgramMenu(def, testRun().settings, testRun().options, std::string(70, 'T'), {"1", "2", "3", "4", "5", "6"}, 40, 20);
   const MenuFrame f = menuFrame(def);
   EXPECT_EQ(f.right - f.left + 1, 74);
   EXPECT_EQ(f.right, 80);
@@ -191,11 +193,11 @@ TEST_F(MenuComponentTest, ProgramMenuSettings) {
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runOptions().colourAllowed = c.colourAllowed;
-    settings().directVideo = c.directVideo;
+    testRun().options.colourAllowed = c.colourAllowed;
+    testRun().settings.directVideo = c.directVideo;
     MenuDefinition def;
     def.items[7] = "left over";
-    fillProgramMenu(def, settings(), runOptions(), "title", {"a", std::string(70, 'x')}, 20, 5);
+    fillProgramMenu(def, testRun().settings, testRun().options, "title", {"a", std::string(70, 'x')}, 20, 5);
     EXPECT_EQ(def.titles[0], "K a v i x  v1.14");
     EXPECT_EQ(def.titles[1], "title");
     EXPECT_EQ(def.titleCount, 2);

@@ -16,10 +16,12 @@
 #include "menus/tariff_editor.h"
 #include "platform/pc/bios.h"
 #include "screen/keyboard_cursor.h"
+#include "support/program_state.h"
 
 namespace kavix::screentest {
 namespace {
 
+using kavix::testsupport::testRun;
 using namespace bioskey;
 using Keys = std::vector<std::uint16_t>;
 
@@ -41,9 +43,9 @@ ConfigurationMenuState menuState;
 // The overview for `tariffCount` tariffs in one language, both held in the settings it is handed
 // as the configuration menu's are.
 void showTariffs(std::uint8_t tariffCount, bool english) {
-  settings().tariffCount = tariffCount;
-  settings().english = english;
-  tariffDefinitionScreen(settings(), runOptions(), menuState.settingsChanged);
+  testRun().settings.tariffCount = tariffCount;
+  testRun().settings.english = english;
+  tariffDefinitionScreen(testRun().settings, testRun().options, menuState.settingsChanged);
 }
 
 struct Mask {
@@ -68,9 +70,8 @@ class TariffEditorTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     menuState = ConfigurationMenuState{};
-    resetHourGrid();
-    settings().english = true;
-    fillDayNames(true);
+    testRun().settings.english = true;
+    fillDayNames(testRun().options, true);
     drawShadedDesktop();
     desktop = ExpectedScreen::current();
   }
@@ -123,7 +124,7 @@ TEST_F(TariffEditorTest, CurrentCellColourRule) {
 }
 
 TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) {
-  TariffTable& table = settings().tariffs;
+  TariffTable& table = testRun().settings.tariffs;
   setTariffHour(table.at(1, 1), 9, true);   // T1 Monday
   setTariffHour(table.at(3, 7), 24, true);  // T3 Sunday
   setTariffHour(table.at(5, 2), 1, true);   // T5 Tuesday: beyond the count
@@ -156,7 +157,7 @@ TEST_F(TariffEditorTest, OverviewShowsTicksFromTheMarkersAndGreysUnusedTariffs) 
 }
 
 TEST_F(TariffEditorTest, OverviewInSpanish) {
-  settings().english = false;
+  testRun().settings.english = false;
   runUntilWaiting({}, [] { showTariffs(9, false); });
   EXPECT_EQ(screenRowText(10).substr(22, 25), cp437("╡ Definición de Tarifas ╞"));
   EXPECT_EQ(screenRowText(11).substr(5, 68),
@@ -205,8 +206,8 @@ TEST_F(TariffEditorTest, WeekdayListShowsTheDriversDayNames) {
     SetUp();
     keyboardCursor().forceMono = c.mono;
     // The start-up language is kept even though the settings now say English.
-    fillDayNames(false);
-    runUntilWaiting({}, [] { dayListPopup(settings(), runOptions(), 2, menuState.settingsChanged); });
+    fillDayNames(testRun().options, false);
+    runUntilWaiting({}, [] { dayListPopup(testRun().settings, testRun().options, 2, menuState.settingsChanged); });
     ExpectedScreen e = desktop;
     e.text(34, 11, "┌" + repeated("─", 14) + "┐", c.attr)
         .text(34, 19, "└" + repeated("─", 14) + "┘", c.attr)
@@ -226,11 +227,11 @@ using TariffEditorOnBothPaths = OnBothPaths<TariffEditorTest>;
 
 TEST_P(TariffEditorOnBothPaths, HourEditorShowsTheSetHoursUnderTheirLabels) {
   SetUp();
-  TariffDayEntry& entry = settings().tariffs.at(2, 3);
+  TariffDayEntry& entry = testRun().settings.tariffs.at(2, 3);
   // Bits 128 and 1 of the first byte (indexes 1 and 8), 8 of the second (13), 1 of the third
   // (24): the hours they price, 01, 08, 13 and 00.
   setEntry(entry, {0x81, 0x08, 0x01, MarkerUsed});
-  runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 2, 3, menuState.settingsChanged); });
+  runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 2, 3, menuState.settingsChanged); });
   EXPECT_TRUE(screenIs(hourEditorScreen(3, {0, 1, 8, 13}, 1, 0x5F)));
 }
 
@@ -239,10 +240,10 @@ TEST_F(TariffEditorTest, HourEditorOnAMonochromeScreenAndWithColoursOff) {
     SCOPED_TRACE(mono ? "monochrome display" : "colours not allowed");
     SetUp();
     keyboardCursor().forceMono = mono;
-    runOptions().colourAllowed = mono;
-    settings().english = false;
-    setEntry(settings().tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
-    runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 1, 6, menuState.settingsChanged); });
+    testRun().options.colourAllowed = mono;
+    testRun().settings.english = false;
+    setEntry(testRun().settings.tariffs.at(1, 6), {0, 0, 0x02, MarkerUsed});
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 6, menuState.settingsChanged); });
     ExpectedScreen e = hourEditorScreen(6, {23}, 0, 0x70);  // index 23: bit 2 of the third byte
     e.text(SaveColumn, ButtonRow, "SALVAR", 0x0E);
     EXPECT_TRUE(screenIs(e));
@@ -280,13 +281,13 @@ TEST_F(TariffEditorTest, SavePacksTheMaskAndMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    TariffTable& table = settings().tariffs;
+    TariffTable& table = testRun().settings.tariffs;
     setEntry(table.at(4, 2), c.before);
     setEntry(table.at(4, 3), {0x12, 0x34, 0x56, MarkerUsed});
     setEntry(table.at(5, 2), {0x65, 0x43, 0x21, MarkerUsed});
     const TariffTable others = table;
     scriptKeys(c.keys);
-    hourGridEditor(settings(), runOptions(), 4, 2, menuState.settingsChanged);
+    hourGridEditor(testRun().settings, testRun().options, 4, 2, menuState.settingsChanged);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     expectMask(table.at(4, 2), c.after);
     for (int t = 1; t <= 9; ++t)
@@ -318,11 +319,11 @@ TEST_F(TariffEditorTest, EscapeAndEscLeaveTheTableButAFlipCountsAsAChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    setEntry(settings().tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
+    setEntry(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     scriptKeys(c.keys);
-    hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged);
+    hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged);
     EXPECT_EQ(scriptedKeysLeft(), 0u);
-    expectMask(settings().tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
+    expectMask(testRun().settings.tariffs.at(1, 1), {0x0F, 0x00, 0xF0, MarkerUsed});
     EXPECT_EQ(menuState.settingsChanged, c.changed);
     EXPECT_TRUE(screenIs(desktop));
   }
@@ -342,31 +343,31 @@ TEST_F(TariffEditorTest, TheCurrentCellIsShownInTheCurrentColourAndGivenBackAfte
     SCOPED_TRACE(c.name);
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({}, [] { hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged); });
+    runUntilWaiting({}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeCurrent);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right}, [] { hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged); });
+    runUntilWaiting({Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter) << "ESCAPE in its starting colour";
     EXPECT_EQ(cellAttr(18, 14), c.hourCurrent) << "00 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Right, Enter}, [] { hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged); });
+    runUntilWaiting({Right, Enter}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellChar(18, 14), '*') << "00 flipped";
     EXPECT_EQ(cellAttr(18, 14), c.hourAfter) << "00 back in yellow";
     EXPECT_EQ(cellAttr(22, 14), c.hourCurrent) << "01 current";
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left}, [] { hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged); });
+    runUntilWaiting({Left}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonCurrent) << "SAVE current";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.escapeAfter);
 
     SetUp();
     keyboardCursor().forceMono = c.mono;
-    runUntilWaiting({Left, Right}, [] { hourGridEditor(settings(), runOptions(), 1, 1, menuState.settingsChanged); });
+    runUntilWaiting({Left, Right}, [] { hourGridEditor(testRun().settings, testRun().options, 1, 1, menuState.settingsChanged); });
     EXPECT_EQ(cellAttr(SaveColumn, ButtonRow), c.buttonAfter) << "SAVE back in white";
     EXPECT_EQ(cellAttr(EscapeColumn, ButtonRow), c.buttonCurrent) << "ESCAPE current as a button";
   }
@@ -376,7 +377,7 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
   // Tariff 2, Wednesday, 00 flipped and saved; the weekday list shows again.
   runUntilWaiting({ch('2'), ch('3'), Right, Enter, Left, Left, Left, Enter},
                   [] { showTariffs(2, true); });
-  expectMask(settings().tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
+  expectMask(testRun().settings.tariffs.at(2, 3), {0, 0, 0x01, MarkerUsed});
   EXPECT_EQ(screenRowText(14).substr(34, 13), cp437(" 3-Wednesday "));
 
   SetUp();
@@ -397,25 +398,25 @@ TEST_F(TariffEditorTest, NestedScreensPutBackWhatTheyCoverAndTheOverviewShowsThe
 }
 
 TEST_F(TariffEditorTest, AFlipLeftByEscapeStillAsksToSave) {
-  settings().tariffCount = 1;
+  testRun().settings.tariffCount = 1;
   // Tariffication, Tariffs Definition, tariff 1, Monday, 00 flipped, ESCAPE; Esc out of the list
   // and the overview, Return, Store Configuration: the question comes, and "n" answers it.
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Enter, Left, Left, Enter, Esc, Esc, ch('r'),
               Down, Down, Down, Enter, ch('n')});
-  configurationMenu(settings(), runOptions(), menuState);
+  configurationMenu(testRun().settings, testRun().options, menuState);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_FALSE(runOptions().saveRequested);
-  expectMask(settings().tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
+  EXPECT_FALSE(testRun().options.saveRequested);
+  expectMask(testRun().settings.tariffs.at(1, 1), {0, 0, 0, MarkerEmpty});
   EXPECT_TRUE(screenIs(desktop));
 }
 
 TEST_F(TariffEditorTest, OpeningTheEditorWithoutAFlipIsNoChange) {
-  settings().tariffCount = 1;
+  testRun().settings.tariffCount = 1;
   scriptKeys({Enter, ch('t'), ch('1'), ch('1'), Right, Right, Esc, Esc, Esc, ch('r'), Down, Down,
               Down, Enter});
-  configurationMenu(settings(), runOptions(), menuState);
+  configurationMenu(testRun().settings, testRun().options, menuState);
   EXPECT_EQ(scriptedKeysLeft(), 0u);
-  EXPECT_TRUE(runOptions().saveRequested) << "stored without a question";
+  EXPECT_TRUE(testRun().options.saveRequested) << "stored without a question";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, TariffEditorOnBothPaths, ::testing::Bool(), screenPathName);

@@ -13,20 +13,23 @@
 
 #include "records/destination_index.h"
 #include "records/destination_list.h"
+#include "support/program_state.h"
 
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
+
 class DestinationIndexTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetDestinationList(); }
-  void TearDown() override { resetDestinationList(); }
+  void SetUp() override { testRun().destinations = DestinationList{}; }
+  void TearDown() override { testRun().destinations = DestinationList{}; }
 
   // The list in memory as `names` (slot 1 first), with their number as its count unless another
   // is given, and the index built from it.
   static constexpr int NamesCount = std::numeric_limits<int>::min();
   void useList(const std::vector<std::string>& names, int count = NamesCount) {
-    DestinationList& list = destinationList();
+    DestinationList& list = testRun().destinations;
     for (std::size_t d = 0; d < names.size() && d < MaxDestinations; ++d) list.names[d + 1] = names[d];
     list.count = count != NamesCount ? count : static_cast<int>(std::min<std::size_t>(names.size(), MaxDestinations));
     buildDestinationIndex(*index, list);
@@ -34,7 +37,7 @@ class DestinationIndexTest : public ::testing::Test {
 
   // The index finds what findDestination finds, with the key made here and made by the lookup.
   void expectSameAnswer(const std::string& name) {
-    const int plain = findDestination(name);
+    const int plain = findDestination(testRun().destinations, name);
     ASSERT_EQ(findIndexedDestination(*index, name), plain) << "name \"" << name << "\"";
     ASSERT_EQ(findIndexedDestination(*index, name, destinationKey(name)), plain) << "name \"" << name << "\"";
   }
@@ -85,7 +88,7 @@ TEST_F(DestinationIndexTest, FindsWhatThePlainLookupFindsOnATableOfNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(findDestination(c.name), c.expected);
+    EXPECT_EQ(findDestination(testRun().destinations, c.name), c.expected);
     expectSameAnswer(c.name);
   }
 }
@@ -109,7 +112,7 @@ TEST_F(DestinationIndexTest, KeepsToTheCountAndTheTables) {
 
 TEST_F(DestinationIndexTest, AnswersForTheListItWasBuiltFromUntilBuiltAgain) {
   useList({"Alpha", "Beta"});
-  DestinationList& list = destinationList();
+  DestinationList& list = testRun().destinations;
   list.names[3] = "Gamma";
   list.count = 3;
   EXPECT_EQ(findIndexedDestination(*index, "Gamma"), 0);
@@ -125,15 +128,15 @@ TEST_F(DestinationIndexTest, AnswersForTheListItWasBuiltFromUntilBuiltAgain) {
 // The index tells when the list has changed since it was built: a read, an entry begun, a count
 // set by hand, a reset; nothing else changes it.
 TEST_F(DestinationIndexTest, TellsWhetherItIsCurrent) {
-  DestinationList& list = destinationList();
+  DestinationList& list = testRun().destinations;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-      {"read", [] { (void)readDestinationListFrom("%Alpha 1 2\r\n%Beta 1 2\r\n", 1); }},
-      {"entry begun", [] { (void)beginNextDestination("Gamma"); }},
+      {"read", [] { (void)readDestinationListFrom(testRun().destinations, "%Alpha 1 2\r\n%Beta 1 2\r\n", 1); }},
+      {"entry begun", [] { (void)beginNextDestination(testRun().destinations, "Gamma"); }},
       {"count set", [&list] { list.count = 1; }},
-      {"reset", [] { resetDestinationList(); }},
+      {"reset", [] { testRun().destinations = DestinationList{}; }},
   };
   for (const auto& [what, change] : changes) {
-    (void)readDestinationListFrom("%Alpha 1 2\r\n%Beta 1 2\r\n", 1);
+    (void)readDestinationListFrom(testRun().destinations, "%Alpha 1 2\r\n%Beta 1 2\r\n", 1);
     buildDestinationIndex(*index, list);
     EXPECT_TRUE(destinationIndexCurrent(*index, list)) << what;
     (void)findIndexedDestination(*index, "Alpha");

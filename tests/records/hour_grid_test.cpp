@@ -69,17 +69,15 @@ TEST(HourGrid, OutOfRangeNumbersNeverReachOutsideTheGrid) {
   EXPECT_EQ(none.marker, MarkerEmpty);
 }
 
-TEST(HourGrid, TheSharedGridExpandsFromTheSettingsTable) {
-  resetSettings();
-  resetHourGrid();
-  settings().tariffs.at(2, 3) = entry(0, 0, 0x02);
-  expandTariffDay(2, 3);
-  EXPECT_TRUE(hourGrid().at(23, 3));
-  EXPECT_FALSE(hourGrid().at(24, 3));
-  expandTariffDay(10, 3);  // no such tariff: nothing changes
-  EXPECT_TRUE(hourGrid().at(23, 3));
-  resetSettings();
-  resetHourGrid();
+TEST(HourGrid, AGridExpandsFromATariffOfTheTable) {
+  TariffTable table;
+  HourGrid grid;
+  table.at(2, 3) = entry(0, 0, 0x02);
+  expandTariffDay(grid, table, 2, 3);
+  EXPECT_TRUE(grid.at(23, 3));
+  EXPECT_FALSE(grid.at(24, 3));
+  expandTariffDay(grid, table, 10, 3);  // no such tariff: nothing changes
+  EXPECT_TRUE(grid.at(23, 3));
 }
 
 TEST(TariffFor, TheHighestNumberedTariffThatCoversTheHourWins) {

@@ -71,18 +71,13 @@ TEST(CostsNetmail, MessageDates) {
 class CostsNetmailMessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSettings();
-    resetRunOptions();
-    resetDestinationList();
-    resetScanRecords();
-    startScanRecords();
-    SystemSettings& s = settings();
+    SystemSettings& s = settings_;
     s.english = true;
     s.systemName = "Puerto Azul BBS";
     s.taxPercent = 16;
     s.taxApplies = true;
-    runOptions().mailerLogName = "FD.LOG";
-    DestinationList& list = destinationList();
+    run_.mailerLogName = "FD.LOG";
+    DestinationList& list = list_;
     list.count = 4;
     list.names[1] = "Hub Barcelona";
     list.names[2] = "La Taberna BBS";
@@ -92,27 +87,27 @@ class CostsNetmailMessageTest : public ::testing::Test {
     setCalls(2, 2, 40.3);
     setCalls(3, 2, 49.7);
   }
-  void TearDown() override {
-    resetSettings();
-    resetRunOptions();
-    resetDestinationList();
-    resetScanRecords();
-  }
-  static void setCalls(int d, int calls, double charge) {
-    destinationSlot(d).costedCalls = static_cast<std::uint8_t>(calls);
-    destinationSlot(d).chargeTotal = charge;
+  void setCalls(int d, int calls, double charge) {
+    destinationSlot(figures_, d).costedCalls = static_cast<std::uint8_t>(calls);
+    destinationSlot(figures_, d).chargeTotal = charge;
   }
   static std::vector<std::string> linesOf(const NetmailMessage& m) {
     return std::vector<std::string>(m.lines.begin(), m.lines.begin() + m.lineCount);
   }
   const LocalMoment now{2026, 1, 8, 3, 15, 0, 0};
   static constexpr double Total = 116.2;  // the scan's total charge, before tax
+  // What the message is made from: the run's settings, options and destination list, and the
+  // scan's figures.
+  SystemSettings settings_;
+  RunOptions run_;
+  DestinationList list_;
+  DestinationSlots figures_;
 };
 
 TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41.3@fidonet", a));
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings_, run_.mailerLogName, list_, figures_);
   EXPECT_EQ(m.fromUser, "Kavix");
   EXPECT_EQ(m.toUser, "Marta Soler");
   EXPECT_EQ(m.subject, "Costs of calls: Puerto Azul BBS");
@@ -133,11 +128,11 @@ TEST_F(CostsNetmailMessageTest, FromTheProgramToTheSysopAtTheNode) {
   EXPECT_EQ(netmailProductId(), "Kavix 1.14");
 
   // Names and subjects keep room for a terminating zero; no sysop name gives "Sysop".
-  settings().systemName = std::string(32, 'N');
-  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now, Total, settings(), runOptions().mailerLogName);
+  settings_.systemName = std::string(32, 'N');
+  const NetmailMessage longOne = costsNetmailMessage(a, std::string(40, 'M'), now, Total, settings_, run_.mailerLogName, list_, figures_);
   EXPECT_EQ(longOne.toUser, std::string(35, 'M'));
   EXPECT_EQ(longOne.subject.size(), 48u);
-  EXPECT_EQ(costsNetmailMessage(a, "", now, Total, settings(), runOptions().mailerLogName).toUser, "Sysop");
+  EXPECT_EQ(costsNetmailMessage(a, "", now, Total, settings_, run_.mailerLogName, list_, figures_).toUser, "Sysop");
 }
 
 TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
@@ -190,9 +185,9 @@ TEST_F(CostsNetmailMessageTest, SummaryInTheInterfaceLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.english ? "English" : "Spanish") + (c.tax ? " with tax" : " without tax"));
-    settings().english = c.english;
-    settings().taxApplies = c.tax;
-    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
+    settings_.english = c.english;
+    settings_.taxApplies = c.tax;
+    const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings_, run_.mailerLogName, list_, figures_);
     std::vector<std::string> expected = {"\x01MSGID: 2:343/41 695f2134"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(linesOf(m), expected);
@@ -205,10 +200,10 @@ TEST_F(CostsNetmailMessageTest, TextsFromFilesHaveTheirControlBytesAsQuestionMar
   // reach the message as the reports show them; the message's own kludge mark stays.
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41", a));
-  settings().systemName = "Node\x1B[31m\x07Z\x1AX\rY";
-  destinationList().names[1] = "Hub\x1B[2JBarcelona";
-  runOptions().mailerLogName = "FD\x07.LOG";
-  const NetmailMessage m = costsNetmailMessage(a, "Marta\x1B[5mSoler\x7F", now, Total, settings(), runOptions().mailerLogName);
+  settings_.systemName = "Node\x1B[31m\x07Z\x1AX\rY";
+  list_.names[1] = "Hub\x1B[2JBarcelona";
+  run_.mailerLogName = "FD\x07.LOG";
+  const NetmailMessage m = costsNetmailMessage(a, "Marta\x1B[5mSoler\x7F", now, Total, settings_, run_.mailerLogName, list_, figures_);
   EXPECT_EQ(m.toUser, "Marta?[5mSoler?");
   EXPECT_EQ(m.subject, "Costs of calls: Node?[31m?Z?X?Y");
   EXPECT_EQ(m.lines[1], "Kavix v1.14 - costs summary of Node?[31m?Z?X?Y");
@@ -224,13 +219,13 @@ TEST_F(CostsNetmailMessageTest, TextsFromFilesHaveTheirControlBytesAsQuestionMar
 TEST_F(CostsNetmailMessageTest, AFullListStillFitsTheMessage) {
   NodeAddress a;
   ASSERT_TRUE(parseNodeAddress("2:343/41", a));
-  DestinationList& list = destinationList();
+  DestinationList& list = list_;
   list.count = MaxDestinations;
   for (int d = 1; d <= MaxDestinations; ++d) {
     list.names[static_cast<std::size_t>(d)] = std::string(MaxDestinationNameLength, static_cast<char>('A' + d % 26));
     setCalls(d, 255, 99999.99);
   }
-  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings(), runOptions().mailerLogName);
+  const NetmailMessage m = costsNetmailMessage(a, "Marta Soler", now, Total, settings_, run_.mailerLogName, list_, figures_);
   ASSERT_EQ(m.lineCount, 1 + 5 + MaxDestinations + 4);
   EXPECT_EQ(m.lines[m.lineCount - 1].substr(0, 12), "Total charge");
   const std::string image = netmailImage(m, netmailProductId());

@@ -29,6 +29,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::exitStatusOf;
 using testsupport::PathOverride;
 using testsupport::resetProgramState;
@@ -40,14 +41,14 @@ class ReportHeaderTest : public ScratchProgramTest {
  protected:
   void SetUp() override {
     ScratchProgramTest::SetUp();
-    settings().english = true;
-    settings().systemName = "Test Node";
+    testRun().settings.english = true;
+    testRun().settings.systemName = "Test Node";
   }
 
   // The costs report to a file, enabled, created as the driver does.
   void openCostsFile() {
     nameReportOutput(costsReportOutput(), "COSTS.KVX");
-    runOptions().costsReportEnabled = true;
+    testRun().options.costsReportEnabled = true;
     createReportOutput(costsReportOutput());
   }
 
@@ -99,14 +100,14 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetProgramState();
-    settings().english = c.english;
+    testRun().settings.english = c.english;
     // A name of the full 32 characters fills the labelled field exactly.
-    settings().systemName = "Node with a name of 32 character";
-    runOptions().systemSysop = "Juan Perez";
-    runOptions().systemAddress = "";
+    testRun().settings.systemName = "Node with a name of 32 character";
+    testRun().options.systemSysop = "Juan Perez";
+    testRun().options.systemAddress = "";
     openCostsFile();
 
-    writeReportHeader(settings(), runOptions());
+    writeReportHeader(testRun().settings, testRun().options);
 
     const std::string frame = "|" + std::string(73, ' ') + "|";
     std::string expected = "\r\n";
@@ -125,9 +126,9 @@ TEST_F(ReportHeaderTest, ReportBeginsWithAnEmptyLineAndTheBanner) {
 }
 
 TEST_F(ReportHeaderTest, StepOneScreenFrameAndMessages) {
-  const RunOptions& r = runOptions();
+  const RunOptions& r = testRun().options;
   openCostsFile();
-  showStepOneSummary(settings(), runOptions(), destinationList());
+  showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
 
   // The frame with its shadows.
   EXPECT_EQ(cellChar(2, 1), 0xDA);
@@ -168,9 +169,9 @@ TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.created);
     resetProgramState();
-    settings().english = c.english;
-    runOptions().automaticMode = true;
-    showStepOneSummary(settings(), runOptions(), destinationList());
+    testRun().settings.english = c.english;
+    testRun().options.automaticMode = true;
+    showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
     int createdRow = 0;
     for (int row = 1; row <= 25 && createdRow == 0; ++row)
       if (windowRow(row).find(c.created) != std::string::npos) createdRow = row;
@@ -183,11 +184,11 @@ TEST_F(ReportHeaderTest, StepOneNoticeLineInTheRunsLanguage) {
 }
 
 TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
-  DestinationList& list = destinationList();
+  DestinationList& list = testRun().destinations;
   list.count = 12;
   for (int i = 1; i <= 12; ++i) list.names[i] = "System " + std::to_string(i);
   openCostsFile();
-  showStepOneSummary(settings(), runOptions(), destinationList());
+  showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
   // The window scrolls as it fills; the last entries are still on the screen.
   EXPECT_TRUE(screenShows("     * System  Nº  9: System 9"_cp));
   EXPECT_TRUE(screenShows("     * System  Nº 10: System 10"_cp));
@@ -196,7 +197,7 @@ TEST_F(ReportHeaderTest, DestinationSummaryNumbersRightAlignedInThree) {
 
 TEST_F(ReportHeaderTest, EmptyListShowsNoSystemLines) {
   openCostsFile();
-  showStepOneSummary(settings(), runOptions(), destinationList());
+  showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
   // Step #1 on row 3, then two empty lines, then the dashes.
   EXPECT_EQ(windowRow(4), "");
   EXPECT_EQ(windowRow(5), "");
@@ -216,13 +217,13 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetProgramState();
-    setDirectVideo(c.directVideo);
-    settings().english = false;
+    setDirectVideo(testRun().settings, c.directVideo);
+    testRun().settings.english = false;
     nameReportOutput(costsReportOutput(), "COSTS.KVX");
-    runOptions().costsReportEnabled = false;
+    testRun().options.costsReportEnabled = false;
     scriptKeys(keys("qz\bXq\r"));
 
-    showStepOneSummary(settings(), runOptions(), destinationList());
+    showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_FALSE(exists("COSTS.KVX"));
@@ -236,9 +237,9 @@ TEST_F(ReportHeaderTest, ScreenOnlyWritesNoReportAndPausesForEnter) {
 }
 
 TEST_F(ReportHeaderTest, NoEnterPauseWhenUnattended) {
-  runOptions().costsReportEnabled = false;
-  runOptions().automaticMode = true;
-  showStepOneSummary(settings(), runOptions(), destinationList());
+  testRun().options.costsReportEnabled = false;
+  testRun().options.automaticMode = true;
+  showStepOneSummary(testRun().settings, testRun().options, testRun().destinations);
   EXPECT_FALSE(screenShows("Press ENTER"));
 }
 
@@ -259,14 +260,14 @@ TEST_F(ReportHeaderTest, AnOutputThatTakesNothingIsADeviceWriteFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetProgramState();
-    settings().english = c.english;
-    runOptions().automaticMode = c.automatic;
+    testRun().settings.english = c.english;
+    testRun().options.automaticMode = c.automatic;
     nameReportOutput(costsReportOutput(), "Lpt1");
-    runOptions().costsReportEnabled = true;
+    testRun().options.costsReportEnabled = true;
     createReportOutput(costsReportOutput());
     scriptKeys(c.automatic ? std::vector<std::uint16_t>{} : keys("x"));
 
-    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(settings(), runOptions(), destinationList()); }), 0);
+    EXPECT_EQ(exitStatusOf([] { showStepOneSummary(testRun().settings, testRun().options, testRun().destinations); }), 0);
 
     EXPECT_EQ(scriptedKeysLeft(), 0u);
     EXPECT_TRUE(screenShows(c.message));

@@ -23,6 +23,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 using namespace std::string_literals;
@@ -53,10 +54,10 @@ TEST_F(ReportOutputsTest, PrinterNamesAreKnownInAnyCase) {
 }
 
 TEST_F(ReportOutputsTest, OutputsAreNamedAfterTheSettings) {
-  settings().costsReportName = "C.KVX";
-  settings().outboundReportName = "";
-  settings().inboundReportName = "lpt2";
-  nameReportOutputs(settings());
+  testRun().settings.costsReportName = "C.KVX";
+  testRun().settings.outboundReportName = "";
+  testRun().settings.inboundReportName = "lpt2";
+  nameReportOutputs(testRun().settings);
   EXPECT_EQ(costsReportOutput().name, "C.KVX");
   EXPECT_EQ(costsReportOutput().target, ReportTarget::File);
   EXPECT_EQ(outboundReportOutput().name, "");

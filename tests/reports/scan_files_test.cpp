@@ -18,6 +18,7 @@
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::ScratchDir;
 
 class ScanFilesTest : public ::testing::Test {
@@ -29,11 +30,11 @@ class ScanFilesTest : public ::testing::Test {
   void TearDown() override { testsupport::resetWholeProgram(); }
 
   static void nameReports(const char* costs, const char* outbound, const char* inbound) {
-    SystemSettings& s = settings();
+    SystemSettings& s = testRun().settings;
     s.costsReportName = costs;
     s.outboundReportName = outbound;
     s.inboundReportName = inbound;
-    nameReportOutputs(settings());
+    nameReportOutputs(testRun().settings);
   }
 
   // The message the check ends the program with; empty when it lets the files pass.
@@ -66,13 +67,13 @@ TEST_F(ScanFilesTest, OneRowPerOutputTheScanWrites) {
                     {"the monthly bill", "MONTHLY.KVX"},
                     {"the monthly page", "MONTHLY.HTM"},
                     {"the spreadsheet export", "COSTS.CSV"}};
-  EXPECT_EQ(rows(scanOutputFiles(settings(), true, true)), all);
+  EXPECT_EQ(rows(scanOutputFiles(testRun().settings, true, true)), all);
   // Results to the screen: nothing is written.
-  EXPECT_TRUE(scanOutputFiles(settings(), false, false).empty());
+  EXPECT_TRUE(scanOutputFiles(testRun().settings, false, false).empty());
 
   // The files beside the report keep to its directory; one named like a report is left out.
   nameReports("OUT\\C.KVX", "OUT\\MONTHLY.KVX", "");
-  EXPECT_EQ(rows(scanOutputFiles(settings(), true, true)), (Rows{{"the costs report", "OUT\\C.KVX"},
+  EXPECT_EQ(rows(scanOutputFiles(testRun().settings, true, true)), (Rows{{"the costs report", "OUT\\C.KVX"},
                                                    {"the outbound calls report", "OUT\\MONTHLY.KVX"},
                                                    {"the monthly page", "OUT\\MONTHLY.HTM"},
                                                    {"the spreadsheet export", "OUT\\C.CSV"}}));
@@ -80,7 +81,7 @@ TEST_F(ScanFilesTest, OneRowPerOutputTheScanWrites) {
   // A report to a device or the printer has nothing beside it; the printer and the console are
   // no file.
   nameReports("/dev/null", "LPT1", "");
-  EXPECT_EQ(rows(scanOutputFiles(settings(), true, true)), (Rows{{"the costs report", "/dev/null"}}));
+  EXPECT_EQ(rows(scanOutputFiles(testRun().settings, true, true)), (Rows{{"the costs report", "/dev/null"}}));
 }
 
 TEST_F(ScanFilesTest, TwoNamesOfOneFileAreRefusedNamingBoth) {

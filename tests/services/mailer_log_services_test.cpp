@@ -16,10 +16,12 @@
 #include "platform/pc/program_exit.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/program_state.h"
 
 namespace kavix {
 namespace {
 
+using kavix::testsupport::testRun;
 using testsupport::exitStatusOf;
 using testsupport::ScratchDir;
 
@@ -158,9 +160,9 @@ TEST_F(ServicesTest, NewDestinationListReadsBackEmpty) {
     }
     for (int tariffs : {0, 1, 9}) {
       SCOPED_TRACE(tariffs);
-      resetDestinationList();
-      readDestinationListFrom(bytes, tariffs);
-      EXPECT_EQ(destinationList().count, 0);
+      testRun().destinations = DestinationList{};
+      readDestinationListFrom(testRun().destinations, bytes, tariffs);
+      EXPECT_EQ(testRun().destinations.count, 0);
     }
   }
 }

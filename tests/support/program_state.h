@@ -20,6 +20,7 @@
 #include "records/destination_list.h"
 #include "records/hour_grid.h"
 #include "records/run_options.h"
+#include "records/run_record.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
 #include "reports/report_outputs.h"
@@ -28,6 +29,13 @@
 #include "services/mailer_log_services.h"
 
 namespace kavix::testsupport {
+
+// The run record of the test being run, as the driver makes one for a run of the program: made
+// afresh by resetWholeProgram, and handed by the test to the code it runs.
+inline RunRecord& testRun() {
+  static RunRecord run;
+  return run;
+}
 
 // Everything at start-up: no display hooks, an empty key script, the host's clock for the date
 // and time services (a test that wants a fixed moment sets it afterwards).
@@ -45,19 +53,10 @@ inline void resetWholeProgram() {
   // screen/
   resetScreenToolkit();
   resetKeyboardCursor();
-  // records/
-  resetSettings();
-  resetRunOptions();
-  resetDestinationList();
-  resetHourGrid();
-  resetScanRecords();
+  // records/: the run's settings, options, destination list, arguments and handler
+  testRun() = RunRecord{};
   // reports/
   resetReportOutputs();
-  // logscan/
-  resetLogScan();
-  // driver/
-  resetCommandLine();
-  resetProgramDriver();
 }
 
 }  // namespace kavix::testsupport
