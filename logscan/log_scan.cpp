@@ -187,19 +187,18 @@ void stampCall(LogScan& scan, std::string_view clock) {
 
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
 // characters (a longer record is cut to 45).
-void appendToRecord(std::string& record, std::string_view text, std::size_t width) {
-  if (text.size() < width) record.append(std::min(width - text.size(), TransferRecordLength - record.size()), ' ');
-  const std::size_t room = TransferRecordLength - record.size();
-  record.append(text.substr(0, room));
+void appendToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  if (text.size() < width) record.appendFill(' ', width - text.size());
+  record.append(text);
 }
 
 // Appends `text` left-aligned in `width` (padded with spaces after it) to a transfer record, which
 // never grows past 45 characters.
-void appendPaddedToRecord(std::string& record, std::string_view text, std::size_t width) {
-  const std::size_t start = record.size();
-  appendToRecord(record, text, 0);
-  const std::size_t written = record.size() - start;
-  if (written < width) record.append(std::min(width - written, TransferRecordLength - record.size()), ' ');
+void appendPaddedToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  const std::size_t start = record.size;
+  record.append(text);
+  const std::size_t written = record.size - start;
+  if (written < width) record.appendFill(' ', width - written);
 }
 
 // Where a transfer record stands once the byte figure is in: destination, direction, file name
@@ -208,13 +207,11 @@ constexpr std::size_t RecordUpToBytes = 2 + 12 + DateTimeLength + 8;
 
 // A transfer whose byte figure has been read but whose CPS figure cannot be: its record takes
 // CPS 0, so that the file is recorded all the same.
-void appendMissingCps(std::string& record) {
-  if (record.size() == RecordUpToBytes) appendToRecord(record, "0", 8);
+void appendMissingCps(TransferRecordText& record) {
+  if (record.size == RecordUpToBytes) appendToRecord(record, "0", 8);
 }
 
-bool isComplete(const std::string& record) { return record.size() == TransferRecordLength; }
-
-std::string& currentRecord(SessionState& s) { return s.inbound ? s.inboundRecord : s.outboundRecord; }
+TransferRecordText& currentRecord(SessionState& s) { return s.inbound ? s.inboundRecord : s.outboundRecord; }
 
 // Adds bytes x CPS and bytes to the slot's sums of the session's direction.
 void addSpeed(LogScan& scan, std::int32_t bytes, std::int32_t cps) {
@@ -252,9 +249,10 @@ void transferLine(LogScan& scan, const LineForm& line) {
   if (!s.lastSent && !s.lastReceived) return;
 
   s.cpsForm = line.is(LineKind::CpsForm);
-  std::string& record = currentRecord(s);
-  record.push_back(static_cast<char>(call.destination));
-  record.push_back(s.lastSent ? '>' : '<');
+  TransferRecordText& record = currentRecord(s);
+  record.text[0] = static_cast<char>(call.destination);
+  record.text[1] = s.lastSent ? '>' : '<';
+  record.size = 2;
   // The name and the date/time padded to their fields (a name without an extension, or with a
   // short one; a call before any date header), so that every transfer gets its 45 characters.
   char name[MaxTransferNameLength];
@@ -306,12 +304,12 @@ void efficiencyLine(LogScan& scan, const LineForm& line) {
 void historyStep(LogScan& scan) {
   SessionState& s = scan.session;
   if (scan.run.options.callListsEnabled) {
-    if (s.inbound && isComplete(s.inboundRecord))
-      appendTransferRecord(scan.history, true, s.inboundRecord, scan.call.callStamp, scan.oldRule.stamp);
-    if (!s.inbound && isComplete(s.outboundRecord))
-      appendTransferRecord(scan.history, false, s.outboundRecord, scan.call.callStamp, scan.oldRule.stamp);
+    if (s.inbound && s.inboundRecord.complete())
+      appendTransferRecord(scan.history, true, s.inboundRecord.view(), scan.call.callStamp, scan.oldRule.stamp);
+    if (!s.inbound && s.outboundRecord.complete())
+      appendTransferRecord(scan.history, false, s.outboundRecord.view(), scan.call.callStamp, scan.oldRule.stamp);
   }
-  if (isComplete(s.inboundRecord) || isComplete(s.outboundRecord)) {
+  if (s.inboundRecord.complete() || s.outboundRecord.complete()) {
     s.inboundRecord.clear();
     s.outboundRecord.clear();
   }

@@ -1,6 +1,8 @@
 #include "records/scan_state.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <limits>
 
@@ -27,6 +29,18 @@ const DestinationTotals& destinationSlot(const DestinationSlots& slots, int d) {
 
 std::uint8_t checkedDestination(int d) {
   return d >= 1 && d <= MaxDestinations ? static_cast<std::uint8_t>(d) : 0;
+}
+
+void TransferRecordText::appendFill(char c, std::size_t count) {
+  const std::size_t n = std::min(count, TransferRecordLength - size);
+  std::memset(text + size, c, n);
+  size = static_cast<std::uint8_t>(size + n);
+}
+
+void TransferRecordText::append(std::string_view value) {
+  const std::size_t n = std::min(value.size(), TransferRecordLength - size);
+  std::memcpy(text + size, value.data(), n);
+  size = static_cast<std::uint8_t>(size + n);
 }
 
 void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
@@ -62,8 +76,6 @@ void startScanRecords(CallRecord& call, SessionState& session, DestinationSlots&
   session.dateText.reserve(DateTextLength);
   session.sysopName.reserve(SysopNameLength);
   session.mailerName.reserve(MailerNameLength);
-  session.inboundRecord.reserve(TransferRecordLength);
-  session.outboundRecord.reserve(TransferRecordLength);
   session.sysopName = DefaultSysopName;
   session.mailerName = DefaultMailerName;
 

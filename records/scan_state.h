@@ -61,6 +61,20 @@ struct CallRecord {
   CalendarDate date{0, 0, 0, 0};
 };
 
+// A transfer record being built: at most 45 characters, in place (no allocation per transfer).
+struct TransferRecordText {
+  char text[TransferRecordLength];
+  std::uint8_t size = 0;
+
+  void clear() { size = 0; }
+  bool complete() const { return size == TransferRecordLength; }
+  std::string_view view() const { return {text, size}; }
+  // Appends `count` copies of `c`, as many as fit.
+  void appendFill(char c, std::size_t count);
+  // Appends `value`, as much of it as fits.
+  void append(std::string_view value);
+};
+
 // What the current line of a detail block did; decides where the block ends.
 enum class LineMark { None, HandBack, KeepOpen, Closed, InboundEnd };
 
@@ -82,8 +96,8 @@ struct SessionState {
   std::int32_t lastBytes = 0;  // byte figure read last from a transfer or efficiency line
   std::string sysopName;       // remote sysop of the current block; "sysOp" until read
   std::string mailerName;      // remote mailer; "Mailer" until read
-  std::string inboundRecord;   // transfer records being built (45 characters when complete)
-  std::string outboundRecord;
+  TransferRecordText inboundRecord;  // transfer records being built (45 characters when complete)
+  TransferRecordText outboundRecord;
   LineMark lineMark = LineMark::None;
 };
 
