@@ -376,11 +376,11 @@ bool detailBlock(LogScan& scan) {
   const bool openedUnable = form.is(LineKind::Unable);
   while (form.is(LineKind::Aka)) nextLine(scan);
   if (form.is(LineKind::Sysop)) {
-    assignText(s.sysopName, form.detailValue(), SysopNameLength);
+    s.sysopName = form.detailValue();
     nextLine(scan);
   }
   assignText(slot(scan).sysop, s.sysopName, TotalsSysopLength);
-  if (form.is(LineKind::Using)) assignText(s.mailerName, form.detailValue(), MailerNameLength);
+  if (form.is(LineKind::Using)) s.mailerName = form.detailValue();
   assignText(slot(scan).mailer, s.mailerName, TotalsMailerLength);
   call.bytesSent = 0;
   call.bytesReceived = 0;

@@ -44,7 +44,10 @@ void TransferRecordText::append(std::string_view value) {
 }
 
 void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
-  target.assign(value.substr(0, maxLength));
+  value = value.substr(0, maxLength);
+  // Most blocks give a slot the sysop and mailer it holds already.
+  if (target.size() == value.size() && std::memcmp(target.data(), value.data(), value.size()) == 0) return;
+  target.assign(value);
 }
 
 void addBytes(std::int32_t& total, std::int32_t amount) {
@@ -74,8 +77,6 @@ void startScanRecords(CallRecord& call, SessionState& session, DestinationSlots&
   session = SessionState{};
   session.weekdayText.reserve(WeekdayTextLength);
   session.dateText.reserve(DateTextLength);
-  session.sysopName.reserve(SysopNameLength);
-  session.mailerName.reserve(MailerNameLength);
   session.sysopName = DefaultSysopName;
   session.mailerName = DefaultMailerName;
 

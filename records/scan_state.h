@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,22 @@ struct CallRecord {
   CalendarDate date{0, 0, 0, 0};
 };
 
+// A text of at most N characters kept in place; assigning cuts it to N.
+template <std::size_t N>
+struct FixedText {
+  static_assert(N <= 255);
+  char text[N];
+  std::uint8_t size = 0;
+
+  FixedText& operator=(std::string_view value) {
+    size = static_cast<std::uint8_t>(value.size() < N ? value.size() : N);
+    std::memcpy(text, value.data(), size);
+    return *this;
+  }
+  std::string_view view() const { return {text, size}; }
+  operator std::string_view() const { return view(); }
+};
+
 // A transfer record being built: at most 45 characters, in place (no allocation per transfer).
 struct TransferRecordText {
   char text[TransferRecordLength];
@@ -94,8 +111,8 @@ struct SessionState {
   bool lastReceived = false;
   bool cpsForm = false;        // the latest transfer line carried its own size and speed
   std::int32_t lastBytes = 0;  // byte figure read last from a transfer or efficiency line
-  std::string sysopName;       // remote sysop of the current block; "sysOp" until read
-  std::string mailerName;      // remote mailer; "Mailer" until read
+  FixedText<SysopNameLength> sysopName;    // remote sysop of the current block; "sysOp" until read
+  FixedText<MailerNameLength> mailerName;  // remote mailer; "Mailer" until read
   TransferRecordText inboundRecord;  // transfer records being built (45 characters when complete)
   TransferRecordText outboundRecord;
   LineMark lineMark = LineMark::None;
