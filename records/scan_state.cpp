@@ -39,6 +39,7 @@ void TransferRecordText::appendFill(char c, std::size_t count) {
 
 void TransferRecordText::append(std::string_view value) {
   const std::size_t n = std::min(value.size(), TransferRecordLength - size);
+  if (n == 0) return;  // an empty view may have no data at all
   std::memcpy(text + size, value.data(), n);
   size = static_cast<std::uint8_t>(size + n);
 }
@@ -46,7 +47,7 @@ void TransferRecordText::append(std::string_view value) {
 void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
   value = value.substr(0, maxLength);
   // Most blocks give a slot the sysop and mailer it holds already.
-  if (target.size() == value.size() && std::memcmp(target.data(), value.data(), value.size()) == 0) return;
+  if (std::string_view(target) == value) return;
   target.assign(value);
 }
 

@@ -71,7 +71,7 @@ struct FixedText {
 
   FixedText& operator=(std::string_view value) {
     size = static_cast<std::uint8_t>(value.size() < N ? value.size() : N);
-    std::memcpy(text, value.data(), size);
+    if (size != 0) std::memcpy(text, value.data(), size);  // an empty view may have no data at all
     return *this;
   }
   std::string_view view() const { return {text, size}; }
