@@ -59,8 +59,9 @@ void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_v
   if (out.target != ReportTarget::Console) makeSafe(buffer.data() + at, text.size(), keepBreaks);
 }
 
-// Hands `bytes` on without ending the program; errno of the failure, or 0.
-int handOn(ReportOutput& out, std::string_view bytes) {
+// Hands `bytes` on without ending the program; errno of the failure, or 0. A file's bytes are
+// forced out, unless `behind` lets a file written behind keep them for its writer.
+int handOn(ReportOutput& out, std::string_view bytes, bool behind = false) {
   if (out.target == ReportTarget::Console) {
     consoleWrite(bytes);
     return 0;
@@ -69,14 +70,10 @@ int handOn(ReportOutput& out, std::string_view bytes) {
     if (out.printer.write(bytes)) return 0;
     return out.printer.error() ? out.printer.error() : EIO;
   }
-  std::FILE* stream = out.file.stream();
-  if (!stream) return EBADF;
-  errno = 0;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
-  if (ok) return 0;
-  const int err = errno ? errno : EIO;
-  std::clearerr(stream);
-  return err;
+  if (!out.file.isOpen()) return EBADF;
+  const int err = out.file.tryWrite(bytes.data(), bytes.size());
+  if (err != 0 || (behind && out.file.writesBehind())) return err;
+  return out.file.tryFlush();
 }
 
 // Writes out the buffer; a failure is fatal.
@@ -174,7 +171,7 @@ void handOnWhatIsDue(ReportOutput& out) {
     // Every full buffer at once, straight from the buffer (nothing allocated per block); the
     // rest stays for the next write.
     const std::size_t whole = out.buffer.size() / ReportBufferSize * ReportBufferSize;
-    const int err = handOn(out, std::string_view(out.buffer).substr(0, whole));
+    const int err = handOn(out, std::string_view(out.buffer).substr(0, whole), true);
     out.buffer.erase(0, whole);
     if (err != 0) {
       out.buffer.clear();

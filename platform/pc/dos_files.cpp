@@ -3,15 +3,48 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/program_exit.h"
 #include "platform/host/host_files.h"
 #include "platform/host/temp_files.h"
+#include "platform/host/write_behind.h"
 
 namespace kavix {
 
 namespace {
+
+// The open files that are written behind, for the failure one of them meets to be raised at the
+// close, flush or sync of another (the program's files are used from its one main thread).
+std::vector<DosFile*> filesWritingBehind;
+
+void forgetWritingBehind(const DosFile* file) {
+  for (std::size_t i = 0; i < filesWritingBehind.size(); ++i) {
+    if (filesWritingBehind[i] == file) {
+      filesWritingBehind.erase(filesWritingBehind.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void movedWritingBehind(const DosFile* from, DosFile* to) {
+  for (DosFile*& file : filesWritingBehind)
+    if (file == from) file = to;
+}
+
+// A regular file opened to be written: written behind.
+bool writesRegularFile(DosFile::Mode mode, bool replacing) {
+  switch (mode) {
+    case DosFile::Mode::Create:
+    case DosFile::Mode::CreateNew:
+    case DosFile::Mode::Append: return true;
+    case DosFile::Mode::Replace: return replacing;  // not a device or a pipe written directly
+    case DosFile::Mode::Read:
+    case DosFile::Mode::ReadWrite: break;
+  }
+  return false;
+}
 
 std::string notRegularReason(FileKind kind) {
   return std::string(fileKindText(kind)) + " stands there, not a regular file";
@@ -123,7 +156,9 @@ DosFile::DosFile(DosFile&& other) noexcept
       pending_(std::move(other.pending_)),
       syncOnClose_(other.syncOnClose_),
       refused_(other.refused_),
-      keepLength_(other.keepLength_) {
+      keepLength_(other.keepLength_),
+      behind_(std::move(other.behind_)) {
+  if (behind_) movedWritingBehind(&other, this);
   other.file_ = nullptr;
   other.pending_ = PendingFile{};
   other.keepLength_ = -1;
@@ -139,6 +174,8 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     syncOnClose_ = other.syncOnClose_;
     refused_ = other.refused_;
     keepLength_ = other.keepLength_;
+    behind_ = std::move(other.behind_);
+    if (behind_) movedWritingBehind(&other, this);
     other.file_ = nullptr;
     other.pending_ = PendingFile{};
     other.keepLength_ = -1;
@@ -149,6 +186,13 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 DosFile::~DosFile() { abandon(); }
 
 void DosFile::abandon() {
+  if (behind_) {
+    // What is written behind goes out first, as a stream's buffer does at its close; after a
+    // failure nothing more is written (a whole-or-nothing file is taken back).
+    if (behind_->settle() != 0 && keepLength_ >= 0) rollBack();
+    forgetWritingBehind(this);
+    behind_.reset();
+  }
   // What a whole-or-nothing file still buffers either goes out whole or is taken back.
   if (file_ && keepLength_ >= 0 && std::fflush(file_) != 0) rollBack();
   if (file_) std::fclose(file_);
@@ -167,7 +211,47 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
     errno = ENOENT;
     return false;
   }
-  return openHostStream(hostName_, mode, file_, pending_, refused_);
+  if (!openHostStream(hostName_, mode, file_, pending_, refused_)) return false;
+  if (writesRegularFile(mode, replacing())) startWritingBehind();
+  return true;
+}
+
+void DosFile::startWritingBehind() {
+  behind_ = std::make_unique<WriteBehind>(file_);
+  filesWritingBehind.push_back(this);
+}
+
+void DosFile::settle() {
+  if (!behind_) return;
+  if (const int err = behind_->settle(); err != 0) {
+    behind_->reported = true;
+    failWrite("writing", err);
+  }
+}
+
+void DosFile::stopWritingBehind() {
+  if (!behind_) return;
+  settle();
+  forgetWritingBehind(this);
+  behind_.reset();
+}
+
+void DosFile::raiseFailedWriteBehind() {
+  if (filesWritingBehind.empty()) return;
+  waitForWritesBehind();
+  DosFile* first = nullptr;
+  for (DosFile* file : filesWritingBehind) {
+    const WriteBehind& b = *file->behind_;
+    if (b.error() != 0 && !b.reported && (!first || b.failureOrder() < first->behind_->failureOrder())) first = file;
+  }
+  if (!first) return;
+  first->behind_->reported = true;
+  first->failWrite("writing", first->behind_->error());
+}
+
+std::FILE* DosFile::stream() {
+  settle();
+  return file_;
 }
 
 void DosFile::open(std::string_view dosPath, Mode mode) {
@@ -184,13 +268,16 @@ void DosFile::open(std::string_view dosPath, Mode mode) {
 
 void DosFile::keepWholeOrNothing() {
   if (!file_) return;
+  stopWritingBehind();
   keepLength_ = -1;
   std::fflush(file_);
   keepLength_ = hostStreamLength(file_);
 }
 
 void DosFile::keepWholeOrNothing(long length) {
-  if (file_) keepLength_ = length;
+  if (!file_) return;
+  stopWritingBehind();
+  keepLength_ = length;
 }
 
 void DosFile::rollBack() {
@@ -211,6 +298,7 @@ void DosFile::failWrite(const char* operation, int systemError) {
 
 std::size_t DosFile::read(void* buffer, std::size_t n) {
   if (!file_) fatalIoError(IoFileNotOpen, "reading", shownPath(hostName_), EBADF);
+  settle();
   const std::size_t got = std::fread(buffer, 1, n, file_);
   if (got < n && std::ferror(file_)) fatalIoError(IoDiskReadError, "reading", shownPath(hostName_), errno);
   return got;
@@ -223,21 +311,61 @@ void DosFile::readExact(void* buffer, std::size_t n) {
 void DosFile::write(const void* data, std::size_t n) {
   if (!file_) fatalIoError(IoFileNotOpen, "writing", shownPath(hostName_), EBADF);
   if (n == 0) return;
+  if (behind_) {
+    if (const int err = behind_->write(data, n); err != 0) {
+      behind_->reported = true;
+      failWrite("writing", err);
+    }
+    return;
+  }
   if (std::fwrite(data, 1, n, file_) != n) failWrite("writing", errno);
 }
 
+int DosFile::tryWrite(const void* data, std::size_t n) {
+  if (!file_) return EBADF;
+  if (behind_) {
+    const int err = behind_->write(data, n);
+    if (err != 0) behind_->reported = true;
+    return err;
+  }
+  errno = 0;
+  if (std::fwrite(data, 1, n, file_) == n) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  std::clearerr(file_);
+  return err;
+}
+
+int DosFile::tryFlush() {
+  if (!file_) return EBADF;
+  if (behind_) {
+    if (const int err = behind_->settle(); err != 0) {
+      behind_->reported = true;
+      return err;
+    }
+  }
+  errno = 0;
+  if (std::fflush(file_) == 0) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  std::clearerr(file_);
+  return err;
+}
+
 void DosFile::flush() {
+  raiseFailedWriteBehind();
   if (!file_) return;
+  settle();
   if (std::fflush(file_) != 0) failWrite("writing", errno);
 }
 
 void DosFile::seek(long offset, int whence) {
   if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
+  settle();
   if (std::fseek(file_, offset, whence) != 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
 }
 
 long DosFile::tell() {
   if (!file_) fatalIoError(IoFileNotOpen, "seeking in", shownPath(hostName_), EBADF);
+  settle();
   const long pos = std::ftell(file_);
   if (pos < 0) fatalIoError(IoDiskReadError, "seeking in", shownPath(hostName_), errno);
   return pos;
@@ -266,7 +394,9 @@ void DosFile::truncate(long length) {
 }
 
 void DosFile::close() {
+  raiseFailedWriteBehind();
   if (!file_) return;
+  stopWritingBehind();
   if (keepLength_ >= 0) {
     if (std::fflush(file_) != 0) failWrite("writing", errno);
     keepLength_ = -1;

@@ -19,11 +19,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/host/host_files.h"
 #include "platform/host/temp_files.h"
+#include "platform/host/write_behind.h"
 
 namespace kavix {
 
@@ -122,6 +124,15 @@ class DosFile {
   void readExact(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
+  // Writes without ending the program: 0, or the errno of the failure (a failure that the
+  // writer met earlier included). A stream written directly has its error indicator cleared,
+  // so that the next write tries again.
+  [[nodiscard]] int tryWrite(const void* data, std::size_t n);
+  // Forces out what is written (what is written behind included) without ending the program; 0
+  // or the errno of the failure. Unlike flush(), it answers only for this file.
+  [[nodiscard]] int tryFlush();
+  // The file is written behind: write() and tryWrite() return before the bytes are written.
+  bool writesBehind() const { return behind_ != nullptr; }
   // Forces buffered output out; a failure is the fatal write error.
   void flush();
   void seek(long offset, int whence);
@@ -143,8 +154,9 @@ class DosFile {
   // The rename still leaves either the old file or the whole new one under the name.
   void skipSyncOnClose() { syncOnClose_ = false; }
 
-  // The C stream, for code that reads in bulk (the log scanner's buffered reader).
-  std::FILE* stream() { return file_; }
+  // The C stream, for code that reads in bulk (the log scanner's buffered reader), with every
+  // byte written behind written to it.
+  std::FILE* stream();
 
  private:
   std::FILE* file_ = nullptr;
@@ -154,6 +166,17 @@ class DosFile {
   bool syncOnClose_ = true;  // a Replace file is fsynced before its rename
   FileKind refused_ = FileKind::Missing;
   long keepLength_ = -1;  // the length a failure cuts the file back to; -1: no such promise
+  std::unique_ptr<WriteBehind> behind_;  // while the file is written behind
+
+  // Write behind from now on (a regular file open for writing).
+  void startWritingBehind();
+  // Waits until what is written behind is written; a failure is the fatal write error.
+  void settle();
+  // Settles and writes directly from now on.
+  void stopWritingBehind();
+  // Raises the first failure of a write behind, of any file, not yet reported, once every
+  // chunk handed over is written.
+  static void raiseFailedWriteBehind();
 
   // Cuts the file back to keepLength_, dropping what the stream still holds, and closes it.
   void rollBack();

@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <vector>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "platform/pc/program_exit.h"
 #include "support/scratch_dir.h"
@@ -219,6 +225,226 @@ TEST(DosFile, AWholeOrNothingAppendThatFailsLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(dir.read("KAVIX.CFG"), old);
   }
+}
+
+// Bytes that tell their place: a byte wrongly placed, doubled or dropped shows in a comparison.
+std::string placedBytes(std::size_t n, unsigned seed) {
+  std::string bytes(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 4093) % 251);
+  return bytes;
+}
+
+constexpr std::size_t Chunk = WriteBehind::ChunkSize;
+
+// A regular file opened to be written is written behind, and what it holds at the end is every
+// byte written, in order, for writes smaller and larger than a chunk and across the chunks'
+// edges, interleaved over several files (a report replaced, a file created, an append to an
+// existing file); what a file is asked in between (its position, its length, its bytes after a
+// flush) counts every byte written before.
+TEST(DosFileWrittenBehind, KeepsEveryByteInOrder) {
+  ScratchDir dir;
+  struct Pattern {
+    const char* name;
+    std::vector<std::size_t> sizes;  // the writes, in turn, cycled over the files
+  };
+  std::vector<std::size_t> mixed;
+  std::mt19937 random(20);
+  for (int i = 0; i < 400; ++i) mixed.push_back(i % 50 == 0 ? random() % (3 * Chunk) : random() % 700);
+  const std::vector<Pattern> patterns = {
+      {"small writes", std::vector<std::size_t>(3000, 97)},
+      {"a chunk less one, then one, then a chunk", {Chunk - 1, 1, 1, Chunk, Chunk - 1, 2}},
+      {"writes larger than a chunk", {Chunk + 1, 3 * Chunk + 17, 2 * Chunk, 5}},
+      {"random sizes", mixed},
+  };
+  for (const Pattern& p : patterns) {
+    SCOPED_TRACE(p.name);
+    dir.write("APPENDED.TXT", "old head\r\n");
+    DosFile files[3];
+    files[0].open("COSTS.KVX", DosFile::Mode::Replace);
+    files[0].skipSyncOnClose();
+    files[1].open("CREATED.TXT", DosFile::Mode::Create);
+    files[2].open("APPENDED.TXT", DosFile::Mode::Append);
+    std::string expected[3] = {"", "", "old head\r\n"};
+    for (DosFile& file : files) EXPECT_TRUE(file.writesBehind());
+    std::size_t source = 0;
+    for (std::size_t i = 0; i < p.sizes.size(); ++i) {
+      const std::size_t f = i % 3;
+      const std::string bytes = placedBytes(p.sizes[i], static_cast<unsigned>(source++));
+      files[f].write(bytes);
+      expected[f] += bytes;
+    }
+    // The created file answers for every byte written so far, then takes more.
+    EXPECT_EQ(files[1].tell(), static_cast<long>(expected[1].size()));
+    EXPECT_EQ(files[1].size(), static_cast<long>(expected[1].size()));
+    files[1].flush();
+    EXPECT_EQ(dir.read("CREATED.TXT"), expected[1]);
+    const std::string more = placedBytes(Chunk + 3, 99);
+    files[1].write(more);
+    expected[1] += more;
+    files[0].flush();
+    EXPECT_EQ(dir.read(files[0].writingPath()), expected[0]);
+    for (DosFile& file : files) file.close();
+    EXPECT_EQ(dir.read("COSTS.KVX"), expected[0]);
+    EXPECT_EQ(dir.read("CREATED.TXT"), expected[1]);
+    EXPECT_EQ(dir.read("APPENDED.TXT"), expected[2]);
+    EXPECT_EQ(dir.entryCount(), 3u);
+  }
+}
+
+// What is written behind goes out at every way a file ends: a file let go unchecked (the end of
+// the program after a fatal error) keeps what was written to it, as a stream's buffer went out
+// at its close, and a Replace file let go leaves the old one whole. A file moved keeps its bytes.
+TEST(DosFileWrittenBehind, AFileLetGoKeepsWhatWasWrittenOrTheOldOne) {
+  ScratchDir dir;
+  dir.write("COSTS.KVX", "last night's report");
+  const std::string bytes = placedBytes(2 * Chunk + 5, 1);
+  {
+    DosFile created;
+    created.open("CREATED.TXT", DosFile::Mode::Create);
+    DosFile report;
+    report.open("COSTS.KVX", DosFile::Mode::Replace);
+    created.write(bytes);
+    report.write(bytes);
+    DosFile moved(std::move(created));
+    moved.write("end");
+    DosFile assigned;
+    assigned = std::move(moved);
+    assigned.write("!");
+  }
+  EXPECT_EQ(dir.read("CREATED.TXT"), bytes + "end!");
+  EXPECT_EQ(dir.read("COSTS.KVX"), "last night's report");
+  EXPECT_EQ(dir.entryCount(), 2u);
+}
+
+// Only a regular file opened to be written is written behind: a device or a pipe named as a
+// report, a file read, or read and written, and a whole-or-nothing file are written directly, so
+// a failing write of those ends the program at that write.
+TEST(DosFileWrittenBehind, DevicesFilesReadAndWholeOrNothingFilesAreWrittenDirectly) {
+  ScratchDir dir;
+  dir.write("KAVIX.CFG", "list\r\n");
+  DosFile device;
+  device.open("/dev/null", DosFile::Mode::Replace);
+  EXPECT_FALSE(device.writesBehind());
+  DosFile read;
+  read.open("KAVIX.CFG", DosFile::Mode::Read);
+  EXPECT_FALSE(read.writesBehind());
+  DosFile both;
+  both.open("KAVIX.CFG", DosFile::Mode::ReadWrite);
+  EXPECT_FALSE(both.writesBehind());
+  DosFile appended;
+  appended.open("KAVIX.CFG", DosFile::Mode::Append);
+  EXPECT_TRUE(appended.writesBehind());
+  appended.write(placedBytes(Chunk + 10, 2));  // a chunk with the writer
+  appended.keepWholeOrNothing();
+  EXPECT_FALSE(appended.writesBehind());
+  EXPECT_EQ(static_cast<std::size_t>(appended.size()), 6 + Chunk + 10);
+}
+
+// A failure that the writer meets in the background is the fatal write error that a direct write
+// gave (status and message), raised by the next operation on that file, or at the latest by the
+// close, flush or sync of any other file, which then never takes its name: every write handed
+// over before it is done first.
+TEST(DosFileWrittenBehind, AFailureInTheBackgroundIsRaisedBeforeAnyOtherFileIsClosed) {
+  ScratchDir dir;
+  const std::string expected = "I/O error 101: writing " + dir.file("COSTS.KVX").string() + ": " + std::strerror(EFBIG);
+  struct Case {
+    const char* name;
+    void (*after)(DosFile& failing, DosFile& other);  // what follows the writes that fail
+    bool otherKeepsItsOldBytes;
+  };
+  const std::vector<Case> cases = {
+      {"the failing file's own position", [](DosFile& f, DosFile&) { static_cast<void>(f.tell()); }, true},
+      {"the failing file's close", [](DosFile& f, DosFile&) { f.close(); }, true},
+      {"a write of the failing file", [](DosFile& f, DosFile&) { f.write("x"); f.close(); }, true},
+      {"the close of another file", [](DosFile&, DosFile& o) { o.close(); }, true},
+      {"the flush of another file", [](DosFile&, DosFile& o) { o.flush(); }, true},
+      {"the sync of another file", [](DosFile&, DosFile& o) { o.sync(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("COSTS.KVX", "last night's report");
+    dir.write("COSTS.CSV", "last night's export");
+    ProgramExit e{-1, ""};
+    {
+      // Past one chunk and a half no file can grow: the second chunk fails with the writer.
+      FileSizeLimit limit(Chunk + Chunk / 2);
+      DosFile failing;
+      failing.open("COSTS.KVX", DosFile::Mode::Replace);
+      DosFile other;
+      other.open("COSTS.CSV", DosFile::Mode::Replace);
+      ASSERT_TRUE(failing.writesBehind());
+      e = exitOf([&] {
+        failing.write(placedBytes(2 * Chunk, 3));
+        other.write("new export");
+        c.after(failing, other);
+      });
+    }
+    EXPECT_EQ(e.status, IoDiskWriteError);
+    EXPECT_EQ(e.message, expected);
+    EXPECT_EQ(dir.read("COSTS.KVX"), "last night's report");
+    EXPECT_EQ(dir.read("COSTS.CSV"), "last night's export");
+    EXPECT_EQ(dir.entryCount(), 2u);
+  }
+}
+
+// A file written behind, then made whole-or-nothing, keeps what was written before and is cut
+// back to that at a failing write, as a file written directly.
+TEST(DosFileWrittenBehind, AWholeOrNothingAppendAfterWritesBehindIsRolledBack) {
+  ScratchDir dir;
+  const std::string old = "%Old 1 2\r\n";
+  const std::string before = placedBytes(Chunk + 100, 4);
+  dir.write("KAVIXO.HIS", old);
+  ProgramExit e{-1, ""};
+  {
+    FileSizeLimit limit(old.size() + before.size() + 50);
+    DosFile file;
+    file.open("KAVIXO.HIS", DosFile::Mode::Append);
+    file.write(before);
+    file.keepWholeOrNothing();
+    e = exitOf([&] { file.write(std::string(10000, 'x')); });
+  }
+  EXPECT_EQ(e.status, IoDiskWriteError);
+  EXPECT_EQ(dir.read("KAVIXO.HIS"), old + before);
+}
+
+// A fork copies the program but not its writer thread: the child, after a parent that has
+// written behind, writes behind with a writer of its own and its files come out whole.
+TEST(DosFileWrittenBehind, AChildOfAForkWritesBehindToo) {
+  ScratchDir dir;
+  const std::string bytes = placedBytes(3 * Chunk + 11, 5);
+  DosFile parentFile;
+  parentFile.open("PARENT.TXT", DosFile::Mode::Create);
+  parentFile.write(bytes);  // chunks with the writer while the fork is made
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 1;
+    try {
+      DosFile file;
+      file.open("CHILD.TXT", DosFile::Mode::Replace);
+      file.write(bytes);
+      file.close();
+      status = 0;
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  parentFile.close();
+  // The child's end, waited for up to a deadline (a child that hangs fails the test).
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the child did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.read("CHILD.TXT"), bytes);
+  EXPECT_EQ(dir.read("PARENT.TXT"), bytes);
 }
 
 }  // namespace

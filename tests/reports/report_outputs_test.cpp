@@ -77,13 +77,18 @@ TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughAFullBuffer) {
   EXPECT_EQ(dir.read(writing), "");
   EXPECT_EQ(dir.read("REPORT.KVX"), "old contents that must go");
 
+  // What the report has handed on to its file (which writes it behind), brought out to be seen.
+  auto handedOn = [&] {
+    out.file.flush();
+    return dir.read(writing).size();
+  };
   const std::size_t n = ReportBufferSize;
   writeReport(out, std::string(n - 24, 'a'));
-  EXPECT_EQ(dir.read(writing).size(), 0u);  // still in the buffer
+  EXPECT_EQ(handedOn(), 0u);  // still in the buffer
   writeReportLine(out, std::string(30, 'b'));
-  EXPECT_EQ(dir.read(writing).size(), n);  // one full buffer handed on
+  EXPECT_EQ(handedOn(), n);  // one full buffer handed on
   writeReport(out, std::string(3 * n - 1000, 'c'));
-  EXPECT_EQ(dir.read(writing).size(), 3 * n);  // 4n - 992 bytes so far: three full buffers
+  EXPECT_EQ(handedOn(), 3 * n);  // 4n - 992 bytes so far: three full buffers
   closeReportOutput(out);
 
   const std::string expected = std::string(n - 24, 'a') + std::string(30, 'b') + "\r\n" + std::string(3 * n - 1000, 'c');
@@ -185,7 +190,8 @@ TEST_F(ReportOutputsTest, ALineWrittenIntoTheBufferIsWrittenAsWriteReportLineWri
   createReportOutput(out);
   writeReport(out, std::string(ReportBufferSize - 10, 'a'));
   writeInto(out, hostile, 200);
-  EXPECT_EQ(dir.read(out.file.writingPath()).size(), ReportBufferSize);  // the full buffer is out
+  out.file.flush();  // what the file writes behind brought out to be seen
+  EXPECT_EQ(dir.read(out.file.writingPath()).size(), ReportBufferSize);  // the full buffer is handed on
   writeInto(out, "cut here", 3);  // what does not fit the room is cut
   writeInto(out, "", 10);
   writeReportLine(out, "after");

@@ -1,0 +1,79 @@
+// Writing behind the program: the bytes the program writes to a regular file are gathered in
+// chunks, and each full chunk is written to the file's C stream by one second thread, so that the
+// kernel's share of the writing (the copy into the page cache) overlaps the program's own work.
+//
+// One writer thread serves every file. It is made on first use and lives as long as the program:
+// it waits for work and holds nothing, so an end of the program never waits for it. It takes no
+// asynchronous signal (they all go to the program's own thread, as before there was a second
+// one); the signals that a write itself raises (SIGXFSZ past a size limit) end the program as they
+// always did. A fork waits until the writer has written every chunk handed to it, and the child
+// makes a writer of its own when it needs one.
+//
+// A file has at most MostInFlight chunks with the writer plus the one being filled: a writer that
+// falls behind makes the program wait (it always progresses on a regular file), and the memory
+// stays bounded. The program's files are used from its one main thread; only the chunks and their
+// results cross to the writer, under one lock.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kavix {
+
+class WriteBehind {
+ public:
+  static constexpr std::size_t ChunkSize = 256 * 1024;
+  static constexpr int MostInFlight = 2;
+
+  // Pre: `stream` is open for writing on a regular file. While chunks are with the writer, nothing
+  // else touches the stream: settle() first. The writer is made with the first file, so that
+  // what lives for the whole run is there from then on.
+  explicit WriteBehind(std::FILE* stream);
+  // Waits for the chunks with the writer; the chunk being filled is dropped (settle() first to
+  // keep it).
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Takes a copy of the bytes; a full chunk goes to the writer (after waiting for room when
+  // MostInFlight chunks are with it). Returns 0, or the errno of the failure met on the stream
+  // (after which nothing more is written to it).
+  [[nodiscard]] int write(const void* data, std::size_t n);
+  // Waits until the writer has written this file's chunks, then writes the chunk being filled
+  // to the stream on this thread: afterwards the stream is as if every byte had been written to
+  // it directly. Returns 0, or the errno of the failure (nothing is written after it).
+  [[nodiscard]] int settle();
+
+  // The errno of the first failure met on the stream; 0 while none.
+  int error() const { return error_.load(std::memory_order_acquire); }
+  // The place of that failure among all failures met by writes behind (earlier ones are lower).
+  unsigned long failureOrder() const { return failureOrder_.load(std::memory_order_acquire); }
+
+  // The failure has been reported to the program (set and read by the program's thread).
+  bool reported = false;
+
+ private:
+  friend struct WriteBehindWriter;
+
+  std::FILE* stream_;
+  char* current_ = nullptr;  // the chunk being filled (the program's), or none
+  std::size_t used_ = 0;     // its bytes
+  // Under the writer's lock: the chunks not in use, how many are with the writer.
+  std::vector<char*> free_;
+  int inFlight_ = 0;
+  std::vector<std::unique_ptr<char[]>> chunks_;  // every chunk this file has made
+  std::atomic<int> error_{0};
+  std::atomic<unsigned long> failureOrder_{0};
+
+  int takeChunk();
+  void handOff();
+  void fail(int systemError);
+};
+
+// Waits until the writer has written every chunk handed to it, of every file.
+void waitForWritesBehind();
+
+}  // namespace kavix
