@@ -72,6 +72,14 @@ void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t bloc
 
 std::string_view readBlockLine(LogBlocks& b) {
   std::size_t start = b.position;
+  // Most lines lie whole in the bytes read, their LF among them, and are not cut.
+  const std::size_t lineEnd = nextLineEnd(b, start, b.end);
+  if (lineEnd < b.end && lineEnd - start <= MaxTextLength) {
+    b.position = lineEnd + 1;
+    const std::size_t length = lineEnd - start;
+    const bool crLf = length > 0 && b.buffer[lineEnd - 1] == '\r';
+    return std::string_view(b.buffer.get() + start, crLf ? length - 1 : length);
+  }
   std::size_t physical = 0;  // bytes of the line before its LF, cut ones included
   for (;;) {
     const std::size_t lineEnd = nextLineEnd(b, b.position, b.end);
