@@ -97,12 +97,6 @@ std::string_view readBlockLine(LogBlocks& b) {
   }
 }
 
-LineForm classifyBlockLine(const LogBlocks& b, std::string_view line) {
-  if (line.empty()) return classifyLine(line);
-  return classifyMarkedLine(b.buffer.get(), static_cast<std::size_t>(line.data() - b.buffer.get()), line.size(),
-                            b.stopWords.get());
-}
-
 bool blocksAtEnd(LogBlocks& b) {
   std::size_t nothing = b.position;
   return b.position == b.end && !readMore(b, nothing, 0);
