@@ -623,6 +623,9 @@ void scanMailerLog(LogScan& scan) {
   } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
   closeLogBlocks(scan.blocks);
+  // The history's records go out before a report replaces the old one (a full disk stops the
+  // scan with the reports as they were).
+  flushScanHistory(scan.history);
   writeTotals(scan.totals, settings, options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports(*scan.exports, settings, options, scan.run.destinations);
