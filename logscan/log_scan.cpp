@@ -278,14 +278,16 @@ void efficiencyLine(LogScan& scan, const LineForm& line) {
   SessionState& s = scan.session;
   CallRecord& call = scan.call;
   const std::string_view bytesText = line.efficiencyBytes();
-  if (bytesText != MissingFigure) {
+  if (bytesText != MissingFigure && (s.lastReceived || s.lastSent)) {
+    // Read once, for both directions of a line that is both.
+    const std::int32_t bytes = parseDecimal(bytesText);
     if (s.lastReceived) {
-      s.lastBytes = parseDecimal(bytesText);
+      s.lastBytes = bytes;
       if (!s.inbound) addBytes(call.bytesReceived, s.lastBytes);
       appendToRecord(currentRecord(s), bytesText, 8);
     }
     if (s.lastSent) {
-      s.lastBytes = parseDecimal(bytesText);
+      s.lastBytes = bytes;
       if (!s.inbound) addBytes(call.bytesSent, s.lastBytes);
       appendToRecord(currentRecord(s), bytesText, 8);
     }

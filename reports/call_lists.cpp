@@ -249,9 +249,10 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
     writeCallListLine(line, systems, recordDestination(record), recordSent(record), recordFileName(record),
                       recordDateTime(record), recordBytes(record), recordCps(record));
     endReportLine(out, line);
-    const std::int64_t bytes = parseDecimal(recordBytes(record));
+    const std::int64_t bytes = parseDecimal8(recordBytes(record).data());
     totalBytes += bytes;
-    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes, parseDecimal(recordCps(record)));
+    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes,
+             parseDecimal8(recordCps(record).data()));
     ++count;
   }
   stream.close();
