@@ -96,12 +96,15 @@ DestinationTotals& slot(LogScan& scan) { return destinationSlot(scan.totals.dest
 
 // dateText followed by `time`, cut to 15, as the call record's dateTime.
 void setDateTime(LogScan& scan, std::string_view separator, std::string_view time) {
-  std::string& dateTime = scan.call.dateTime;
-  dateTime.clear();
-  dateTime.append(scan.session.dateText);
-  dateTime.append(separator);
-  dateTime.append(time);
-  if (dateTime.size() > DateTimeLength) dateTime.resize(DateTimeLength);
+  // Put together in place and assigned once (every call and session sets it).
+  char text[DateTimeLength];
+  std::size_t n = 0;
+  for (const std::string_view piece : {std::string_view(scan.session.dateText), separator, time}) {
+    const std::size_t take = std::min(piece.size(), DateTimeLength - n);
+    if (take != 0) std::memcpy(text + n, piece.data(), take);
+    n += take;
+  }
+  scan.call.dateTime.assign(text, n);
 }
 
 // The stamps of the calls.
@@ -479,7 +482,17 @@ bool topLevelLine(LogScan& scan) {
     if (minutes < 0) minutes += 60;
     // Minutes right-aligned in 2 with spaces, seconds in 2 with zeros: " 5:07".
     char text[16];
-    std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
+    if (minutes >= 0 && minutes <= 99 && seconds >= 0 && seconds <= 99) {
+      // (printf's text, written without it: a failed call is common.)
+      text[0] = minutes < 10 ? ' ' : static_cast<char>('0' + minutes / 10);
+      text[1] = static_cast<char>('0' + minutes % 10);
+      text[2] = ':';
+      text[3] = static_cast<char>('0' + seconds / 10);
+      text[4] = static_cast<char>('0' + seconds % 10);
+      text[5] = '\0';
+    } else {
+      std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
+    }
     assignText(call.duration, text, DurationLength);
     if (s.chargePending) costScanCall(scan);
   }
