@@ -190,9 +190,24 @@ void stampCall(LogScan& scan, std::string_view clock) {
   beginHistoryCall(scan.history);
 }
 
+// Copies the few bytes of `text` to `to` (a field of a transfer record: at most 15 bytes, where a
+// call of memcpy would cost more than the copy).
+void copyShort(char* to, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = text[i];
+}
+
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
 // characters (a longer record is cut to 45).
 void appendToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  if (text.size() <= width && record.size + width <= TransferRecordLength) {
+    // The whole field fits: spaces, then the text at the field's end (every figure of a
+    // transfer).
+    char* field = record.text + record.size;
+    std::memset(field, ' ', width);
+    copyShort(field + width - text.size(), text);
+    record.size = static_cast<std::uint8_t>(record.size + width);
+    return;
+  }
   if (text.size() < width) record.appendFill(' ', width - text.size());
   record.append(text);
 }
@@ -200,6 +215,14 @@ void appendToRecord(TransferRecordText& record, std::string_view text, std::size
 // Appends `text` left-aligned in `width` (padded with spaces after it) to a transfer record, which
 // never grows past 45 characters.
 void appendPaddedToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  if (text.size() <= width && record.size + width <= TransferRecordLength) {
+    // The whole field fits: the text, then spaces (the name and date/time of every transfer).
+    char* field = record.text + record.size;
+    std::memset(field, ' ', width);
+    copyShort(field, text);
+    record.size = static_cast<std::uint8_t>(record.size + width);
+    return;
+  }
   const std::size_t start = record.size;
   record.append(text);
   const std::size_t written = record.size - start;
