@@ -99,12 +99,24 @@ void setDateTime(LogScan& scan, std::string_view separator, std::string_view tim
   // Put together in place and assigned once (every call and session sets it).
   char text[DateTimeLength];
   std::size_t n = 0;
-  for (const std::string_view piece : {std::string_view(scan.session.dateText), separator, time}) {
-    const std::size_t take = std::min(piece.size(), DateTimeLength - n);
-    if (take != 0) std::memcpy(text + n, piece.data(), take);
-    n += take;
+  const std::string_view date = scan.session.dateText;
+  if (date.size() == DateTextLength && separator.empty() && time.size() == DateTimeLength - DateTextLength) {
+    // "02 Jan" and " 10:00:05": each piece at its place.
+    std::memcpy(text, date.data(), DateTextLength);
+    std::memcpy(text + DateTextLength, time.data(), DateTimeLength - DateTextLength);
+    n = DateTimeLength;
+  } else {
+    for (const std::string_view piece : {date, separator, time}) {
+      const std::size_t take = std::min(piece.size(), DateTimeLength - n);
+      if (take != 0) std::memcpy(text + n, piece.data(), take);
+      n += take;
+    }
   }
-  scan.call.dateTime.assign(text, n);
+  // Written over the old text when it has the same length (the date and the clock always
+  // have), else assigned.
+  std::string& dateTime = scan.call.dateTime;
+  if (dateTime.size() == n) std::memcpy(dateTime.data(), text, n);
+  else dateTime.assign(text, n);
 }
 
 // The stamps of the calls.
