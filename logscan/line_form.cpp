@@ -346,9 +346,15 @@ __attribute__((target("avx2"))) void markWordsAvx2(const char* data, std::size_t
 #endif
 
 // The keyword stands at index i of the n bytes at p.
+// (A keyword longer than 8 bytes is compared by its first 8 first, which the compiler does in
+// one comparison.)
 template <std::size_t N>
 bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)[N]) {
-  return i + (N - 1) <= n && std::memcmp(p + i, keyword, N - 1) == 0;
+  if (i + (N - 1) > n) return false;
+  if constexpr (N - 1 > 8)
+    return std::memcmp(p + i, keyword, 8) == 0 && std::memcmp(p + i + 8, keyword + 8, N - 1 - 8) == 0;
+  else
+    return std::memcmp(p + i, keyword, N - 1) == 0;
 }
 
 // The 1-based place of index i.
@@ -361,9 +367,26 @@ constexpr std::uint32_t AllKinds = (bit(LineKind::Skipped) << 1) - 1;
 // The walk over one line: `walk(examine, plus, tilde)` calls examine(i) at every stop of the line
 // (index i, ascending), and sets plus and tilde when it noted a "+" or "~" instead of stopping at
 // it.
+// The kinds a line's first character allows: the line is of one of them when its other
+// conditions hold ("!" a failure with a space after it, "$" a summary, "+" a progress line with a
+// space after it, "*" a transfer, "=" a line passed over, "-" the program's own header).
+constexpr std::array<std::uint32_t, 256> makeStatusKinds() {
+  std::array<std::uint32_t, 256> kinds{};
+  kinds['!'] = bit(LineKind::Failure);
+  kinds['$'] = bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo) | bit(LineKind::SummaryFrom) |
+               bit(LineKind::BlockSummaryFrom);
+  kinds['+'] = bit(LineKind::Progress);
+  kinds['*'] = bit(LineKind::Transfer) | bit(LineKind::SentTransfer) | bit(LineKind::ReceivedTransfer) |
+               bit(LineKind::CpsForm);
+  kinds['='] = bit(LineKind::Skipped);
+  kinds['-'] = bit(LineKind::OwnHeader);
+  return kinds;
+}
+constexpr std::array<std::uint32_t, 256> statusKinds = makeStatusKinds();
+
 template <typename Walk>
-__attribute__((always_inline)) inline LineForm classify(std::string_view line, Walk&& walk) {
-  LineForm f;
+__attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string_view line, Walk&& walk) {
+  f = LineForm{};
   f.line = line;
   const char* p = line.data();
   const std::size_t n = line.size();
@@ -474,31 +497,39 @@ __attribute__((always_inline)) inline LineForm classify(std::string_view line, W
   if (plusNoted) has |= Plus;
   if (tildeNoted) has |= Tilde;
 
-  const char first = n > 0 ? p[0] : '\0';
   const bool statusSpace = n > 1 && p[1] == ' ';
   const bool calling = f.calling != 0;
-  const bool plus = seen(Plus), spaceTo = seen(SpaceTo), spaceFrom = seen(SpaceFrom);
-  // The kinds that are a keyword's presence alone, then the others.
+  // The kinds that are a keyword's presence alone, then the others: those that the line's first
+  // character allows, each kept when its other conditions hold.
   std::uint32_t k = has & (Dashes | Plus | Tilde | Unable | Query | Effic | Aka | Sysop | Using);
-  auto set = [&k](LineKind kind, bool yes) { k |= bit(kind) & (0u - static_cast<std::uint32_t>(yes)); };
-  set(LineKind::OwnHeader, (has & (Dashes | Kavix)) == (Dashes | Kavix) && line.starts_with("----------  ") &&
-                               line.ends_with(" processing log file."));
-  set(LineKind::CallStart, calling);
-  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !seen(Errorlevel));
-  set(LineKind::ShortPlus, plus && !calling && n <= 12);
-  set(LineKind::Failure, (first == '!' && statusSpace) || seen(FailureWord));
-  set(LineKind::SummaryTo, first == '$' && statusSpace && spaceTo);
-  set(LineKind::BlockSummaryTo, first == '$' && spaceTo && !calling);
-  set(LineKind::SummaryFrom, first == '$' && statusSpace && spaceFrom);
-  set(LineKind::BlockSummaryFrom, first == '$' && spaceFrom);
-  set(LineKind::Progress, first == '+' && statusSpace);
-  const bool transfer = first == '*';
-  set(LineKind::Transfer, transfer);
-  set(LineKind::SentTransfer, transfer && f.sent != 0);
-  set(LineKind::ReceivedTransfer, transfer && f.received != 0);
-  set(LineKind::CpsForm, transfer && seen(Cps));
-  set(LineKind::Skipped, n == 0 || first == '=');
+  const std::uint32_t allowed = n == 0 ? bit(LineKind::Skipped) : statusKinds[static_cast<unsigned char>(p[0])];
+  const auto unless = [](bool yes, std::uint32_t kinds) { return kinds & (static_cast<std::uint32_t>(yes) - 1u); };
+  const std::uint32_t unmet =
+      unless(statusSpace, bit(LineKind::Failure) | bit(LineKind::SummaryTo) | bit(LineKind::SummaryFrom) |
+                              bit(LineKind::Progress)) |
+      unless(seen(SpaceTo), bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo)) |
+      unless(!calling, bit(LineKind::BlockSummaryTo)) |
+      unless(seen(SpaceFrom), bit(LineKind::SummaryFrom) | bit(LineKind::BlockSummaryFrom)) |
+      unless(f.sent != 0, bit(LineKind::SentTransfer)) | unless(f.received != 0, bit(LineKind::ReceivedTransfer)) |
+      unless(seen(Cps), bit(LineKind::CpsForm)) | bit(LineKind::OwnHeader);
+  k |= allowed & ~unmet;
+  if ((allowed & bit(LineKind::OwnHeader)) != 0 && (has & (Dashes | Kavix)) == (Dashes | Kavix) &&
+      line.starts_with("----------  ") && line.ends_with(" processing log file."))
+    k |= bit(LineKind::OwnHeader);
+  if (calling) {
+    k |= bit(LineKind::CallStart);
+  } else if (seen(Plus)) {
+    if (f.commaSpace != 0 && !seen(Errorlevel)) k |= bit(LineKind::RemoteIdent);
+    if (n <= 12) k |= bit(LineKind::ShortPlus);
+  }
+  if (seen(FailureWord)) k |= bit(LineKind::Failure);
   f.kinds = k;
+}
+
+template <typename Walk>
+__attribute__((always_inline)) inline LineForm classify(std::string_view line, Walk&& walk) {
+  LineForm f;
+  classifyInto(f, line, walk);
   return f;
 }
 
@@ -596,9 +627,9 @@ void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t
   }
 }
 
-__attribute__((flatten)) LineForm classifyMarkedLine(const char* data, std::size_t start, std::size_t length,
-                                                     const std::uint64_t* stopWords) {
-  return classify(std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
+__attribute__((flatten)) void classifyMarkedLine(LineForm& form, const char* data, std::size_t start,
+                                                 std::size_t length, const std::uint64_t* stopWords) {
+  classifyInto(form, std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
     if (length == 0) return;
     const std::size_t end = start + length;
     const std::size_t last = (end - 1) / 64;

@@ -72,6 +72,14 @@ void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t bloc
 
 std::string_view readBlockLine(LogBlocks& b) {
   std::size_t start = b.position;
+  // Most lines lie whole in the bytes read, their LF among them, and are not cut.
+  const std::size_t lineEnd = nextLineEnd(b, start, b.end);
+  if (lineEnd < b.end && lineEnd - start <= MaxTextLength) {
+    b.position = lineEnd + 1;
+    const std::size_t length = lineEnd - start;
+    const bool crLf = length > 0 && b.buffer[lineEnd - 1] == '\r';
+    return std::string_view(b.buffer.get() + start, crLf ? length - 1 : length);
+  }
   std::size_t physical = 0;  // bytes of the line before its LF, cut ones included
   for (;;) {
     const std::size_t lineEnd = nextLineEnd(b, b.position, b.end);
@@ -87,12 +95,6 @@ std::string_view readBlockLine(LogBlocks& b) {
     // A last line without a line end is a line like any other.
     if (!readMore(b, start, kept)) return std::string_view(b.buffer.get() + start, kept);
   }
-}
-
-LineForm classifyBlockLine(const LogBlocks& b, std::string_view line) {
-  if (line.empty()) return classifyLine(line);
-  return classifyMarkedLine(b.buffer.get(), static_cast<std::size_t>(line.data() - b.buffer.get()), line.size(),
-                            b.stopWords.get());
 }
 
 bool blocksAtEnd(LogBlocks& b) {

@@ -53,8 +53,12 @@ void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t bloc
 // The next line, valid until the next read; empty at the end of the log.
 std::string_view readBlockLine(LogBlocks& blocks);
 
-// A line readBlockLine gave (still valid), classified from the marks: classifyLine(line).
-LineForm classifyBlockLine(const LogBlocks& blocks, std::string_view line);
+// A line readBlockLine gave (still valid), classified from the marks into `form`: the form of
+// classifyLine(line).
+inline void classifyBlockLine(const LogBlocks& blocks, std::string_view line, LineForm& form) {
+  classifyMarkedLine(form, blocks.buffer.get(), static_cast<std::size_t>(line.data() - blocks.buffer.get()),
+                     line.size(), blocks.stopWords.get());
+}
 
 // No byte of the log is left to read.
 bool blocksAtEnd(LogBlocks& blocks);

@@ -42,7 +42,7 @@ std::string_view nextLine(LogScan& scan) {
     return scan.form.line;
   }
   const std::string_view line = readBlockLine(scan.blocks);
-  scan.form = classifyBlockLine(scan.blocks, line);
+  classifyBlockLine(scan.blocks, line, scan.form);
   return scan.form.line;
 }
 
@@ -76,7 +76,7 @@ void handCurrentLineBack(LogScan& scan) {
 std::string_view ownLinesPassedOver(LogScan& scan) {
   while (scan.form.line.empty() && !scan.hasPending && !blocksAtEnd(scan.blocks)) {
     const std::string_view line = readBlockLine(scan.blocks);
-    scan.pendingForm = classifyBlockLine(scan.blocks, line);
+    classifyBlockLine(scan.blocks, line, scan.pendingForm);
     scan.hasPending = true;
     if (!scan.pendingForm.is(LineKind::OwnHeader)) break;
     scan.hasPending = false;
