@@ -1,6 +1,5 @@
 #include "logscan/log_line.h"
 
-#include <array>
 #include <cstring>
 
 #include "records/text_helpers.h"
@@ -33,11 +32,13 @@ int length(std::string_view line) { return static_cast<int>(line.size()); }
 
 // A decimal number from `text` with every space removed; 0 when it is not one; modulo 256.
 std::uint8_t clockNumber(std::string_view text) {
-  std::array<char, MaxTextLength> digits{};
+  // Only the characters copied are read: the buffer is not cleared first (every costed call reads
+  // two of these).
+  char digits[MaxTextLength];
   std::size_t n = 0;
   for (char c : text)
-    if (c != ' ' && n < digits.size()) digits[n++] = c;
-  return static_cast<std::uint8_t>(parseDecimal(std::string_view(digits.data(), n)));
+    if (c != ' ' && n < sizeof digits) digits[n++] = c;
+  return static_cast<std::uint8_t>(parseDecimal(std::string_view(digits, n)));
 }
 
 }  // namespace
@@ -242,7 +243,10 @@ std::uint8_t clockSecond(std::string_view text) {
   const std::size_t colon = text.find(':');
   std::string_view rest = colon == std::string_view::npos ? text : text.substr(colon + 1);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  const std::size_t stop = rest.find_first_of(": ");
+  // Up to the next ":" or space (a loop of its own: find_first_of looks for each character of
+  // the text in the set with a call).
+  std::size_t stop = 0;
+  while (stop < rest.size() && rest[stop] != ':' && rest[stop] != ' ') ++stop;
   return clockNumber(rest.substr(0, stop));
 }
 
