@@ -65,6 +65,29 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   }
 }
 
+// A name of printable ASCII is copied as it is; one byte that needs its UTF-8 form or a doubled
+// quote, at any place of the name (any byte of an eight-byte word, or of the last short one),
+// sends the whole field the long way. Bytes on both sides of each limit.
+TEST(CallExportRow, ANameIsCopiedAsItIsOnlyWhenNoByteNeedsEscaping) {
+  CostedCall call;
+  call.node = "2:341/14";
+  const std::string plain = "The Big BBS of Calle Mayor";  // 26 characters: three words and two more
+  const char edges[] = {'\x00', '\x1F', ' ', '!', '"', '#', '~', '\x7F', '\x80', '\xFE', '\xFF'};
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    for (const char c : edges) {
+      std::string name = plain;
+      name[at] = c;
+      call.name = name;
+      SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(c)) + " at " + std::to_string(at));
+      expectSameRow(call);
+      for (std::size_t length = 0; length <= 9; ++length) {
+        call.name = std::string_view(name).substr(0, length);
+        expectSameRow(call);
+      }
+    }
+  }
+}
+
 TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuildsForRandomCalls) {
   std::mt19937 rng(2107);
   std::uniform_real_distribution<double> money(0, 1000);
