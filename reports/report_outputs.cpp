@@ -186,8 +186,13 @@ void handOnWhatIsDue(ReportOutput& out) {
 }  // namespace
 
 void writeReportLine(ReportOutput& out, std::string_view text) {
-  writeReport(out, text);
-  writeReportBreaks(out, "\r\n");
+  // writeReport and the line end as one write (every costed call writes a line).
+  checkWritable(out);
+  const std::size_t at = out.buffer.size();
+  out.buffer.append(text);
+  if (out.target != ReportTarget::Console) makeSafe(out.buffer.data() + at, text.size(), false);
+  out.buffer.append("\r\n", 2);
+  handOnWhatIsDue(out);
 }
 
 bool tryWrite(ReportOutput& out, std::string_view text) {
