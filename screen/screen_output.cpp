@@ -1,6 +1,7 @@
 #include "screen/screen_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc/bios.h"
@@ -68,6 +69,24 @@ void clearRowDirect(int row, std::uint8_t attr) {
       "                                                                                ";
   const auto& con = console();
   const int width = con.windowMax.col - con.windowMin.col + 1;
+  const std::uint16_t offset = cellOffset(con.windowMin.col + 1, row);
+  if (width >= 0 && offset + 2 * static_cast<std::size_t>(width) <= static_cast<std::size_t>(ScreenBytes)) {
+    // All of it on the screen (the two rows of every scroll of the scan's window): the cells
+    // filled with one pattern, in a loop the compiler vectorises.
+    std::uint8_t* cell = videoMemory() + offset;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Each cell as one 16-bit store: the character in its low byte, the attribute above.
+      const auto blank = static_cast<std::uint16_t>(' ' | attr << 8);
+      for (int i = 0; i < width; ++i) std::memcpy(cell + 2 * i, &blank, 2);
+    } else {
+      for (int i = 0; i < width; ++i) {
+        cell[2 * i] = ' ';
+        cell[2 * i + 1] = attr;
+      }
+    }
+    videoChanged();
+    return;
+  }
   if (width >= 0 && static_cast<std::size_t>(width) <= MaxRun)
     fastWrite(con.windowMin.col + 1, row, attr, std::string_view(spaces, static_cast<std::size_t>(width)));
   else
