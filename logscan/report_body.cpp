@@ -129,9 +129,13 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options) {
 }
 
 void writeCallLine(const CallRecord& call, double charge, const RunOptions& options) {
-  // Both variants from one writing, with the figures made once for both.
   CallLineFigures figures;
   makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
+  writeCallLine(call, figures, options);
+}
+
+void writeCallLine(const CallRecord& call, const CallLineFigures& figures, const RunOptions& options) {
+  // Both variants from one writing, with the figures made once for both.
   char screenLine[CallLineCapacity];
   char reportLine[CallLineCapacity];
   TextWriter screen(screenLine, sizeof screenLine);

@@ -143,6 +143,13 @@ struct RowCursor {
     at += 2;
   }
   void decimal(std::int64_t value) { at = std::to_chars(at, at + 20, value).ptr; }
+  // The figure's text as the caller made it, or the figure: a text longer than the longest
+  // decimal figure is not taken (the row's room counts none longer).
+  void decimal(std::string_view made, std::int64_t value) {
+    if (made.empty() || made.size() > 20) return decimal(value);
+    std::memcpy(at, made.data(), made.size());
+    at += made.size();
+  }
   void textField(std::string_view cp437Text) {
     *at++ = '"';
     if (startsFormula(cp437Text)) *at++ = '\'';
@@ -185,18 +192,25 @@ void writeRowInPlace(TextWriter& out, const CostedCall& call) {
   row.byte(',');
   row.decimal(call.destination);
   row.byte(',');
-  row.decimal(call.bytesSent);
+  row.decimal(call.sentText, call.bytesSent);
   row.byte(',');
-  row.decimal(call.bytesReceived);
+  row.decimal(call.receivedText, call.bytesReceived);
   row.byte(',');
   row.decimal(call.seconds);
   row.byte(',');
   row.decimal(call.tariff);
   row.byte(',');
-  const std::int64_t cents = moneyCents(call.charge);
-  row.decimal(cents / 100);
-  row.byte('.');
-  row.twoDigits(static_cast<int>(cents % 100));
+  // The report's money text is the export's figure while its whole part has at most 16 digits
+  // (the export keeps cents below 9 x 10^18, which a longer one may pass).
+  if (call.chargeText.size() >= 4 && call.chargeText.size() <= 19) {
+    std::memcpy(row.at, call.chargeText.data(), call.chargeText.size());
+    row.at += call.chargeText.size();
+  } else {
+    const std::int64_t cents = moneyCents(call.charge);
+    row.decimal(cents / 100);
+    row.byte('.');
+    row.twoDigits(static_cast<int>(cents % 100));
+  }
   out.size = static_cast<std::size_t>(row.at - out.data);
 }
 
