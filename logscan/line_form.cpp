@@ -266,10 +266,95 @@ struct Avx2Finder {
 };
 #endif
 
+// The marks of whole runs of bytes (markBytes): every stop of the walk, "+" and "~" among them, and
+// every LF, one word of each for 64 bytes. A byte's pair of buckets is looked up with the byte
+// that follows it in the run, which may be past its line's end (an LF, a CR, a byte of the next
+// line): a keyword lies wholly in its line, so its second byte is always the one that follows,
+// and a stop the following byte adds at a line's end is compared and passes as nothing.
+inline void markWordsPlain(const char* data, std::size_t firstWord, std::size_t endWord, std::uint64_t* stopWords,
+                           std::uint64_t* lineEndWords) {
+  for (std::size_t w = firstWord; w < endWord; ++w) {
+    std::uint64_t s = 0, e = 0;
+    for (std::size_t i = 0; i < 64; ++i) {
+      const char c = data[w * 64 + i];
+      s |= std::uint64_t{stops[static_cast<unsigned char>(c)]} << i;
+      e |= std::uint64_t{c == '\n'} << i;
+    }
+    stopWords[w] = s;
+    lineEndWords[w] = e;
+  }
+}
+
+#if KAVIX_LINE_FORM_X86
+// 16 bytes at a time, the stops of `Stops` with "+" and "~".
+template <typename Stops>
+__attribute__((always_inline)) inline void markWordsBy16(const char* data, std::size_t firstWord, std::size_t endWord,
+                                                         std::uint64_t* stopWords, std::uint64_t* lineEndWords) {
+  for (std::size_t w = firstWord; w < endWord; ++w) {
+    std::uint64_t s = 0, e = 0;
+    for (std::size_t q = 0; q < 4; ++q) {
+      const char* at = data + w * 64 + q * 16;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+      const __m128i marked =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')));
+      const unsigned stopBits = Stops::of(bytes, next) | static_cast<unsigned>(_mm_movemask_epi8(marked));
+      s |= std::uint64_t{stopBits & 0xFFFFu} << (q * 16);
+      e |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))}
+           << (q * 16);
+    }
+    stopWords[w] = s;
+    lineEndWords[w] = e;
+  }
+}
+
+void markWordsSse2(const char* data, std::size_t firstWord, std::size_t endWord, std::uint64_t* stopWords,
+                   std::uint64_t* lineEndWords) {
+  markWordsBy16<Sse2Stops>(data, firstWord, endWord, stopWords, lineEndWords);
+}
+
+__attribute__((target("ssse3"))) void markWordsSsse3(const char* data, std::size_t firstWord, std::size_t endWord,
+                                                     std::uint64_t* stopWords, std::uint64_t* lineEndWords) {
+  markWordsBy16<Ssse3Stops>(data, firstWord, endWord, stopWords, lineEndWords);
+}
+
+__attribute__((target("avx2"))) void markWordsAvx2(const char* data, std::size_t firstWord, std::size_t endWord,
+                                                   std::uint64_t* stopWords, std::uint64_t* lineEndWords) {
+  const __m256i plus = _mm256_set1_epi8('+');
+  const __m256i tilde = _mm256_set1_epi8('~');
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t w = firstWord; w < endWord; ++w) {
+    std::uint64_t s = 0, e = 0;
+    for (std::size_t h = 0; h < 2; ++h) {
+      const char* at = data + w * 64 + h * 32;
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
+      const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
+      const __m256i marked = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, plus), _mm256_cmpeq_epi8(bytes, tilde));
+      const auto none = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)));
+      const auto stopBits = ~none | static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
+      s |= std::uint64_t{stopBits} << (h * 32);
+      e |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))}
+           << (h * 32);
+    }
+    stopWords[w] = s;
+    lineEndWords[w] = e;
+  }
+}
+#endif
+
 // The keyword stands at index i of the n bytes at p.
+// (A keyword longer than 8 bytes is compared by its first 8 first, which the compiler does in
+// one comparison.)
 template <std::size_t N>
 bool standsAt(const char* p, std::size_t n, std::size_t i, const char (&keyword)[N]) {
-  return i + (N - 1) <= n && std::memcmp(p + i, keyword, N - 1) == 0;
+  if (i + (N - 1) > n) return false;
+  if constexpr (N - 1 > 8)
+    return std::memcmp(p + i, keyword, 8) == 0 && std::memcmp(p + i + 8, keyword + 8, N - 1 - 8) == 0;
+  else
+    return std::memcmp(p + i, keyword, N - 1) == 0;
 }
 
 // The 1-based place of index i.
@@ -279,8 +364,28 @@ constexpr std::uint32_t bit(LineKind kind) { return static_cast<std::uint32_t>(k
 // Every bit a kind uses.
 constexpr std::uint32_t AllKinds = (bit(LineKind::Skipped) << 1) - 1;
 
-template <typename Finder>
-LineForm classify(std::string_view line) {
+// The walk over one line: `walk(examine, plus, tilde)` calls examine(i) at every stop of the line
+// (index i, ascending), and sets plus and tilde when it noted a "+" or "~" instead of stopping at
+// it.
+// The kinds a line's first character allows: the line is of one of them when its other
+// conditions hold ("!" a failure with a space after it, "$" a summary, "+" a progress line with a
+// space after it, "*" a transfer, "=" a line passed over, "-" the program's own header).
+constexpr std::array<std::uint32_t, 256> makeStatusKinds() {
+  std::array<std::uint32_t, 256> kinds{};
+  kinds['!'] = bit(LineKind::Failure);
+  kinds['$'] = bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo) | bit(LineKind::SummaryFrom) |
+               bit(LineKind::BlockSummaryFrom);
+  kinds['+'] = bit(LineKind::Progress);
+  kinds['*'] = bit(LineKind::Transfer) | bit(LineKind::SentTransfer) | bit(LineKind::ReceivedTransfer) |
+               bit(LineKind::CpsForm);
+  kinds['='] = bit(LineKind::Skipped);
+  kinds['-'] = bit(LineKind::OwnHeader);
+  return kinds;
+}
+constexpr std::array<std::uint32_t, 256> statusKinds = makeStatusKinds();
+
+template <typename Walk>
+__attribute__((always_inline)) inline LineForm classify(std::string_view line, Walk&& walk) {
   LineForm f;
   f.line = line;
   const char* p = line.data();
@@ -387,43 +492,58 @@ LineForm classify(std::string_view line) {
         break;
     }
   };
-  StopBits bits;
-  for (std::size_t start = 0; start < n; start += WindowSize) {
-    const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
-    Finder::find(p + start, length, start, n - start - length, bits);
-    if (bits.plus) has |= Plus;
-    if (bits.tilde) has |= Tilde;
-    for (std::size_t w = 0; w < bits.words.size(); ++w)
-      for (std::uint64_t word = bits.words[w]; word != 0; word &= word - 1)
-        examine(start + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
-  }
+  bool plusNoted = false, tildeNoted = false;
+  walk(examine, plusNoted, tildeNoted);
+  if (plusNoted) has |= Plus;
+  if (tildeNoted) has |= Tilde;
 
-  const char first = n > 0 ? p[0] : '\0';
   const bool statusSpace = n > 1 && p[1] == ' ';
   const bool calling = f.calling != 0;
-  const bool plus = seen(Plus), spaceTo = seen(SpaceTo), spaceFrom = seen(SpaceFrom);
-  // The kinds that are a keyword's presence alone, then the others.
+  // The kinds that are a keyword's presence alone, then the others: those that the line's first
+  // character allows, each kept when its other conditions hold.
   std::uint32_t k = has & (Dashes | Plus | Tilde | Unable | Query | Effic | Aka | Sysop | Using);
-  auto set = [&k](LineKind kind, bool yes) { k |= bit(kind) & (0u - static_cast<std::uint32_t>(yes)); };
-  set(LineKind::OwnHeader, (has & (Dashes | Kavix)) == (Dashes | Kavix) && line.starts_with("----------  ") &&
-                               line.ends_with(" processing log file."));
-  set(LineKind::CallStart, calling);
-  set(LineKind::RemoteIdent, plus && !calling && f.commaSpace != 0 && !seen(Errorlevel));
-  set(LineKind::ShortPlus, plus && !calling && n <= 12);
-  set(LineKind::Failure, (first == '!' && statusSpace) || seen(FailureWord));
-  set(LineKind::SummaryTo, first == '$' && statusSpace && spaceTo);
-  set(LineKind::BlockSummaryTo, first == '$' && spaceTo && !calling);
-  set(LineKind::SummaryFrom, first == '$' && statusSpace && spaceFrom);
-  set(LineKind::BlockSummaryFrom, first == '$' && spaceFrom);
-  set(LineKind::Progress, first == '+' && statusSpace);
-  const bool transfer = first == '*';
-  set(LineKind::Transfer, transfer);
-  set(LineKind::SentTransfer, transfer && f.sent != 0);
-  set(LineKind::ReceivedTransfer, transfer && f.received != 0);
-  set(LineKind::CpsForm, transfer && seen(Cps));
-  set(LineKind::Skipped, n == 0 || first == '=');
+  const std::uint32_t allowed = n == 0 ? bit(LineKind::Skipped) : statusKinds[static_cast<unsigned char>(p[0])];
+  const auto unless = [](bool yes, std::uint32_t kinds) { return kinds & (static_cast<std::uint32_t>(yes) - 1u); };
+  const std::uint32_t unmet =
+      unless(statusSpace, bit(LineKind::Failure) | bit(LineKind::SummaryTo) | bit(LineKind::SummaryFrom) |
+                              bit(LineKind::Progress)) |
+      unless(seen(SpaceTo), bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo)) |
+      unless(!calling, bit(LineKind::BlockSummaryTo)) |
+      unless(seen(SpaceFrom), bit(LineKind::SummaryFrom) | bit(LineKind::BlockSummaryFrom)) |
+      unless(f.sent != 0, bit(LineKind::SentTransfer)) | unless(f.received != 0, bit(LineKind::ReceivedTransfer)) |
+      unless(seen(Cps), bit(LineKind::CpsForm)) | bit(LineKind::OwnHeader);
+  k |= allowed & ~unmet;
+  if ((allowed & bit(LineKind::OwnHeader)) != 0 && (has & (Dashes | Kavix)) == (Dashes | Kavix) &&
+      line.starts_with("----------  ") && line.ends_with(" processing log file."))
+    k |= bit(LineKind::OwnHeader);
+  if (calling) {
+    k |= bit(LineKind::CallStart);
+  } else if (seen(Plus)) {
+    if (f.commaSpace != 0 && !seen(Errorlevel)) k |= bit(LineKind::RemoteIdent);
+    if (n <= 12) k |= bit(LineKind::ShortPlus);
+  }
+  if (seen(FailureWord)) k |= bit(LineKind::Failure);
   f.kinds = k;
   return f;
+}
+
+// The walk over a line by windows of up to 256 bytes, the stops of each found by the finder.
+template <typename Finder>
+LineForm classify(std::string_view line) {
+  return classify(line, [line](auto& examine, bool& plus, bool& tilde) {
+    const char* p = line.data();
+    const std::size_t n = line.size();
+    StopBits bits;
+    for (std::size_t start = 0; start < n; start += WindowSize) {
+      const std::size_t length = n - start < WindowSize ? n - start : WindowSize;
+      Finder::find(p + start, length, start, n - start - length, bits);
+      plus = plus || bits.plus;
+      tilde = tilde || bits.tilde;
+      for (std::size_t w = 0; w < bits.words.size(); ++w)
+        for (std::uint64_t word = bits.words[w]; word != 0; word &= word - 1)
+          examine(start + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+    }
+  });
 }
 
 // The walk, once per finder, each with everything it calls inlined (and so compiled for the
@@ -484,6 +604,38 @@ LineForm classifyLine(std::string_view line, StopSearch how) {
 #endif
     default: return classifyPlain(line);
   }
+}
+
+void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t* stopWords,
+               std::uint64_t* lineEndWords, StopSearch how) {
+  if (to <= from) return;
+  const std::size_t firstWord = from / 64, endWord = (to + 63) / 64;
+  if (!stopSearchAvailable(how)) how = StopSearch::Plain;
+  switch (how) {
+#if KAVIX_LINE_FORM_X86
+    case StopSearch::Sse2: return markWordsSse2(data, firstWord, endWord, stopWords, lineEndWords);
+    case StopSearch::Ssse3: return markWordsSsse3(data, firstWord, endWord, stopWords, lineEndWords);
+    case StopSearch::Avx2: return markWordsAvx2(data, firstWord, endWord, stopWords, lineEndWords);
+#endif
+    default: return markWordsPlain(data, firstWord, endWord, stopWords, lineEndWords);
+  }
+}
+
+__attribute__((flatten)) LineForm classifyMarkedLine(const char* data, std::size_t start, std::size_t length,
+                                                     const std::uint64_t* stopWords) {
+  return classify(std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
+    if (length == 0) return;
+    const std::size_t end = start + length;
+    const std::size_t last = (end - 1) / 64;
+    std::size_t w = start / 64;
+    std::uint64_t word = stopWords[w] & (~std::uint64_t{0} << (start % 64));
+    for (;;) {
+      if (w == last && end % 64 != 0) word &= (std::uint64_t{1} << (end % 64)) - 1;
+      for (; word != 0; word &= word - 1) examine(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)) - start);
+      if (w == last) return;
+      word = stopWords[++w];
+    }
+  });
 }
 
 std::string_view LineForm::commaName() const {

@@ -144,4 +144,19 @@ bool stopSearchAvailable(StopSearch how);
 // classifyLine with the given search (Plain when this processor lacks it).
 LineForm classifyLine(std::string_view line, StopSearch how);
 
+// Marks made once for all the lines of a run of bytes, so that each line is classified without a
+// search of its own: bit i % 64 of word i / 64 stands for the byte at index i of the run. A stop
+// is a byte at which the walk compares ("+" and "~" among them; the walk finds a keyword's place
+// by comparing there); a line end is an LF.
+//
+// markBytes marks the bytes at indexes [from, to), rewriting whole words (from taken down to a
+// multiple of 64). It reads every byte of those words and the one after them: the run must be
+// readable up to MarkSlack bytes past `to`. The marks of a byte may depend on the byte after it.
+inline constexpr std::size_t MarkSlack = 128;
+void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t* stopWords,
+               std::uint64_t* lineEndWords, StopSearch how);
+// The `length` bytes at index `start` of a marked run, classified from its stops: the same
+// LineForm as classifyLine of those bytes, whatever bytes lie around them.
+LineForm classifyMarkedLine(const char* data, std::size_t start, std::size_t length, const std::uint64_t* stopWords);
+
 }  // namespace kavix

@@ -11,14 +11,20 @@
 // is moved into the room in front, where it joins what is read next. So at most 255 bytes are
 // moved per two blocks, and no byte of a whole line is ever copied.
 //
-// A read of the log that fails is the fatal I/O error. The buffer is made when the log is opened;
-// nothing is allocated while the lines are read.
+// Each read is marked as it comes in (logscan/line_form.h: the stops of the line classification
+// and the line ends, one bit a byte), so that a line's end is found from the marks and the line
+// is classified from them without another pass over its bytes.
+//
+// A read of the log that fails is the fatal I/O error. The buffer and its marks are made when the
+// log is opened; nothing is allocated while the lines are read.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "logscan/line_form.h"
 #include "logscan/log_reader.h"
 #include "platform/pc/dos_files.h"
 
@@ -28,17 +34,27 @@ struct LogBlocks {
   DosFile file;
   std::size_t blockSize = LogBufferSize;
   // [room for a line's head (MaxTextLength) | block | block]
+  // (and MarkSlack readable bytes after it)
   std::unique_ptr<char[]> buffer;
+  // The marks of the buffer's bytes (markBytes), valid for every byte read.
+  std::unique_ptr<std::uint64_t[]> stopWords;
+  std::unique_ptr<std::uint64_t[]> lineEndWords;
+  StopSearch search = StopSearch::Plain;
   std::size_t position = 0;  // the next byte to take
   std::size_t end = 0;       // the end of the bytes read
   bool exhausted = false;    // the file has no more bytes to give
 };
 
-// Opens the log (a failure is the fatal I/O error) with blocks of `blockSize` bytes (at least 1).
+// Opens the log (a failure is the fatal I/O error) with blocks of `blockSize` bytes (at least 1),
+// its reads marked with the given search (the processor's best by default).
 void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize = LogBufferSize);
+void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize, StopSearch search);
 
 // The next line, valid until the next read; empty at the end of the log.
 std::string_view readBlockLine(LogBlocks& blocks);
+
+// A line readBlockLine gave (still valid), classified from the marks: classifyLine(line).
+LineForm classifyBlockLine(const LogBlocks& blocks, std::string_view line);
 
 // No byte of the log is left to read.
 bool blocksAtEnd(LogBlocks& blocks);

@@ -41,7 +41,8 @@ std::string_view nextLine(LogScan& scan) {
     scan.hasPending = false;
     return scan.form.line;
   }
-  scan.form = classifyLine(readBlockLine(scan.blocks));
+  const std::string_view line = readBlockLine(scan.blocks);
+  scan.form = classifyBlockLine(scan.blocks, line);
   return scan.form.line;
 }
 
@@ -74,7 +75,8 @@ void handCurrentLineBack(LogScan& scan) {
 // still empty when the block really ends there (the line after it then waits as the pending line).
 std::string_view ownLinesPassedOver(LogScan& scan) {
   while (scan.form.line.empty() && !scan.hasPending && !blocksAtEnd(scan.blocks)) {
-    scan.pendingForm = classifyLine(readBlockLine(scan.blocks));
+    const std::string_view line = readBlockLine(scan.blocks);
+    scan.pendingForm = classifyBlockLine(scan.blocks, line);
     scan.hasPending = true;
     if (!scan.pendingForm.is(LineKind::OwnHeader)) break;
     scan.hasPending = false;

@@ -1,7 +1,8 @@
 // The one-pass classifier against the recognisers and extractors of log_line.h, which define the
 // grammar: every kind and every field, on a table of awkward lines, on every keyword put at every
 // place of typical lines, and on the lines of both log generators and randomly mutated copies of
-// them.
+// them. Each line is also classified from the marks of runs it lies in (as the block reader hands
+// its lines over), with every search this processor has, and must give the same form.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -2,7 +2,8 @@
 // of the log: line ends, cut lines, CR, NUL and Ctrl-Z, no final line end, the end of the log; on
 // a table of logs and on generated and mutated ones, with blocks from 1 byte to the real 64 KiB so
 // that lines fall across the blocks' edges and the run's end in every way. Every line is a view
-// into the reader's buffer.
+// into the reader's buffer, and is classified from the reader's marks as classifyLine classifies
+// it, with every search for the marks this processor has.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "logscan/log_reader.h"
 #include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
+#include "support/line_form_check.h"
 
 namespace kavix {
 namespace {
@@ -22,11 +24,11 @@ namespace {
 class LogBlocksTest : public scantest::ScanTest {
  protected:
   // Both readers over `bytes`, line by line and at the end; a difference fails the test.
-  void expectSameLines(const std::string& bytes, std::size_t blockSize) {
-    SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+  void expectSameLines(const std::string& bytes, std::size_t blockSize, StopSearch search = bestStopSearch()) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", search " + std::to_string(static_cast<int>(search)));
     scantest::writeFile(dir_ / "FD.LOG", bytes);
     LogBlocks blocks;
-    openLogBlocks(blocks, "FD.LOG", blockSize);
+    openLogBlocks(blocks, "FD.LOG", blockSize, search);
     openLogReader(*plain, "FD.LOG");
     const char* const bufferStart = blocks.buffer.get();
     const char* const bufferEnd = bufferStart + MaxTextLength + 2 * blocks.blockSize;
@@ -39,6 +41,8 @@ class LogBlocksTest : public scantest::ScanTest {
         ASSERT_GE(line.data(), bufferStart);
         ASSERT_LE(line.data() + line.size(), bufferEnd);
       }
+      ASSERT_EQ(linecheck::formDifferences(classifyBlockLine(blocks, line), classifyLine(line)), "")
+          << "line " << lines + 1 << ": " << linecheck::shown(line);
       if (atEnd) break;
     }
     // Past the end: empty lines.
@@ -111,7 +115,7 @@ TEST_F(LogBlocksTest, ReadsGeneratedAndMutatedLogsAsTheLogReader) {
     // A log whose end falls anywhere: inside a line, on its CR, after the last line end.
     bytes.resize(bytes.size() - rng() % 3);
     for (const std::size_t size : {std::size_t{5}, std::size_t{256}, std::size_t{997}, LogBufferSize})
-      expectSameLines(bytes, size);
+      for (const StopSearch search : linecheck::searches()) expectSameLines(bytes, size, search);
   }
 }
 

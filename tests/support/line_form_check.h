@@ -4,6 +4,7 @@
 // classifier's test and its fuzz target share it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -121,6 +122,66 @@ inline std::string differencesWith(std::string_view line, StopSearch how) {
   return out;
 }
 
+// Where two forms of the same line differ: kinds and the places of the fields; empty when alike.
+inline std::string formDifferences(const LineForm& a, const LineForm& b) {
+  struct Place {
+    const char* name;
+    int LineForm::*place;
+  };
+  static const Place places[] = {
+      {"calling", &LineForm::calling},
+      {"comma", &LineForm::comma},
+      {"commaSpace", &LineForm::commaSpace},
+      {"commaAfterCommaSpace", &LineForm::commaAfterCommaSpace},
+      {"secondComma", &LineForm::secondComma},
+      {"toSpace", &LineForm::toSpace},
+      {"commaAfterTo", &LineForm::commaAfterTo},
+      {"sent", &LineForm::sent},
+      {"received", &LineForm::received},
+      {"semicolonSpace", &LineForm::semicolonSpace},
+      {"bytesComma", &LineForm::bytesComma},
+      {"spaceCps", &LineForm::spaceCps},
+      {"percentParen", &LineForm::percentParen},
+      {"spaceBytes", &LineForm::spaceBytes},
+      {"spaceBytesComma", &LineForm::spaceBytesComma},
+      {"spaceCpsDot", &LineForm::spaceCpsDot},
+  };
+  std::string out;
+  if (a.line != b.line) out += "line: " + shown(a.line) + " and " + shown(b.line) + "\n";
+  if (a.kinds != b.kinds) out += "kinds: " + std::to_string(a.kinds) + " and " + std::to_string(b.kinds) + "\n";
+  for (const Place& p : places)
+    if (a.*p.place != b.*p.place)
+      out += std::string(p.name) + ": " + std::to_string(a.*p.place) + " and " + std::to_string(b.*p.place) + "\n";
+  return out;
+}
+
+// The line classified from the marks of runs it lies in (markBytes, classifyMarkedLine) with the
+// given search: at the start of a run and further in (across a word of marks), after bytes that
+// are stops, and before line ends, bytes that make a pair with the line's last one and stops. Where such a
+// form differs from classifyLine's.
+inline std::string markedDifferences(std::string_view line, StopSearch how) {
+  const LineForm expected = classifyLine(line, how);
+  std::string out;
+  std::vector<std::uint64_t> stopWords, lineEndWords;
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{61}}) {
+    for (const std::string_view after : {"\r\n", "o", ", +~"}) {
+      std::string run(offset, ',');
+      run += line;
+      run += after;
+      const std::size_t marked = run.size();
+      run.append(MarkSlack, 'S');
+      stopWords.assign(run.size() / 64 + 1, 0);
+      lineEndWords.assign(run.size() / 64 + 1, 0);
+      markBytes(run.data(), 0, marked, stopWords.data(), lineEndWords.data(), how);
+      const LineForm f = classifyMarkedLine(run.data(), offset, line.size(), stopWords.data());
+      const std::string d = formDifferences(f, expected);
+      if (!d.empty())
+        out += "marked at " + std::to_string(offset) + " before " + shown(after) + ":\n" + d;
+    }
+  }
+  return out;
+}
+
 // The searches this processor has: each must give the reference's answers.
 inline std::vector<StopSearch> searches() {
   std::vector<StopSearch> all;
@@ -133,7 +194,7 @@ inline std::string differences(std::string_view line) {
   static const std::vector<StopSearch> available = searches();
   std::string out;
   for (const StopSearch how : available) {
-    const std::string d = differencesWith(line, how);
+    const std::string d = differencesWith(line, how) + markedDifferences(line, how);
     if (!d.empty()) out += "with search " + std::to_string(static_cast<int>(how)) + ":\n" + d;
   }
   return out;
