@@ -93,6 +93,38 @@ void clearRowDirect(int row, std::uint8_t attr) {
     fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
 }
 
+// The cells of columns left..right (0-based) of rows top + 2..bottom moved up two rows.
+void moveRowsUp2(std::uint8_t* video, int left, int right, int top, int bottom) {
+  const auto span = static_cast<std::size_t>(right - left + 1) * 2;
+  const int rows = bottom - top - 1;
+  if (rows <= 0) return;
+  std::uint8_t* const to = video + top * BytesPerRow + left * 2;
+  const std::uint8_t* const from = to + 2 * BytesPerRow;
+  const std::size_t gap = span <= BytesPerRow ? BytesPerRow - span : BytesPerRow;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (gap <= 8) {
+      // The whole block in one move (the scan's window scrolls every second call line), then
+      // the cells outside the window between one row and the next put back: up to eight of
+      // them, saved and restored as the low bytes of eight.
+      const int gaps = rows - 1;
+      const std::uint64_t outside = gap == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * gap)) - 1;
+      std::uint64_t saved[ScreenRows];
+      for (int k = 0; k < gaps; ++k) std::memcpy(&saved[k], to + k * BytesPerRow + span, 8);
+      std::memmove(to, from, static_cast<std::size_t>(gaps) * BytesPerRow + span);
+      for (int k = 0; k < gaps; ++k) {
+        std::uint8_t* const at = to + k * BytesPerRow + span;
+        std::uint64_t cells;
+        std::memcpy(&cells, at, 8);
+        cells = (cells & ~outside) | (saved[k] & outside);
+        std::memcpy(at, &cells, 8);
+      }
+      return;
+    }
+  }
+  // Row by row, each the window's span of cells moved as one block.
+  for (int r = 0; r < rows; ++r) std::memmove(to + r * BytesPerRow, from + r * BytesPerRow, span);
+}
+
 void writeAtDirect(int x, int y, std::uint8_t attr, std::string_view text) {
   fastWrite(console().windowMin.col + x, console().windowMin.row + y, attr, text);
 }
@@ -356,13 +388,8 @@ void growFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg) {
 
 void scrollWindowUp2() {
   const auto& con = console();
-  std::uint8_t* video = videoMemory();
-  // Row by row, each the window's span of cells moved as one block.
-  const std::size_t span = static_cast<std::size_t>(con.windowMax.col - con.windowMin.col + 1) * 2;
   if (con.windowMax.col >= con.windowMin.col)
-    for (int r = con.windowMin.row + 2; r <= con.windowMax.row; ++r)
-      std::memmove(video + (r - 2) * BytesPerRow + con.windowMin.col * 2, video + r * BytesPerRow + con.windowMin.col * 2,
-                   span);
+    moveRowsUp2(videoMemory(), con.windowMin.col, con.windowMax.col, con.windowMin.row, con.windowMax.row);
   // The go-tos take window-relative positions from the window's absolute corners; in a window
   // away from the screen's top left they may fall outside it and be ignored.
   gotoXY(con.windowMin.col + 1, con.windowMax.row + 1);
