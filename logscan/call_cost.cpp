@@ -2,6 +2,7 @@
 
 
 #include "logscan/call_exports.h"
+#include "logscan/call_line_writer.h"
 #include "logscan/log_line.h"
 #include "logscan/log_scan.h"
 #include "logscan/report_body.h"
@@ -82,8 +83,11 @@ double costCall(LogScan& scan, int listed) {
   addBytes(totals.totalBytesSent, call.bytesSent);
   addBytes(totals.totalBytesReceived, call.bytesReceived);
 
-  writeCallLine(call, charge, scan.run.options);
-  exportCostedCall(*scan.exports, call, session.weekday, destination, tariff, minutes * 60 + seconds, charge);
+  // The figures of the call's line made once, for its line and its export.
+  CallLineFigures figures;
+  makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
+  writeCallLine(call, figures, scan.run.options);
+  exportCostedCall(*scan.exports, call, session.weekday, destination, tariff, minutes * 60 + seconds, charge, figures);
 
   call.bytesSent = 0;
   call.bytesReceived = 0;

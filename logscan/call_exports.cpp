@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "logscan/log_line.h"
 #include "records/call_charge.h"
 #include "records/run_options.h"
 #include "records/system_settings.h"
@@ -22,8 +21,9 @@ namespace {
 // A number of 1 or 2 digits (a leading space allowed) at characters a..a+1 of the text, or
 // `fallback` when there is none or it lies outside low..high.
 int twoDigits(std::string_view text, int a, int low, int high, int fallback) {
-  const std::string_view digits = characters(text, a, a + 1);
-  if (digits.size() != 2) return fallback;
+  // Both characters inside the text (characters(text, a, a + 1) of two characters).
+  if (a < 1 || static_cast<std::size_t>(a) + 1 > text.size()) return fallback;
+  const char digits[2] = {text[static_cast<std::size_t>(a) - 1], text[static_cast<std::size_t>(a)]};
   int value = 0;
   bool any = false;
   for (char c : digits) {
@@ -56,7 +56,7 @@ void openCallExports(CallExports& exports, const SystemSettings& s, const Destin
 }
 
 void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday, int destination, int tariff,
-                      std::int64_t seconds, double charge) {
+                      std::int64_t seconds, double charge, const CallLineFigures& figures) {
   if (!exports.bill.open && !exports.callExport.open && !exports.page.open) return;
   // The date of the header the call belongs to; the time as the costs report prints it, the
   // clock that ends the date/time text (also under a header whose date could not be read).
@@ -76,6 +76,9 @@ void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday,
   c.seconds = seconds;
   c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
   c.charge = charge;
+  c.sentText = figures.sent();
+  c.receivedText = figures.received();
+  c.chargeText = figures.money();
   addToMonthlyBill(exports.bill, c);
   addToCallExport(exports.callExport, c);
   addToMonthlyPage(exports.page, c);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "logscan/call_line_writer.h"
 #include "records/destination_list.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
@@ -36,9 +37,10 @@ void openCallExports(CallExports& exports, const SystemSettings& s, const Destin
 // Hands the call just costed (its line already written, its date/time with the day's leading
 // zero; `weekday`, the weekday it was priced for) to whichever of the three is open.
 // Its day, month and year are the call's date (those of the one date header it belongs to, see
-// the scan); its time is that of its date/time text.
+// the scan); its time is that of its date/time text. `figures`: the texts of its bytes and
+// charge that its line printed, which the export writes as they are.
 void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday, int destination, int tariff,
-                      std::int64_t seconds, double charge);
+                      std::int64_t seconds, double charge, const CallLineFigures& figures);
 
 // At the end of the scan, after the totals: writes the monthly bill and the page and closes all
 // three, which then replace the files of the previous scan. Their headings come from the settings

@@ -42,5 +42,9 @@ void writeCallLineText(TextWriter& out, const CallRecord& call, double charge, b
 // The same with the call's figures made already (from its bytes and the charge).
 void writeCallLineText(TextWriter& out, const CallRecord& call, const CallLineFigures& figures, bool report,
                        bool reportSafe);
+// Both variants from one writing of the line, neither made report-safe: the screen's into
+// `screen` (writeCallLineText with report false) and the report's into `report` (with report true).
+void writeCallLineVariants(TextWriter& screen, TextWriter& report, const CallRecord& call,
+                           const CallLineFigures& figures);
 
 }  // namespace kavix

@@ -1,6 +1,5 @@
 #include "logscan/log_line.h"
 
-#include <array>
 #include <cstring>
 
 #include "records/text_helpers.h"
@@ -33,11 +32,35 @@ int length(std::string_view line) { return static_cast<int>(line.size()); }
 
 // A decimal number from `text` with every space removed; 0 when it is not one; modulo 256.
 std::uint8_t clockNumber(std::string_view text) {
-  std::array<char, MaxTextLength> digits{};
+  // The usual text, digits and spaces, read in one pass (nine digits or fewer stay inside
+  // parseDecimal's range, so the value is its).
+  std::uint32_t value = 0;
+  int digitCount = 0;
+  bool plain = true;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9' || ++digitCount > 9) {
+      plain = false;
+      break;
+    }
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (plain) return static_cast<std::uint8_t>(value);
+  // Any other text by the rule itself. Only the characters copied are read: the buffer is not
+  // cleared first.
+  char digits[MaxTextLength];
   std::size_t n = 0;
   for (char c : text)
-    if (c != ' ' && n < digits.size()) digits[n++] = c;
-  return static_cast<std::uint8_t>(parseDecimal(std::string_view(digits.data(), n)));
+    if (c != ' ' && n < sizeof digits) digits[n++] = c;
+  return static_cast<std::uint8_t>(parseDecimal(std::string_view(digits, n)));
+}
+
+// The place of the first ":" of a clock text, or npos (a loop: the texts are a few characters,
+// shorter than a call's set-up).
+std::size_t clockColon(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == ':') return i;
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -233,16 +256,19 @@ std::string summaryDuration(std::string_view line) {
 }
 
 std::uint8_t clockFirst(std::string_view text) {
-  const std::size_t colon = text.find(':');
+  const std::size_t colon = clockColon(text);
   if (colon == std::string_view::npos) return 0;
   return clockNumber(text.substr(0, colon));
 }
 
 std::uint8_t clockSecond(std::string_view text) {
-  const std::size_t colon = text.find(':');
+  const std::size_t colon = clockColon(text);
   std::string_view rest = colon == std::string_view::npos ? text : text.substr(colon + 1);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  const std::size_t stop = rest.find_first_of(": ");
+  // Up to the next ":" or space (a loop of its own: find_first_of looks for each character of
+  // the text in the set with a call).
+  std::size_t stop = 0;
+  while (stop < rest.size() && rest[stop] != ':' && rest[stop] != ' ') ++stop;
   return clockNumber(rest.substr(0, stop));
 }
 

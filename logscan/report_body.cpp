@@ -129,19 +129,20 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options) {
 }
 
 void writeCallLine(const CallRecord& call, double charge, const RunOptions& options) {
-  // Written straight into a buffer of its own for the screen, and into the report's buffer.
   CallLineFigures figures;
   makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
+  writeCallLine(call, figures, options);
+}
+
+void writeCallLine(const CallRecord& call, const CallLineFigures& figures, const RunOptions& options) {
+  // Both variants from one writing, with the figures made once for both.
   char screenLine[CallLineCapacity];
-  TextWriter line(screenLine, sizeof screenLine);
-  writeCallLineText(line, call, figures, false, false);
-  writeLine(line.text());
-  if (options.costsReportEnabled) {
-    ReportOutput& out = costsReportOutput();
-    TextWriter reportLine = reportTextWriter(out, CallLineCapacity);
-    writeCallLineText(reportLine, call, figures, true, false);
-    endReportLine(out, reportLine);
-  }
+  char reportLine[CallLineCapacity];
+  TextWriter screen(screenLine, sizeof screenLine);
+  TextWriter report(reportLine, sizeof reportLine);
+  writeCallLineVariants(screen, report, call, figures);
+  writeLine(screen.text());
+  if (options.costsReportEnabled) writeReportLine(costsReportOutput(), report.text());
 }
 
 bool writeTotals(ScanTotals& t, const SystemSettings& s, const RunOptions& options) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "logscan/call_line_writer.h"
 #include "records/run_options.h"
 #include "records/scan_state.h"
 #include "records/system_settings.h"
@@ -54,6 +55,8 @@ void writeColumnHeading(const SystemSettings& s, const RunOptions& options);
 // before them is as it always was. On the screen, a line grown past its 76 characters gives up
 // spaces from its widest gaps (each keeping one), so that the window does not wrap it.
 void writeCallLine(const CallRecord& call, double charge, const RunOptions& options);
+// The same with the line's figures made already (makeCallLineFigures of its bytes and charge).
+void writeCallLine(const CallRecord& call, const CallLineFigures& figures, const RunOptions& options);
 
 // The totals section: minutes and seconds brought together (seconds below 60), the totals line,
 // the tax lines when the settings show tax (taxShown), or an empty line; report first (when

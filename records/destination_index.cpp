@@ -1,5 +1,11 @@
 #include "records/destination_index.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavix {
 
 namespace {
@@ -20,14 +26,44 @@ constexpr std::array<char, 256> lookupBytes = makeLookupBytes();
 
 char lookupByte(char c) { return lookupBytes[static_cast<unsigned char>(c)]; }
 
-// FNV-1a of the lookup form, its length mixed in.
-constexpr std::uint32_t FnvOffset = 2166136261u;
-constexpr std::uint32_t FnvPrime = 16777619u;
+// The lookup form of `count` bytes, 16 at a time from a copy of the name padded to whole
+// vectors (the bytes after the name take a form too: "?" for its zeros, the same for every key
+// of that length). `to` has room for the whole vectors.
+void writeLookupForm(const char* name, std::size_t count, char* to) {
+#if defined(__SSE2__)
+  alignas(16) char padded[MaxIndexedNameLength] = {};
+  if (count != 0) std::memcpy(padded, name, count);
+  for (std::size_t at = 0; at < count; at += 16) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + at));
+    // "_" as a space; below 32, 127 and ";" as "?"; a..z as A..Z. The three are apart.
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+    const __m128i fromA = _mm_sub_epi8(v, _mm_set1_epi8('a'));
+    const __m128i lower = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    __m128i form = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
+    form = _mm_or_si128(_mm_andnot_si128(underscore, form), _mm_and_si128(underscore, _mm_set1_epi8(' ')));
+    form = _mm_or_si128(_mm_andnot_si128(control, form), _mm_and_si128(control, _mm_set1_epi8('?')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), form);
+  }
+#else
+  for (std::size_t i = 0; i < count; ++i) to[i] = lookupByte(name[i]);
+#endif
+}
 
-std::uint32_t finished(std::uint32_t hash, std::size_t length) {
-  hash ^= static_cast<std::uint32_t>(length);
-  hash *= FnvPrime;
-  return hash ^ (hash >> 15);
+// The hash of a key's form: its whole vectors (16 bytes each) eight bytes at a time, with the
+// length mixed in.
+std::uint32_t formHash(const char* form, std::size_t length) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
+  const std::size_t words = (length + 15) / 16 * 2;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t word;
+    std::memcpy(&word, form + 8 * w, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  return static_cast<std::uint32_t>(hash);
 }
 
 // The plain rule, for a name longer than the index keeps: the first entry whose name has the
@@ -49,14 +85,10 @@ DestinationKey destinationKey(std::string_view name) {
   DestinationKey key;
   key.kept = name.size() <= MaxIndexedNameLength;
   if (!key.kept) return key;
-  std::uint32_t hash = FnvOffset;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = lookupByte(name[i]);
-    key.text[i] = c;
-    hash = (hash ^ static_cast<unsigned char>(c)) * FnvPrime;
-  }
+  // Every key is made the one way, so the bytes after the form are the same for one length.
+  writeLookupForm(name.data(), name.size(), key.text.data());
   key.length = name.size();
-  key.hash = finished(hash, name.size());
+  key.hash = formHash(key.text.data(), key.length);
   return key;
 }
 

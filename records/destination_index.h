@@ -23,7 +23,8 @@ namespace kavix {
 // reader or the log gives: names are cut to 30 and 25 characters) is looked up the plain way.
 inline constexpr std::size_t MaxIndexedNameLength = 64;
 
-// A name in its lookup form, with its hash.
+// A name in its lookup form, with its hash. The form is made 16 bytes at a time: `text` holds
+// whole vectors (the bytes after the form are the same for every key of its length).
 struct DestinationKey {
   std::array<char, MaxIndexedNameLength> text{};
   std::size_t length = 0;

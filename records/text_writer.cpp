@@ -75,6 +75,24 @@ void writeMoney(TextWriter& out, double value, std::uint8_t width) {
   moneyParts(value, whole, cents);
   // A whole part that fits 64 bits (any real charge) as that integer, which is what printf's
   // "%.0f" writes for it; a larger one through printf.
+  if (whole < 1e18) {
+    // At most 22 characters: with room for them and the padding, straight into the writer (the
+    // text made in 24 bytes and copied whole, its length known only at its end).
+    char digits[24];
+    char* end = std::to_chars(digits, digits + 20, static_cast<long long>(whole)).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + cents / 10);
+    *end++ = static_cast<char>('0' + cents % 10);
+    const auto length = static_cast<std::size_t>(end - digits);
+    const std::size_t pad = length < width ? width - length : 0;
+    if (out.room() >= pad + sizeof digits) {
+      char* to = out.data + out.size;
+      if (pad != 0) std::memset(to, ' ', pad);
+      std::memcpy(to + pad, digits, sizeof digits);
+      out.size += pad + length;
+      return;
+    }
+  }
   char text[400];
   std::size_t length;
   if (whole < 1e18) {

@@ -1,6 +1,5 @@
 #include "reports/call_export.h"
 
-#include <cstdio>
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/dos_files.h"
@@ -112,12 +111,24 @@ void buildCallExportRow(std::string& row, const CostedCall& call) {
   appendTwoDigits(row, static_cast<int>(cents % 100));
 }
 
+namespace {
+
+// The rows in the buffer handed to the file (checked).
+void handOnRows(CallExport& out) {
+  if (out.filled == 0) return;
+  out.file.write(out.buffer, out.filled);
+  out.filled = 0;
+}
+
+}  // namespace
+
 void openCallExport(CallExport& out, std::string_view dosPath, bool english) {
-  // A file still open is dropped: it never takes the export's name.
+  // A file still open is dropped, with the rows not yet handed on: it never takes the export's
+  // name.
   out.open = false;
+  out.filled = 0;
   out.file = DosFile{};
   out.file.open(dosPath, DosFile::Mode::Replace);
-  std::setvbuf(out.file.stream(), out.buffer, _IOFBF, sizeof out.buffer);
   out.open = true;
   out.file.write(callExportHeader(english));
   out.file.write("\r\n");
@@ -125,25 +136,27 @@ void openCallExport(CallExport& out, std::string_view dosPath, bool english) {
 
 void addToCallExport(CallExport& out, const CostedCall& call) {
   if (!out.open) return;
-  // The row written straight into a buffer on the stack, then handed to the file's buffer.
-  char row[512];
   const std::size_t room = callExportRowRoom(call) + 2;
-  if (room > sizeof row) {
+  if (room > sizeof out.buffer - out.filled) handOnRows(out);
+  if (room > sizeof out.buffer) {
+    // (No row the scan makes is this long: its texts are cut to 25 characters.)
     std::string longRow;
     buildCallExportRow(longRow, call);
     longRow += "\r\n";
     out.file.write(longRow);
     return;
   }
-  TextWriter text(row, room);
+  // The row written straight into the buffer.
+  TextWriter text(out.buffer + out.filled, room);
   writeCallExportRow(text, call);
   writeText(text, "\r\n");
-  out.file.write(text.data, text.size);
+  out.filled += text.size;
 }
 
 void closeCallExport(CallExport& out) {
   if (!out.open) return;
   out.open = false;
+  handOnRows(out);
   out.file.close();
 }
 

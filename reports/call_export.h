@@ -18,6 +18,7 @@
 // Rows are written as the calls are costed; nothing is kept per call.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,14 +40,16 @@ std::string csvTextField(std::string_view cp437Text);
 // The row of one call (without its line end) into `row` (cleared first).
 void buildCallExportRow(std::string& row, const CostedCall& call);
 
-// One scan's export. It is written through the C library's buffer, in large blocks (rows are
-// small and many, and the export must not slow the scan down): the buffer is the export's own,
-// so the export stays where it was opened until it is closed.
+// One scan's export. Rows are small and many, and the export must not slow the scan down: each
+// row is written straight into the export's own buffer, which goes to the file when the next row
+// might not fit, and at the close.
 struct CallExport {
   // Between openCallExport and closeCallExport.
   bool open = false;
   DosFile file;
   char buffer[64 * 1024];
+  // The bytes of the buffer not yet handed to the file.
+  std::size_t filled = 0;
 
   CallExport() = default;
   CallExport(const CallExport&) = delete;

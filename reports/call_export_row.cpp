@@ -1,6 +1,8 @@
 #include "reports/call_export_row.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -94,9 +96,128 @@ void writeTextField(TextWriter& out, std::string_view cp437Text) {
   out.size = static_cast<std::size_t>(to - out.data);
 }
 
+// Eight bytes of a text hold a byte that a field does not take as it is: a control byte (below
+// 0x20), 0x7F and above, or a double quote. Each test is exact for "some byte is": the first
+// borrow or carry that crosses a byte comes from a byte that meets it.
+constexpr std::uint64_t EachByte = 0x0101010101010101u;
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
+bool needsEscape(std::uint64_t word) {
+  const std::uint64_t below20 = (word - EachByte * 0x20) & ~word & HighBits;
+  const std::uint64_t above7E = ((word + EachByte * (127 - 0x7E)) | word) & HighBits;
+  const std::uint64_t quotes = word ^ (EachByte * '"');
+  const std::uint64_t quote = (quotes - EachByte) & ~quotes & HighBits;
+  return (below20 | above7E | quote) != 0;
+}
+
+// Every byte of the text is printable ASCII and not a double quote: the field is the text itself.
+bool plainText(std::string_view text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  std::uint64_t word;
+  for (; left >= 8; at += 8, left -= 8) {
+    std::memcpy(&word, at, 8);
+    if (needsEscape(word)) return false;
+  }
+  if (left == 0) return true;
+  // The last bytes, the rest of the word spaces (which need nothing).
+  word = EachByte * ' ';
+  std::memcpy(&word, at, left);
+  return !needsEscape(word);
+}
+
+// The row straight into a buffer that has room for the longest row of the call
+// (callExportRowRoom): no check per field.
+struct RowCursor {
+  char* at;
+
+  void byte(char c) { *at++ = c; }
+  void twoDigits(int value) {
+    if (static_cast<unsigned>(value) < 100) {
+      const auto v = static_cast<unsigned>(value);
+      at[0] = static_cast<char>('0' + v / 10);
+      at[1] = static_cast<char>('0' + v % 10);
+    } else {
+      at[0] = static_cast<char>('0' + value / 10 % 10);
+      at[1] = static_cast<char>('0' + value % 10);
+    }
+    at += 2;
+  }
+  void decimal(std::int64_t value) { at = std::to_chars(at, at + 20, value).ptr; }
+  // The figure's text as the caller made it, or the figure: a text longer than the longest
+  // decimal figure is not taken (the row's room counts none longer).
+  void decimal(std::string_view made, std::int64_t value) {
+    if (made.empty() || made.size() > 20) return decimal(value);
+    std::memcpy(at, made.data(), made.size());
+    at += made.size();
+  }
+  void textField(std::string_view cp437Text) {
+    *at++ = '"';
+    if (startsFormula(cp437Text)) *at++ = '\'';
+    // Most names are printable ASCII without a double quote: those go as they are, in one copy.
+    if (plainText(cp437Text)) {
+      if (!cp437Text.empty()) std::memcpy(at, cp437Text.data(), cp437Text.size());
+      at += cp437Text.size();
+    } else {
+      for (const char c : cp437Text) {
+        const FieldBytes& f = FieldBytesTable[static_cast<unsigned char>(c)];
+        // Three bytes copied whatever the length: the room is there.
+        at[0] = f.bytes[0];
+        at[1] = f.bytes[1];
+        at[2] = f.bytes[2];
+        at += f.length;
+      }
+    }
+    *at++ = '"';
+  }
+};
+
+void writeRowInPlace(TextWriter& out, const CostedCall& call) {
+  RowCursor row{out.data + out.size};
+  // 1995-01-02T10:00:05
+  row.decimal(call.date.year);
+  row.byte('-');
+  row.twoDigits(call.date.month);
+  row.byte('-');
+  row.twoDigits(call.date.day);
+  row.byte('T');
+  row.twoDigits(call.hour);
+  row.byte(':');
+  row.twoDigits(call.minute);
+  row.byte(':');
+  row.twoDigits(call.second);
+  row.byte(',');
+  row.textField(call.node);
+  row.byte(',');
+  row.textField(call.name);
+  row.byte(',');
+  row.decimal(call.destination);
+  row.byte(',');
+  row.decimal(call.sentText, call.bytesSent);
+  row.byte(',');
+  row.decimal(call.receivedText, call.bytesReceived);
+  row.byte(',');
+  row.decimal(call.seconds);
+  row.byte(',');
+  row.decimal(call.tariff);
+  row.byte(',');
+  // The report's money text is the export's figure while its whole part has at most 16 digits
+  // (the export keeps cents below 9 x 10^18, which a longer one may pass).
+  if (call.chargeText.size() >= 4 && call.chargeText.size() <= 19) {
+    std::memcpy(row.at, call.chargeText.data(), call.chargeText.size());
+    row.at += call.chargeText.size();
+  } else {
+    const std::int64_t cents = moneyCents(call.charge);
+    row.decimal(cents / 100);
+    row.byte('.');
+    row.twoDigits(static_cast<int>(cents % 100));
+  }
+  out.size = static_cast<std::size_t>(row.at - out.data);
+}
+
 }  // namespace
 
 void writeCallExportRow(TextWriter& out, const CostedCall& call) {
+  if (out.room() >= callExportRowRoom(call)) return writeRowInPlace(out, call);
   // 1995-01-02T10:00:05
   writeDecimal(out, call.date.year);
   const std::pair<char, int> moment[] = {

@@ -34,6 +34,12 @@ struct CostedCall {
   int tariff = 0;
   // The charge, unrounded (0 for a system not in the list).
   double charge = 0;
+  // The bytes and the charge as the costs report printed them, when the caller has them (the
+  // decimal texts of bytesSent and bytesReceived, formatMoney's text of the charge without
+  // padding), so that the export need not make them again; empty ones it makes itself.
+  std::string_view sentText;
+  std::string_view receivedText;
+  std::string_view chargeText;
 };
 
 // The cents of a money amount as every report prints it (formatMoney's whole part and

@@ -36,7 +36,7 @@ double taxOn(double charge, const MonthlyBillHeading& heading) {
 }
 
 // One line of the table: label, calls, time, charge, tax and total.
-std::string tableLine(std::string_view label, const MonthSums& sums, const MonthlyBillHeading& heading) {
+std::string tableLine(std::string_view label, const CallSums& sums, const MonthlyBillHeading& heading) {
   const double tax = taxOn(sums.charge, heading);
   std::string line = padRight(label, MonthWidth);
   line += "  " + alignRight(std::to_string(sums.calls), CallsWidth);
@@ -66,7 +66,7 @@ void writeBill(ReportOutput& out, const MonthlyBill& bill, const MonthlyBillHead
                            std::string(MoneyWidth, '-') + "  " + std::string(MoneyWidth, '-'));
   double largest = 0;
   for (int i = 0; i < MonthCount; ++i) {
-    const MonthSums& m = bill.months[i];
+    const CallSums& m = bill.months[i];
     if (m.calls == 0) continue;
     writeReportLine(out, tableLine(monthText(i, h.english), m, h));
     largest = std::max(largest, m.charge + taxOn(m.charge, h));
@@ -77,7 +77,7 @@ void writeBill(ReportOutput& out, const MonthlyBill& bill, const MonthlyBillHead
 
   writeReportLine(out, t.chargeWithTaxPerMonth);
   for (int i = 0; i < MonthCount; ++i) {
-    const MonthSums& m = bill.months[i];
+    const CallSums& m = bill.months[i];
     if (m.calls == 0) continue;
     const double total = m.charge + taxOn(m.charge, h);
     writeReportLine(out, monthText(i, h.english) + "  " + monthlyBar(total, largest) + formatMoney(total, MoneyWidth));
@@ -118,14 +118,10 @@ void openMonthlyBill(MonthlyBill& bill, std::string_view dosPath) {
 
 void addToMonthlyBill(MonthlyBill& bill, const CostedCall& call) {
   if (!bill.open) return;
-  MonthSums& m = bill.months[billMonthIndex(call.date.year, call.date.month)];
+  CallSums& m = bill.months[billMonthIndex(call.date.year, call.date.month)];
   const auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(call.seconds, 0));
-  m.calls += 1;
-  m.seconds += seconds;
-  m.charge += call.charge;
-  bill.total.calls += 1;
-  bill.total.seconds += seconds;
-  bill.total.charge += call.charge;
+  addCall(m, seconds, call.charge);
+  addCall(bill.total, seconds, call.charge);
 }
 
 void closeMonthlyBill(MonthlyBill& bill, const MonthlyBillHeading& heading) {

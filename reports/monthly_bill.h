@@ -72,18 +72,26 @@ struct MonthlyBillHeading {
   bool withTax = false;  // the costs report shows tax (taxPercent > 0 and tax applies)
 };
 
-// The calls, seconds and charge of one month (or of the whole bill).
-struct MonthSums {
+// The calls, time and charge of a set of calls: one month, one system, the whole bill or page.
+// The charge is unrounded.
+struct CallSums {
   std::uint64_t calls = 0;
   std::uint64_t seconds = 0;
   double charge = 0;
 };
 
+// One more call of `seconds` and `charge` in the sums.
+inline void addCall(CallSums& sums, std::uint64_t seconds, double charge) {
+  sums.calls += 1;
+  sums.seconds += seconds;
+  sums.charge += charge;
+}
+
 // One scan's bill: its sums and its output.
 struct MonthlyBill {
-  MonthSums months[BillMonthCount];
+  CallSums months[BillMonthCount];
   // The totals, added in the order the calls were costed (as the costs report adds them).
-  MonthSums total;
+  CallSums total;
   // Gathering (between openMonthlyBill and closeMonthlyBill).
   bool open = false;
   ReportOutput out;

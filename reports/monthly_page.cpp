@@ -565,7 +565,7 @@ void appendMonths(std::string& page, const PageSums& sums, const PageHeading& h,
   std::vector<ChartBar> bars;
   std::string rows;
   for (int i = 0; i < BillMonthCount; ++i) {
-    const PageFigures& m = sums.months[i];
+    const CallSums& m = sums.months[i];
     if (m.calls == 0) continue;
     const double tax = taxOn(m.charge, h);
     const std::string label = htmlText(billMonthText(i, h.english));
@@ -602,15 +602,15 @@ void appendSystems(std::string& page, const PageSums& sums, const PageRates& rat
     return;
   }
   std::sort(called.begin(), called.end(), [&](int a, int b) {
-    const PageFigures& x = sums.systems[a];
-    const PageFigures& y = sums.systems[b];
+    const CallSums& x = sums.systems[a];
+    const CallSums& y = sums.systems[b];
     if (x.charge != y.charge) return x.charge > y.charge;
     if (x.calls != y.calls) return x.calls > y.calls;
     return a < b;
   });
   struct Line {
     std::string name;
-    PageFigures figures;
+    CallSums figures;
   };
   std::vector<Line> lines;
   for (std::size_t i = 0; i < called.size() && i < Shown; ++i)
@@ -618,7 +618,7 @@ void appendSystems(std::string& page, const PageSums& sums, const PageRates& rat
   if (called.size() > Shown) {
     Line others{std::string(t.otherSystems) + " (" + std::to_string(called.size() - Shown) + ")", {}};
     for (std::size_t i = Shown; i < called.size(); ++i) {
-      const PageFigures& f = sums.systems[called[i]];
+      const CallSums& f = sums.systems[called[i]];
       others.figures.calls += f.calls;
       others.figures.seconds += f.seconds;
       others.figures.charge += f.charge;
@@ -790,11 +790,8 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
   const int d = call.destination >= 1 && call.destination <= MaxDestinations ? call.destination : 0;
   const int w = call.date.weekday >= 1 && call.date.weekday <= DaysPerWeek ? call.date.weekday : 0;
   const int hour = std::clamp(call.hour, 0, HoursPerDay - 1);
-  for (PageFigures* f : {&sums.months[billMonthIndex(call.date.year, call.date.month)], &sums.systems[d], &sums.total}) {
-    f->calls += 1;
-    f->seconds += seconds;
-    f->charge += call.charge;
-  }
+  for (CallSums* f : {&sums.months[billMonthIndex(call.date.year, call.date.month)], &sums.systems[d], &sums.total})
+    addCall(*f, seconds, call.charge);
   sums.hourCalls[w][hour][tariffClass(call.tariff)] += 1;
   sums.dayCalls[d][w] += 1;
   sums.dayCharge[d][w] += call.charge;

@@ -79,20 +79,13 @@ struct PageRates {
 PageRates pageRates(const DestinationList& destinations, const StepPrices& prices, const TariffTable& tariffs,
                     int tariffCount);
 
-// Calls, time and charge of a set of calls. The charge is unrounded.
-struct PageFigures {
-  std::uint64_t calls = 0;
-  std::uint64_t seconds = 0;
-  double charge = 0;
-};
-
 // The sums the page is drawn from.
 struct PageSums {
-  PageFigures months[BillMonthCount];
+  CallSums months[BillMonthCount];
   // Per destination number; slot 0 holds every system that is not in the list.
-  PageFigures systems[PageSystems];
+  CallSums systems[PageSystems];
   // Every call, added in the order the calls were costed (as the costs report adds them).
-  PageFigures total;
+  CallSums total;
   // Calls per weekday, clock hour and the tariff that priced them (0: none).
   std::uint64_t hourCalls[PageWeekdays][HoursPerDay][PageTariffs] = {};
   // Per system and weekday: the calls, their charge, and what the same calls would have cost

@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "records/system_settings.h"
 #include "platform/pc/console.h"
 
@@ -34,23 +38,57 @@ std::string shownName(const ReportOutput& out) {
 
 // Text for a file or printer: every control byte (below 32, and 127) as "?", except those that
 // `kept` lets through. The console keeps every byte: the screen shows each as its glyph.
-// The `count` bytes at `bytes` in the form a file or printer takes them, in place: every control
-// byte (below 32, and 127) as "?", but CR, LF and form feed when `keepBreaks`. (A loop the
-// compiler can do 16 or 32 bytes at a time.)
-void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
-  auto* b = reinterpret_cast<unsigned char*>(bytes);
-  if (keepBreaks) {
+// The 16 bytes at `b` in the form a file or printer takes them, as one vector where the
+// processor has them.
+template <bool KeepBreaks>
+void makeSafe16(unsigned char* b) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // Below 32: the byte is its minimum with 31.
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+  __m128i control = _mm_or_si128(below, _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+  if constexpr (KeepBreaks) {
+    const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')));
+    control = _mm_andnot_si128(breaks, control);
+  }
+  const __m128i safe =
+      _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8('?')), _mm_andnot_si128(control, v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), safe);
+#else
+  for (int i = 0; i < 16; ++i) {
+    const unsigned char c = b[i];
+    bool control = c < 32 || c == 127;
+    if constexpr (KeepBreaks) control = control && c != '\r' && c != '\n' && c != '\f';
+    b[i] = control ? static_cast<unsigned char>('?') : c;
+  }
+#endif
+}
+
+template <bool KeepBreaks>
+void makeSafeBytes(unsigned char* b, std::size_t count) {
+  if (count < 16) {
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned char c = b[i];
-      const bool control = (c < 32 || c == 127) && c != '\r' && c != '\n' && c != '\f';
+      bool control = c < 32 || c == 127;
+      if constexpr (KeepBreaks) control = control && c != '\r' && c != '\n' && c != '\f';
       b[i] = control ? static_cast<unsigned char>('?') : c;
     }
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char c = b[i];
-      b[i] = c < 32 || c == 127 ? static_cast<unsigned char>('?') : c;
-    }
+    return;
   }
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) makeSafe16<KeepBreaks>(b + i);
+  // The last bytes as the last 16 (the form is the same when a byte is made safe twice).
+  if (i < count) makeSafe16<KeepBreaks>(b + count - 16);
+}
+
+// The `count` bytes at `bytes` in the form a file or printer takes them, in place: every control
+// byte (below 32, and 127) as "?", but CR, LF and form feed when `keepBreaks`.
+void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
+  auto* b = reinterpret_cast<unsigned char*>(bytes);
+  if (keepBreaks) makeSafeBytes<true>(b, count);
+  else makeSafeBytes<false>(b, count);
 }
 
 void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
@@ -186,8 +224,13 @@ void handOnWhatIsDue(ReportOutput& out) {
 }  // namespace
 
 void writeReportLine(ReportOutput& out, std::string_view text) {
-  writeReport(out, text);
-  writeReportBreaks(out, "\r\n");
+  // writeReport and the line end as one write (every costed call writes a line).
+  checkWritable(out);
+  const std::size_t at = out.buffer.size();
+  out.buffer.append(text);
+  if (out.target != ReportTarget::Console) makeSafe(out.buffer.data() + at, text.size(), false);
+  out.buffer.append("\r\n", 2);
+  handOnWhatIsDue(out);
 }
 
 bool tryWrite(ReportOutput& out, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "screen/screen_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc/bios.h"
@@ -68,10 +69,68 @@ void clearRowDirect(int row, std::uint8_t attr) {
       "                                                                                ";
   const auto& con = console();
   const int width = con.windowMax.col - con.windowMin.col + 1;
+  const std::uint16_t offset = cellOffset(con.windowMin.col + 1, row);
+  if (width >= 0 && offset + 2 * static_cast<std::size_t>(width) <= static_cast<std::size_t>(ScreenBytes)) {
+    // All of it on the screen (the two rows of every scroll of the scan's window): the cells
+    // filled with one pattern, in a loop the compiler vectorises.
+    std::uint8_t* cell = videoMemory() + offset;
+    const std::size_t bytes = 2 * static_cast<std::size_t>(width);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes (four cells) a store, the character in each cell's low byte, the attribute
+      // above; the last four cells stored as the row's last eight bytes (the pattern is the same
+      // from any cell on).
+      const std::uint64_t blanks = (' ' | std::uint64_t{attr} << 8) * 0x0001000100010001u;
+      if (bytes >= 8) {
+        for (std::size_t at = 0; at + 8 <= bytes; at += 8) std::memcpy(cell + at, &blanks, 8);
+        std::memcpy(cell + bytes - 8, &blanks, 8);
+      } else {
+        std::memcpy(cell, &blanks, bytes);
+      }
+    } else {
+      for (int i = 0; i < width; ++i) {
+        cell[2 * i] = ' ';
+        cell[2 * i + 1] = attr;
+      }
+    }
+    videoChanged();
+    return;
+  }
   if (width >= 0 && static_cast<std::size_t>(width) <= MaxRun)
     fastWrite(con.windowMin.col + 1, row, attr, std::string_view(spaces, static_cast<std::size_t>(width)));
   else
     fastWrite(con.windowMin.col + 1, row, attr, std::string(static_cast<std::size_t>(width), ' '));
+}
+
+// The cells of columns left..right (0-based) of rows top + 2..bottom moved up two rows.
+void moveRowsUp2(std::uint8_t* video, int left, int right, int top, int bottom) {
+  const auto span = static_cast<std::size_t>(right - left + 1) * 2;
+  const int rows = bottom - top - 1;
+  if (rows <= 0) return;
+  std::uint8_t* const to = video + top * BytesPerRow + left * 2;
+  const std::uint8_t* const from = to + 2 * BytesPerRow;
+  const std::size_t gap = span <= BytesPerRow ? BytesPerRow - span : BytesPerRow;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (gap <= 8) {
+      // The whole block in one move (the scan's window scrolls every second call line), then
+      // the cells outside the window between one row and the next put back: up to eight of
+      // them, saved and restored as the low bytes of eight.
+      const int gaps = rows - 1;
+      const std::uint64_t outside = gap == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * gap)) - 1;
+      std::uint64_t saved[ScreenRows];
+      for (int k = 0; k < gaps; ++k) std::memcpy(&saved[k], to + k * BytesPerRow + span, 8);
+      std::memmove(to, from, static_cast<std::size_t>(gaps) * BytesPerRow + span);
+      for (int k = 0; k < gaps; ++k) {
+        std::uint8_t* const at = to + k * BytesPerRow + span;
+        std::uint64_t cells;
+        std::memcpy(&cells, at, 8);
+        cells = (cells & ~outside) | (saved[k] & outside);
+        std::memcpy(at, &cells, 8);
+      }
+      return;
+    }
+  }
+  // Row by row, each the window's span of cells moved as one block.
+  for (int r = 0; r < rows; ++r) std::memmove(to + r * BytesPerRow, from + r * BytesPerRow, span);
 }
 
 void writeAtDirect(int x, int y, std::uint8_t attr, std::string_view text) {
@@ -337,13 +396,8 @@ void growFilledBox(BoxStyle style, Rect box, std::uint8_t fg, std::uint8_t bg) {
 
 void scrollWindowUp2() {
   const auto& con = console();
-  std::uint8_t* video = videoMemory();
-  // Row by row, each the window's span of cells moved as one block.
-  const std::size_t span = static_cast<std::size_t>(con.windowMax.col - con.windowMin.col + 1) * 2;
   if (con.windowMax.col >= con.windowMin.col)
-    for (int r = con.windowMin.row + 2; r <= con.windowMax.row; ++r)
-      std::memmove(video + (r - 2) * BytesPerRow + con.windowMin.col * 2, video + r * BytesPerRow + con.windowMin.col * 2,
-                   span);
+    moveRowsUp2(videoMemory(), con.windowMin.col, con.windowMax.col, con.windowMin.row, con.windowMax.row);
   // The go-tos take window-relative positions from the window's absolute corners; in a window
   // away from the screen's top left they may fall outside it and be ignored.
   gotoXY(con.windowMin.col + 1, con.windowMax.row + 1);

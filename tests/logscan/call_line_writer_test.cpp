@@ -1,6 +1,6 @@
 // The costs report's call line written into a buffer against callLineText, which builds it as a
-// string: both variants, with and without the report's safe form of the log's texts, on a table of
-// calls and on random ones.
+// string: both variants, with and without the report's safe form of the log's texts, and both from
+// one writing, on a table of calls and on random ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,7 +26,23 @@ std::string written(const CallRecord& call, double charge, bool report, bool saf
   return std::string(out.text());
 }
 
+// Both variants from one writing, into writers with room for the longest line and with less.
+void expectSameVariants(const CallRecord& call, double charge) {
+  CallLineFigures figures;
+  makeCallLineFigures(figures, call.bytesSent, call.bytesReceived, charge);
+  for (const std::size_t room : {CallLineCapacity, CallLineCapacity - 1}) {
+    char screenBuffer[CallLineCapacity];
+    char reportBuffer[CallLineCapacity];
+    TextWriter screen(screenBuffer, room);
+    TextWriter report(reportBuffer, CallLineCapacity);
+    writeCallLineVariants(screen, report, call, figures);
+    ASSERT_EQ(std::string(screen.text()), callLineText(call, charge, false)) << "room " << room << ", charge " << charge;
+    ASSERT_EQ(std::string(report.text()), callLineText(call, charge, true)) << "room " << room << ", charge " << charge;
+  }
+}
+
 void expectSameLines(const CallRecord& call, double charge) {
+  expectSameVariants(call, charge);
   for (const bool report : {false, true}) {
     const std::string line = callLineText(call, charge, report);
     ASSERT_EQ(written(call, charge, report, false, CallLineCapacity), line) << "report " << report << ", charge " << charge;

@@ -272,6 +272,10 @@ TEST(LogLine, ClockFirstAndSecondReadMinutesAndSeconds) {
       {"12:5", 12, 5},  {"1 2:3", 12, 3},  {"2: 07", 2, 7},   {"3:04:05", 3, 4},
       {"3:4 x", 3, 4},  {"ab:cd", 0, 0},   {"300:1", 44, 1},  {"45", 0, 45},
       {"The B", 0, 0},  {":", 0, 0},       {"-1:2", 255, 2},
+      // Nine digits and ten (the most the one-pass reading takes, and one more), beyond 32 bits,
+      // signs, and spaces between the digits.
+      {"123456789:2", 21, 2}, {"1234567890:5", 210, 5}, {"9999999999:1", 0, 1},
+      {"+5:+3", 5, 3}, {" 1 2 3 4 5 6 7 8 9 0:0", 210, 0}, {"7:1234567890", 7, 210},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");

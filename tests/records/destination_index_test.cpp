@@ -153,7 +153,9 @@ TEST_F(DestinationIndexTest, TellsWhetherItIsCurrent) {
 // and by random names: the two lookups agree on every one.
 TEST_F(DestinationIndexTest, FindsWhatThePlainLookupFindsOnRandomLists) {
   std::mt19937 rng(19950105);
-  const std::string alphabet = "aAbBzZ _;?\x01\x1F\x7F\xA4\xA5" "09/:.-";
+  // (With the bytes on both sides of each range the form changes: ` and { beside a..z, @ and [
+  // beside A..Z, space and 0x7E, 0x80 and 0xFF.)
+  const std::string alphabet = "aAbBzZ _;?\x01\x1F\x7F\xA4\xA5" "09/:.-`{@[~\x80\xFF";
   auto randomName = [&](std::size_t maxLength) {
     std::string name(rng() % (maxLength + 1), ' ');
     for (char& c : name) c = alphabet[rng() % alphabet.size()];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/text_helpers.h"
 #include "records/text_writer.h"
 #include "reports/call_export.h"
 #include "reports/call_export_row.h"
@@ -24,6 +25,20 @@ void expectSameRow(const CostedCall& call) {
   writeCallExportRow(out, call);
   ASSERT_FALSE(out.cut);
   ASSERT_EQ(std::string(out.text()), row);
+  // The same call with the texts of its bytes and charge as the costs report prints them: the
+  // row does not change (a charge too large for the export's cents is written as the export
+  // writes it).
+  const std::string sent = std::to_string(call.bytesSent);
+  const std::string received = std::to_string(call.bytesReceived);
+  const std::string charge = formatMoney(call.charge, 0);
+  CostedCall printed = call;
+  printed.sentText = sent;
+  printed.receivedText = received;
+  printed.chargeText = charge;
+  TextWriter again(buffer.data(), buffer.size());
+  writeCallExportRow(again, printed);
+  ASSERT_FALSE(again.cut);
+  ASSERT_EQ(std::string(again.text()), row) << "with the report's texts";
 }
 
 // In a buffer too small for it, the row is cut where the buffer ends, never written past it.
@@ -54,6 +69,12 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   cases[5].name = "", cases[5].node = "";
   cases[6].charge = 12.995;
   cases[7].charge = 1e300;
+  cases.push_back(usual);
+  cases.back().charge = 9999999999999999.5;  // the longest money text the export takes as it is
+  cases.push_back(usual);
+  cases.back().charge = 12345678901234567.0;  // one digit more: the export's own figure
+  cases.push_back(usual);
+  cases.back().charge = 95000000000000000.0;  // beyond the export's cents
   cases[8].charge = -5;
   cases[9].date.year = 2107, cases[9].date.month = 12, cases[9].date.day = 31, cases[9].hour = 23, cases[9].minute = 59;
   cases[10].bytesSent = std::numeric_limits<std::int32_t>::min();
@@ -62,6 +83,29 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   for (const CostedCall& c : cases) {
     expectSameRow(c);
     expectRowCutToTheRoom(c);
+  }
+}
+
+// A name of printable ASCII is copied as it is; one byte that needs its UTF-8 form or a doubled
+// quote, at any place of the name (any byte of an eight-byte word, or of the last short one),
+// sends the whole field the long way. Bytes on both sides of each limit.
+TEST(CallExportRow, ANameIsCopiedAsItIsOnlyWhenNoByteNeedsEscaping) {
+  CostedCall call;
+  call.node = "2:341/14";
+  const std::string plain = "The Big BBS of Calle Mayor";  // 26 characters: three words and two more
+  const char edges[] = {'\x00', '\x1F', ' ', '!', '"', '#', '~', '\x7F', '\x80', '\xFE', '\xFF'};
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    for (const char c : edges) {
+      std::string name = plain;
+      name[at] = c;
+      call.name = name;
+      SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(c)) + " at " + std::to_string(at));
+      expectSameRow(call);
+      for (std::size_t length = 0; length <= 9; ++length) {
+        call.name = std::string_view(name).substr(0, length);
+        expectSameRow(call);
+      }
+    }
   }
 }
 

@@ -125,8 +125,8 @@ TEST_F(MonthlyPageTest, SumsPerMonthSystemWeekdayHourAndTariff) {
   EXPECT_EQ(sums_.total.calls, 5u);
   EXPECT_EQ(sums_.total.seconds, 40u + 113 + 60 + 75 + 30);
   EXPECT_DOUBLE_EQ(sums_.total.charge, 59);
-  const PageFigures& january = sums_.months[billMonthIndex(1995, 1)];
-  const PageFigures& december = sums_.months[billMonthIndex(1994, 12)];
+  const CallSums& january = sums_.months[billMonthIndex(1995, 1)];
+  const CallSums& december = sums_.months[billMonthIndex(1994, 12)];
   EXPECT_EQ(january.calls, 4u);
   EXPECT_DOUBLE_EQ(january.charge, 39);
   EXPECT_EQ(december.calls, 1u);

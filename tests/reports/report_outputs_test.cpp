@@ -170,6 +170,34 @@ TEST_F(ReportOutputsTest, ControlBytesFromTheLogReachAFileAsQuestionMarks) {
   EXPECT_EQ(reportSafeText("a\x1B" "b\x7F"), "a?b?");
 }
 
+// Every byte at every place of texts short and long (shorter than one vector, a few vectors and
+// some bytes more): a control byte as "?" in report text; in the program's breaks CR, LF and form
+// feed as they are.
+TEST_F(ReportOutputsTest, EveryControlByteAtEveryPlaceIsMadeSafe) {
+  ReportOutput& out = costsReportOutput();
+  nameReportOutput(out, "COSTS.KVX");
+  createReportOutput(out);
+  std::string expected;
+  auto safe = [](unsigned char c, bool keepBreaks) {
+    if (keepBreaks && (c == '\r' || c == '\n' || c == '\f')) return static_cast<char>(c);
+    return c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  };
+  for (std::size_t length = 1; length <= 50; ++length) {
+    for (int first = 0; first < 256; first += 7) {
+      std::string text(length, 'x');
+      for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>((first + 37 * i) % 256);
+      const bool keepBreaks = first % 2 == 1;
+      if (keepBreaks) writeReportBreaks(out, text);
+      else if (first % 3 == 0) writeReportLine(out, text);
+      else writeReport(out, text);
+      for (const char c : text) expected.push_back(safe(static_cast<unsigned char>(c), keepBreaks));
+      if (!keepBreaks && first % 3 == 0) expected += "\r\n";
+    }
+  }
+  closeReportOutput(out);
+  EXPECT_EQ(dir.read("COSTS.KVX"), expected);
+}
+
 // A line written straight into the buffer goes out as writeReportLine would write it: control
 // bytes as "?" in a file (kept on the console), CR LF after it, the room it did not use dropped,
 // and full buffers handed on as they fill.

@@ -491,6 +491,15 @@ TEST_F(ScreenTest, WriteLineScrollsTwoRowsNearTheBottomOnTheDirectPathAndOneOnTh
       {"work window, row 19", true, 3, 2, 79, 21, 19, 0, 20},
       {"work window, last row", true, 3, 2, 79, 21, 20, 2, 19},
       {"work window, last row", false, 3, 2, 79, 21, 20, 1, 20},
+      // Windows narrower than the screen: the cells left and right of them (none to five a row
+      // side by side, and many) stay as they are while the rows inside move.
+      {"window 2..80, last row", true, 2, 1, 80, 12, 12, 2, 11},
+      {"window 1..76, last row", true, 1, 2, 76, 20, 19, 2, 18},
+      {"window 3..78, last row", true, 3, 1, 78, 25, 25, 2, 24},
+      {"window 6..80, last row", true, 6, 1, 80, 25, 25, 2, 24},
+      {"window 30..50, last row", true, 30, 2, 50, 9, 8, 2, 7},
+      {"three rows, last row", true, 1, 1, 80, 3, 3, 2, 2},
+      {"two rows, last row", true, 3, 2, 79, 3, 2, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << ", " << pathName(c.direct));
