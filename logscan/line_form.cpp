@@ -385,8 +385,8 @@ constexpr std::array<std::uint32_t, 256> makeStatusKinds() {
 constexpr std::array<std::uint32_t, 256> statusKinds = makeStatusKinds();
 
 template <typename Walk>
-__attribute__((always_inline)) inline LineForm classify(std::string_view line, Walk&& walk) {
-  LineForm f;
+__attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string_view line, Walk&& walk) {
+  f = LineForm{};
   f.line = line;
   const char* p = line.data();
   const std::size_t n = line.size();
@@ -524,6 +524,12 @@ __attribute__((always_inline)) inline LineForm classify(std::string_view line, W
   }
   if (seen(FailureWord)) k |= bit(LineKind::Failure);
   f.kinds = k;
+}
+
+template <typename Walk>
+__attribute__((always_inline)) inline LineForm classify(std::string_view line, Walk&& walk) {
+  LineForm f;
+  classifyInto(f, line, walk);
   return f;
 }
 
@@ -621,9 +627,9 @@ void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t
   }
 }
 
-__attribute__((flatten)) LineForm classifyMarkedLine(const char* data, std::size_t start, std::size_t length,
-                                                     const std::uint64_t* stopWords) {
-  return classify(std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
+__attribute__((flatten)) void classifyMarkedLine(LineForm& form, const char* data, std::size_t start,
+                                                 std::size_t length, const std::uint64_t* stopWords) {
+  classifyInto(form, std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
     if (length == 0) return;
     const std::size_t end = start + length;
     const std::size_t last = (end - 1) / 64;

@@ -15,19 +15,6 @@ void mark(LogBlocks& b, std::size_t from) {
   markBytes(b.buffer.get(), from, b.end, b.stopWords.get(), b.lineEndWords.get(), b.search);
 }
 
-// The index of the first LF at or after `from` and before `end`; `end` when there is none.
-std::size_t nextLineEnd(const LogBlocks& b, std::size_t from, std::size_t end) {
-  if (from >= end) return end;
-  std::size_t w = from / 64;
-  std::uint64_t word = b.lineEndWords[w] & (~std::uint64_t{0} << (from % 64));
-  while (word == 0) {
-    if (++w * 64 >= end) return end;
-    word = b.lineEndWords[w];
-  }
-  const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(word));
-  return at < end ? at : end;
-}
-
 // Reads more bytes, when every byte in hand has been taken. The line that begins at `lineStart`,
 // of which `kept` bytes are to be kept, is still whole in hand afterwards, `lineStart` telling
 // where. False at the end of the file.
@@ -70,19 +57,11 @@ void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t bloc
   blocks.exhausted = false;
 }
 
-std::string_view readBlockLine(LogBlocks& b) {
+std::string_view readBlockLineOnward(LogBlocks& b) {
   std::size_t start = b.position;
-  // Most lines lie whole in the bytes read, their LF among them, and are not cut.
-  const std::size_t lineEnd = nextLineEnd(b, start, b.end);
-  if (lineEnd < b.end && lineEnd - start <= MaxTextLength) {
-    b.position = lineEnd + 1;
-    const std::size_t length = lineEnd - start;
-    const bool crLf = length > 0 && b.buffer[lineEnd - 1] == '\r';
-    return std::string_view(b.buffer.get() + start, crLf ? length - 1 : length);
-  }
   std::size_t physical = 0;  // bytes of the line before its LF, cut ones included
   for (;;) {
-    const std::size_t lineEnd = nextLineEnd(b, b.position, b.end);
+    const std::size_t lineEnd = blockLineEnd(b, b.position, b.end);
     physical += lineEnd - b.position;
     b.position = lineEnd;
     const std::size_t kept = physical < MaxTextLength ? physical : MaxTextLength;
@@ -95,12 +74,6 @@ std::string_view readBlockLine(LogBlocks& b) {
     // A last line without a line end is a line like any other.
     if (!readMore(b, start, kept)) return std::string_view(b.buffer.get() + start, kept);
   }
-}
-
-LineForm classifyBlockLine(const LogBlocks& b, std::string_view line) {
-  if (line.empty()) return classifyLine(line);
-  return classifyMarkedLine(b.buffer.get(), static_cast<std::size_t>(line.data() - b.buffer.get()), line.size(),
-                            b.stopWords.get());
 }
 
 bool blocksAtEnd(LogBlocks& b) {

@@ -50,11 +50,42 @@ struct LogBlocks {
 void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize = LogBufferSize);
 void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize, StopSearch search);
 
-// The next line, valid until the next read; empty at the end of the log.
-std::string_view readBlockLine(LogBlocks& blocks);
+// The index of the first LF at or after `from` and before `end`; `end` when there is none.
+inline std::size_t blockLineEnd(const LogBlocks& b, std::size_t from, std::size_t end) {
+  if (from >= end) return end;
+  std::size_t w = from / 64;
+  std::uint64_t word = b.lineEndWords[w] & (~std::uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++w * 64 >= end) return end;
+    word = b.lineEndWords[w];
+  }
+  const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(word));
+  return at < end ? at : end;
+}
 
-// A line readBlockLine gave (still valid), classified from the marks: classifyLine(line).
-LineForm classifyBlockLine(const LogBlocks& blocks, std::string_view line);
+// The next line read on from the current position, whatever its length and wherever its end.
+std::string_view readBlockLineOnward(LogBlocks& blocks);
+
+// The next line, valid until the next read; empty at the end of the log. Most lines lie whole in
+// the bytes read, their LF among them, and are not cut: they are handed over at once.
+inline std::string_view readBlockLine(LogBlocks& b) {
+  const std::size_t start = b.position;
+  const std::size_t lineEnd = blockLineEnd(b, start, b.end);
+  if (lineEnd < b.end && lineEnd - start <= MaxTextLength) {
+    b.position = lineEnd + 1;
+    const std::size_t length = lineEnd - start;
+    const bool crLf = length > 0 && b.buffer[lineEnd - 1] == '\r';
+    return std::string_view(b.buffer.get() + start, crLf ? length - 1 : length);
+  }
+  return readBlockLineOnward(b);
+}
+
+// A line readBlockLine gave (still valid), classified from the marks into `form`: the form of
+// classifyLine(line).
+inline void classifyBlockLine(const LogBlocks& blocks, std::string_view line, LineForm& form) {
+  classifyMarkedLine(form, blocks.buffer.get(), static_cast<std::size_t>(line.data() - blocks.buffer.get()),
+                     line.size(), blocks.stopWords.get());
+}
 
 // No byte of the log is left to read.
 bool blocksAtEnd(LogBlocks& blocks);

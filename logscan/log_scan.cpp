@@ -42,7 +42,7 @@ std::string_view nextLine(LogScan& scan) {
     return scan.form.line;
   }
   const std::string_view line = readBlockLine(scan.blocks);
-  scan.form = classifyBlockLine(scan.blocks, line);
+  classifyBlockLine(scan.blocks, line, scan.form);
   return scan.form.line;
 }
 
@@ -76,7 +76,7 @@ void handCurrentLineBack(LogScan& scan) {
 std::string_view ownLinesPassedOver(LogScan& scan) {
   while (scan.form.line.empty() && !scan.hasPending && !blocksAtEnd(scan.blocks)) {
     const std::string_view line = readBlockLine(scan.blocks);
-    scan.pendingForm = classifyBlockLine(scan.blocks, line);
+    classifyBlockLine(scan.blocks, line, scan.pendingForm);
     scan.hasPending = true;
     if (!scan.pendingForm.is(LineKind::OwnHeader)) break;
     scan.hasPending = false;
@@ -96,12 +96,27 @@ DestinationTotals& slot(LogScan& scan) { return destinationSlot(scan.totals.dest
 
 // dateText followed by `time`, cut to 15, as the call record's dateTime.
 void setDateTime(LogScan& scan, std::string_view separator, std::string_view time) {
+  // Put together in place and assigned once (every call and session sets it).
+  char text[DateTimeLength];
+  std::size_t n = 0;
+  const std::string_view date = scan.session.dateText;
+  if (date.size() == DateTextLength && separator.empty() && time.size() == DateTimeLength - DateTextLength) {
+    // "02 Jan" and " 10:00:05": each piece at its place.
+    std::memcpy(text, date.data(), DateTextLength);
+    std::memcpy(text + DateTextLength, time.data(), DateTimeLength - DateTextLength);
+    n = DateTimeLength;
+  } else {
+    for (const std::string_view piece : {date, separator, time}) {
+      const std::size_t take = std::min(piece.size(), DateTimeLength - n);
+      if (take != 0) std::memcpy(text + n, piece.data(), take);
+      n += take;
+    }
+  }
+  // Written over the old text when it has the same length (the date and the clock always
+  // have), else assigned.
   std::string& dateTime = scan.call.dateTime;
-  dateTime.clear();
-  dateTime.append(scan.session.dateText);
-  dateTime.append(separator);
-  dateTime.append(time);
-  if (dateTime.size() > DateTimeLength) dateTime.resize(DateTimeLength);
+  if (dateTime.size() == n) std::memcpy(dateTime.data(), text, n);
+  else dateTime.assign(text, n);
 }
 
 // The stamps of the calls.
@@ -187,9 +202,24 @@ void stampCall(LogScan& scan, std::string_view clock) {
   beginHistoryCall(scan.history);
 }
 
+// Copies the few bytes of `text` to `to` (a field of a transfer record: at most 15 bytes, where a
+// call of memcpy would cost more than the copy).
+void copyShort(char* to, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = text[i];
+}
+
 // Appends `text` right-aligned in `width` to a transfer record, which never grows past 45
 // characters (a longer record is cut to 45).
 void appendToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  if (text.size() <= width && record.size + width <= TransferRecordLength) {
+    // The whole field fits: spaces, then the text at the field's end (every figure of a
+    // transfer).
+    char* field = record.text + record.size;
+    std::memset(field, ' ', width);
+    copyShort(field + width - text.size(), text);
+    record.size = static_cast<std::uint8_t>(record.size + width);
+    return;
+  }
   if (text.size() < width) record.appendFill(' ', width - text.size());
   record.append(text);
 }
@@ -197,6 +227,14 @@ void appendToRecord(TransferRecordText& record, std::string_view text, std::size
 // Appends `text` left-aligned in `width` (padded with spaces after it) to a transfer record, which
 // never grows past 45 characters.
 void appendPaddedToRecord(TransferRecordText& record, std::string_view text, std::size_t width) {
+  if (text.size() <= width && record.size + width <= TransferRecordLength) {
+    // The whole field fits: the text, then spaces (the name and date/time of every transfer).
+    char* field = record.text + record.size;
+    std::memset(field, ' ', width);
+    copyShort(field, text);
+    record.size = static_cast<std::uint8_t>(record.size + width);
+    return;
+  }
   const std::size_t start = record.size;
   record.append(text);
   const std::size_t written = record.size - start;
@@ -280,14 +318,16 @@ void efficiencyLine(LogScan& scan, const LineForm& line) {
   SessionState& s = scan.session;
   CallRecord& call = scan.call;
   const std::string_view bytesText = line.efficiencyBytes();
-  if (bytesText != MissingFigure) {
+  if (bytesText != MissingFigure && (s.lastReceived || s.lastSent)) {
+    // Read once, for both directions of a line that is both.
+    const std::int32_t bytes = parseDecimal(bytesText);
     if (s.lastReceived) {
-      s.lastBytes = parseDecimal(bytesText);
+      s.lastBytes = bytes;
       if (!s.inbound) addBytes(call.bytesReceived, s.lastBytes);
       appendToRecord(currentRecord(s), bytesText, 8);
     }
     if (s.lastSent) {
-      s.lastBytes = parseDecimal(bytesText);
+      s.lastBytes = bytes;
       if (!s.inbound) addBytes(call.bytesSent, s.lastBytes);
       appendToRecord(currentRecord(s), bytesText, 8);
     }
@@ -477,7 +517,17 @@ bool topLevelLine(LogScan& scan) {
     if (minutes < 0) minutes += 60;
     // Minutes right-aligned in 2 with spaces, seconds in 2 with zeros: " 5:07".
     char text[16];
-    std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
+    if (minutes >= 0 && minutes <= 99 && seconds >= 0 && seconds <= 99) {
+      // (printf's text, written without it: a failed call is common.)
+      text[0] = minutes < 10 ? ' ' : static_cast<char>('0' + minutes / 10);
+      text[1] = static_cast<char>('0' + minutes % 10);
+      text[2] = ':';
+      text[3] = static_cast<char>('0' + seconds / 10);
+      text[4] = static_cast<char>('0' + seconds % 10);
+      text[5] = '\0';
+    } else {
+      std::snprintf(text, sizeof text, "%2d:%02d", minutes, seconds);
+    }
     assignText(call.duration, text, DurationLength);
     if (s.chargePending) costScanCall(scan);
   }
@@ -625,6 +675,9 @@ void scanMailerLog(LogScan& scan) {
   } while (scan.hasPending || !blocksAtEnd(scan.blocks));
 
   closeLogBlocks(scan.blocks);
+  // The history's records go out before a report replaces the old one (a full disk stops the
+  // scan with the reports as they were).
+  flushScanHistory(scan.history);
   writeTotals(scan.totals, settings, options);
   if (options.costsReportEnabled) closeReportOutput(costsReportOutput());
   closeCallExports(*scan.exports, settings, options, scan.run.destinations);

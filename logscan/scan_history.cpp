@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "records/run_options.h"
 #include "records/text_helpers.h"
@@ -68,8 +69,17 @@ std::int32_t openForAppending(HistoryFile& h, const char* name) {
   return resumeValue(text);
 }
 
+// The records gathered so far go to the file (a failing write cuts it back and ends the program).
+void writePending(HistoryFile& h) {
+  if (h.pendingSize == 0) return;
+  const std::size_t size = h.pendingSize;
+  h.pendingSize = 0;
+  h.file.write(h.pending, size);
+}
+
 // The resume record in the form of this version: stamp, count and records.
 void writeResume(HistoryFile& h, std::int32_t stamp, std::int32_t atStamp) {
+  writePending(h);
   h.file.sync();
   h.file.seek(0, SEEK_SET);
   h.file.write(countedResumeSlot(stamp, atStamp, h.records));
@@ -95,6 +105,7 @@ bool isNewRecord(HistoryFile& h, std::int32_t stamp) {
 // of the log) is the new resume point. Returns whether the file was open.
 bool commit(HistoryFile& h) {
   if (!h.file.isOpen()) return false;
+  writePending(h);
   if (h.oldRule) {
     if (h.reached) {
       writeResume(h, h.offeredStamp, h.atOffered);
@@ -300,11 +311,13 @@ bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view r
   h.reached = true;
   if (!isNewRecord(h, compared)) return false;
   if (h.records >= RecordLimit) return false;
-  // The slot of historySlot(record), built in place: a record is written per transferred file.
-  char slot[HistorySlotSize];
+  // The slot of historySlot(record), built in place among the records gathered for the file: a
+  // record is written per transferred file.
+  if (h.pendingSize == sizeof h.pending) writePending(h);
+  char* slot = h.pending + h.pendingSize;
   slot[0] = static_cast<char>(HistoryTextSize);
-  record.copy(slot + 1, HistoryTextSize);
-  h.file.write(std::string_view(slot, sizeof slot));
+  std::memcpy(slot + 1, record.data(), HistoryTextSize);
+  h.pendingSize += HistorySlotSize;
   ++h.records;
   if (later(callStamp, h.newestStamp) || h.records == 1) {
     h.newestStamp = callStamp;
@@ -314,6 +327,11 @@ bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view r
   }
   h.appended = true;
   return true;
+}
+
+void flushScanHistory(ScanHistory& history) {
+  if (history.outbound.file.isOpen()) writePending(history.outbound);
+  if (history.inbound.file.isOpen()) writePending(history.inbound);
 }
 
 void closeScanHistory(ScanHistory& h, const RunOptions& run) {

@@ -50,6 +50,7 @@
 // Every failing create, read, write or cut is the fatal I/O error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,9 +61,17 @@
 
 namespace kavix {
 
+// How many records a history file gathers before they go to the file together.
+inline constexpr int PendingHistoryRecords = 256;
+
 // One history file while it is open.
 struct HistoryFile {
   DosFile file;
+  // Records appended and not yet handed to the file: they go out together, a large piece at a
+  // time, before the file is closed, synced or its resume record written (and by
+  // flushScanHistory).
+  char pending[HistorySlotSize * PendingHistoryRecords];
+  std::size_t pendingSize = 0;
   bool counted = false;            // its resume record was in the counted form
   std::int32_t resumeStamp = 0;    // records of calls stamped after this are new
   std::int32_t atResume = 0;       // counted form: records with resumeStamp already in the file
@@ -173,6 +182,11 @@ void beginHistoryCall(ScanHistory& history);
 bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp);
 bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp,
                           std::int32_t oldRuleStamp);
+
+// Hands the records appended so far to both files (a failing write is the fatal I/O error, the
+// file cut back to the records it had). The scan does this before it closes its reports, so that
+// a history file that cannot take its records stops the scan before a report replaces the old one.
+void flushScanHistory(ScanHistory& history);
 
 // At the scan's end: for each file that had records appended, the records go out and then the
 // resume record (counted form) is written (an old-rule file whose resume point was reached, and a

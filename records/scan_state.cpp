@@ -44,12 +44,7 @@ void TransferRecordText::append(std::string_view value) {
   size = static_cast<std::uint8_t>(size + n);
 }
 
-void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
-  value = value.substr(0, maxLength);
-  // Most blocks give a slot the sysop and mailer it holds already.
-  if (std::string_view(target) == value) return;
-  target.assign(value);
-}
+void assignTextAnew(std::string& target, std::string_view value) { target.assign(value); }
 
 void addBytes(std::int32_t& total, std::int32_t amount) {
   const std::int64_t sum = std::int64_t{total} + amount;

@@ -151,7 +151,16 @@ const DestinationTotals& destinationSlot(const DestinationSlots& slots, int d);
 std::uint8_t checkedDestination(int d);
 
 // `target` := `value` cut to `maxLength`, reusing the target's memory.
-void assignText(std::string& target, std::string_view value, std::size_t maxLength);
+// (Inline: most of the scan's assignments give a text the value it holds already, which is
+// looked at here; assignTextAnew copies.)
+void assignTextAnew(std::string& target, std::string_view value);
+inline void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
+  if (value.size() > maxLength) value = value.substr(0, maxLength);
+  if (target.size() == value.size() &&
+      (value.empty() || std::memcmp(target.data(), value.data(), value.size()) == 0))
+    return;
+  assignTextAnew(target, value);
+}
 
 // Adds to a 32-bit byte figure, stopping at the largest and smallest values instead of wrapping.
 void addBytes(std::int32_t& total, std::int32_t amount);

@@ -1,8 +1,10 @@
 #include "records/text_helpers.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "records/text_writer.h"
@@ -78,7 +80,7 @@ std::string alignRight(std::string_view text, int width) {
 
 std::string decimalText(std::int32_t value) { return std::to_string(value); }
 
-std::int32_t parseDecimal(std::string_view text) {
+std::int32_t parseDecimalText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -87,6 +89,17 @@ std::int32_t parseDecimal(std::string_view text) {
     ++i;
   }
   if (i >= text.size()) return 0;
+  if (text.size() - i <= 9) {
+    // Nine digits or fewer always fit: no test of the range per digit (the byte and speed
+    // figures of every transfer).
+    std::int32_t value = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+      if (digit > 9) return 0;
+      value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    return negative ? -value : value;
+  }
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
@@ -96,6 +109,35 @@ std::int32_t parseDecimal(std::string_view text) {
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t parseDecimal8(const char* eight) {
+  // The bytes in the order of the text, the first in the lowest byte.
+  std::uint64_t bytes = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bytes, eight, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) bytes = bytes << 8 | static_cast<unsigned char>(eight[i]);
+  }
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t Highs = 0x8080808080808080;
+  // The high bit of each byte that is a space (exact: no carry runs from one byte to the next).
+  const std::uint64_t notSpace = bytes ^ (Ones * ' ');
+  const std::uint64_t spaces = ~(((notSpace & ~Highs) + ~Highs) | notSpace) & Highs;
+  // The leading spaces stand as "0" digits; the rest must be digits, at least one of them.
+  const std::uint64_t others = ~spaces & Highs;
+  if (others == 0) return 0;  // all spaces: no number
+  const int leading = std::countr_zero(others) / 8;
+  const std::uint64_t leadingBytes = leading == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * leading);
+  const std::uint64_t digits = (bytes & ~leadingBytes) | (Ones * '0' & leadingBytes);
+  // Every byte 0x30..0x39: adding 0x46 sets no high bit and subtracting 0x30 borrows none.
+  if (((digits + Ones * 0x46) | (digits - Ones * '0')) & Highs) return parseDecimal(std::string_view(eight, 8));
+  // Pairs, fours, then all eight digits together (at most 99999999: it fits).
+  std::uint64_t value = digits & (Ones * 0x0F);
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;
+  value = (value * 10000 + (value >> 32)) & 0xFFFFFFFF;
   return static_cast<std::int32_t>(value);
 }
 

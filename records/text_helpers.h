@@ -47,7 +47,23 @@ extern const std::string_view upperCaseLetters;
 // The signed 32-bit value of a decimal text: leading spaces skipped, an optional "+" or "-",
 // then digits up to the end of the text. 0 when the text is empty, has anything after the digits
 // (trailing spaces included), has no digits, or does not fit in 32 bits.
-[[nodiscard]] std::int32_t parseDecimal(std::string_view text);
+// (Inline: the byte and speed figures of every transfer are a few digits and nothing else, read
+// here; any other text goes to parseDecimalText, which reads every form.)
+[[nodiscard]] std::int32_t parseDecimalText(std::string_view text);
+[[nodiscard]] inline std::int32_t parseDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return parseDecimalText(text);
+  std::int32_t value = 0;
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (digit > 9) return parseDecimalText(text);
+    value = value * 10 + static_cast<std::int32_t>(digit);
+  }
+  return value;
+}
+
+// parseDecimal of the 8 characters at `eight` (a figure of a transfer record, right-aligned in 8),
+// read 8 bytes at a time when they are spaces followed by digits.
+[[nodiscard]] std::int32_t parseDecimal8(const char* eight);
 
 // Money: two decimals, right-aligned with spaces in `width` (a longer text is not cut).
 // v <= 0 prints 0.00. Otherwise the hundredths are the fraction x 100 rounded half away from

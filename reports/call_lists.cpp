@@ -200,6 +200,33 @@ constexpr std::size_t CallListLineLength = 15 + 5 + SystemWidth + 2 + 12 + 2 + 8
 void writeCallListLine(TextWriter& out, const SystemColumn& systems, std::uint8_t destination, bool sentRecord,
                        std::string_view fileName, std::string_view dateTime, std::string_view bytes,
                        std::string_view cps) {
+  if (out.room() >= CallListLineLength && fileName.size() == 12 && dateTime.size() == 15 && bytes.size() == 8 &&
+      cps.size() == 8) {
+    // The fields of a record as the history holds them: every piece has its fixed place in the
+    // line, written without a search or a length of its own (a line per transferred file).
+    char* line = out.data + out.size;
+    const char* d = dateTime.data();
+    if (d[0] >= '0' && d[0] <= '9' && d[1] == ' ' && d[5] == ' ' && d[6] == ' ') {
+      // writeShownDateTime's "05 Mar 10:00:05" of "5 Mar  10:00:05".
+      line[0] = '0';
+      std::memcpy(line + 1, d, 5);
+      std::memcpy(line + 6, d + 6, 9);
+    } else {
+      std::memcpy(line, d, 15);
+    }
+    std::memcpy(line + 15, sentRecord ? "  >  " : "  <  ", 5);
+    std::memcpy(line + 20, systems.of(destination).data(), SystemWidth);
+    char* at = line + 20 + SystemWidth;
+    std::memcpy(at, "  ", 2);
+    std::memcpy(at + 2, fileName.data(), 12);
+    std::memcpy(at + 14, "  ", 2);
+    std::memcpy(at + 16, bytes.data(), 8);
+    std::memcpy(at + 24, "  ", 2);
+    std::memcpy(at + 26, cps.data(), 8);
+    static_assert(20 + SystemWidth + 34 == CallListLineLength);
+    out.size += CallListLineLength;
+    return;
+  }
   writeShownDateTime(out, dateTime);
   writeText(out, sentRecord ? "  >  " : "  <  ");
   writeText(out, systems.of(destination));
@@ -249,9 +276,10 @@ long writeRecords(ReportOutput& out, const char* historyName, RecordSums& sums, 
     writeCallListLine(line, systems, recordDestination(record), recordSent(record), recordFileName(record),
                       recordDateTime(record), recordBytes(record), recordCps(record));
     endReportLine(out, line);
-    const std::int64_t bytes = parseDecimal(recordBytes(record));
+    const std::int64_t bytes = parseDecimal8(recordBytes(record).data());
     totalBytes += bytes;
-    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes, parseDecimal(recordCps(record)));
+    sums.add(tableSlot(list, recordDestination(record)), recordSent(record), bytes,
+             parseDecimal8(recordCps(record).data()));
     ++count;
   }
   stream.close();

@@ -253,6 +253,17 @@ int callYear(int day, int month, int weekday, const LocalMoment& today) {
 CallTime callTimeAt(const CalendarDate& date, std::string_view clock) {
   CallTime time;
   time.date = date;
+  // The clock as the mailer writes it, "HH:MM:SS" (every call's stamp): its digits where they lie.
+  if (clock.size() >= 8) {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(clock[i]) - '0'); };
+    const unsigned h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4), s1 = digit(6), s2 = digit(7);
+    if (h1 <= 9 && h2 <= 9 && m1 <= 9 && m2 <= 9 && s1 <= 9 && s2 <= 9) {
+      time.hour = inRangeOr(static_cast<int>(h1 * 10 + h2), 0, 23, 0);
+      time.minute = inRangeOr(static_cast<int>(m1 * 10 + m2), 0, 59, 0);
+      time.second = inRangeOr(static_cast<int>(s1 * 10 + s2), 0, 59, 0);
+      return time;
+    }
+  }
   time.hour = inRangeOr(numberAt(clock, 0, 2), 0, 23, 0);
   time.minute = inRangeOr(numberAt(clock, 3, 2), 0, 59, 0);
   time.second = inRangeOr(numberAt(clock, 6, 2), 0, 59, 0);

@@ -41,7 +41,9 @@ class LogBlocksTest : public scantest::ScanTest {
         ASSERT_GE(line.data(), bufferStart);
         ASSERT_LE(line.data() + line.size(), bufferEnd);
       }
-      ASSERT_EQ(linecheck::formDifferences(classifyBlockLine(blocks, line), classifyLine(line)), "")
+      LineForm form;
+      classifyBlockLine(blocks, line, form);
+      ASSERT_EQ(linecheck::formDifferences(form, classifyLine(line)), "")
           << "line " << lines + 1 << ": " << linecheck::shown(line);
       if (atEnd) break;
     }

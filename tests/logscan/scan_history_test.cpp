@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -333,6 +334,29 @@ TEST_F(ScanHistoryTest, CallsSharingTheNewestStampAreToldApartByTheirOrder) {
   EXPECT_FALSE(appendTransferRecord(history_, false, record('>', "  FOURTH"), 1999));
   closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("KAVIXo.HIS"), before);
+}
+
+TEST_F(ScanHistoryTest, RecordsGatheredForTheFilesGoOutWholeAndInOrder) {
+  // More records than one piece gathers, the two files in turn, with a flush between.
+  testRun().options.rescanLog = true;
+  openScanHistory(history_, testRun().options);
+  const int count = 2 * PendingHistoryRecords + 7;
+  std::string outbound = countedResumeSlot(10 + count - 1, 1, count);
+  std::string inbound = countedResumeSlot(10 + count - 1, 1, count);
+  for (int i = 0; i < count; ++i) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%08d", i);
+    ASSERT_TRUE(appendTransferRecord(history_, false, record('>', name), 10 + i));
+    ASSERT_TRUE(appendTransferRecord(history_, true, record('<', name), 10 + i));
+    outbound += historySlot(record('>', name));
+    inbound += historySlot(record('<', name));
+    if (i == PendingHistoryRecords / 2) flushScanHistory(history_);
+  }
+  closeScanHistory(history_, testRun().options);
+  EXPECT_EQ(readFile("KAVIXo.HIS"), outbound);
+  EXPECT_EQ(readFile("KAVIXi.HIS"), inbound);
+  // Flushing closed files does nothing.
+  flushScanHistory(history_);
 }
 
 TEST_F(ScanHistoryTest, RecordsThatNoResumeRecordCountsAreCutOff) {

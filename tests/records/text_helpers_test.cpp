@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,29 @@ TEST(TextHelpers, ParseDecimalTakesOnlyAWholeNumberAfterLeadingSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
     EXPECT_EQ(parseDecimal(c.text), c.value);
+  }
+}
+
+TEST(TextHelpers, ParseDecimal8AnswersAsParseDecimalOnEveryFormOfAFigure) {
+  const std::vector<std::string> cases = {
+      "   12345", "12345678", "99999999", "00000000", "       0", "       7", "        ", "       #",
+      "  -12345", "  +12345", "-1234567", "1234 567", "1234567 ", " 12 34  ", std::string(8, '\0'),
+      "   1234/", "   1234:", "  \x80" "12345", "\xff       ", "  12a456", "\t1234567", "0      1",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE("\"" + c + "\"");
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(parseDecimal8(c.data()), parseDecimal(c));
+  }
+  // Random figures, and random bytes at random places of them.
+  std::mt19937 random(20);
+  const char bytes[] = " 0123456789+-#:/a\x80\xff";
+  for (int i = 0; i < 200000; ++i) {
+    char figure[9];
+    std::snprintf(figure, sizeof figure, "%8u", static_cast<unsigned>(random() % 100000000u >> (random() % 27)));
+    for (int n = static_cast<int>(random() % 4); n > 0 && i % 2 == 0; --n)
+      figure[random() % 8] = bytes[random() % (sizeof bytes - 1)];
+    ASSERT_EQ(parseDecimal8(figure), parseDecimal(std::string_view(figure, 8))) << std::string(figure, 8);
   }
 }
 

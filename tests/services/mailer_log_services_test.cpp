@@ -282,7 +282,8 @@ TEST(CallClock, GivesHourMinuteAndSecondAndKeepsTheDate) {
   EXPECT_EQ(w.second, 58);
   EXPECT_EQ(w.date, date);
   // As parseCallTime reads characters 8..15 of the date/time text.
-  for (const char* clock : {" 8:07:06", "24:60:60", "ab:cd:ef", "", "12:3", "07:05:09"}) {
+  for (const char* clock : {" 8:07:06", "24:60:60", "ab:cd:ef", "", "12:3", "07:05:09", "00:00:00", "99:99:99",
+                            "23:59:59 and more", "12x34y56", "1a:00:00", "12:34:5 ", "12:/4:56", "12:34:5:", "1:2:3"}) {
     SCOPED_TRACE(clock);
     const std::string text = std::string("05 Jan ") + clock;
     const CallTime fromText = parseCallTime(text, 0, at(1995, 6, 1));

@@ -173,7 +173,8 @@ inline std::string markedDifferences(std::string_view line, StopSearch how) {
       stopWords.assign(run.size() / 64 + 1, 0);
       lineEndWords.assign(run.size() / 64 + 1, 0);
       markBytes(run.data(), 0, marked, stopWords.data(), lineEndWords.data(), how);
-      const LineForm f = classifyMarkedLine(run.data(), offset, line.size(), stopWords.data());
+      LineForm f;
+      classifyMarkedLine(f, run.data(), offset, line.size(), stopWords.data());
       const std::string d = formDifferences(f, expected);
       if (!d.empty())
         out += "marked at " + std::to_string(offset) + " before " + shown(after) + ":\n" + d;
