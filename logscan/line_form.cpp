@@ -1,6 +1,7 @@
 #include "logscan/line_form.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -386,8 +387,12 @@ constexpr std::array<std::uint32_t, 256> statusKinds = makeStatusKinds();
 
 template <typename Walk>
 __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string_view line, Walk&& walk) {
-  f = LineForm{};
+  // The places cleared as one run of 16 ints (a clear of the whole form compiles to a string
+  // store, slow to start for so few bytes).
+  static_assert(offsetof(LineForm, spaceCpsDot) - offsetof(LineForm, calling) == 15 * sizeof(int));
   f.line = line;
+  f.kinds = 0;
+  std::memset(&f.calling, 0, 16 * sizeof(int));
   const char* p = line.data();
   const std::size_t n = line.size();
 
