@@ -99,7 +99,7 @@ bool plainText(std::string_view text) {
 
 // The field straight into `to`, which has room for its longest form (4 + 3 x the text's
 // length); returns its end.
-char* writeFieldInPlace(char* to, std::string_view cp437Text) {
+[[gnu::always_inline]] inline char* writeFieldInPlace(char* to, std::string_view cp437Text) {
   *to++ = '"';
   if (startsFormula(cp437Text)) *to++ = '\'';
   // Most names are printable ASCII without a double quote: those go as they are, in one copy.
