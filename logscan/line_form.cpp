@@ -1,6 +1,7 @@
 #include "logscan/line_form.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -386,8 +387,12 @@ constexpr std::array<std::uint32_t, 256> statusKinds = makeStatusKinds();
 
 template <typename Walk>
 __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string_view line, Walk&& walk) {
-  f = LineForm{};
+  // The places cleared as one run of 16 ints (a clear of the whole form compiles to a string
+  // store, slow to start for so few bytes).
+  static_assert(offsetof(LineForm, spaceCpsDot) - offsetof(LineForm, calling) == 15 * sizeof(int));
   f.line = line;
+  f.kinds = 0;
+  std::memset(&f.calling, 0, 16 * sizeof(int));
   const char* p = line.data();
   const std::size_t n = line.size();
 
@@ -667,7 +672,26 @@ std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool
   // or ":".
   std::size_t fileStart = path.size();
   std::size_t dot = std::string_view::npos;
-  while (fileStart > 0) {
+  bool found = false;
+#if KAVIX_LINE_FORM_X86
+  // The file's part of a path lies mostly in its last 16 bytes: its "\" or ":" and dots found
+  // there at once.
+  if (path.size() >= 16) {
+    const std::size_t tailStart = path.size() - 16;
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + tailStart));
+    const auto separators = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(tail, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(tail, _mm_set1_epi8(':')))));
+    if (separators != 0) {
+      const int last = 31 - __builtin_clz(separators);
+      fileStart = tailStart + static_cast<std::size_t>(last) + 1;
+      const unsigned dotsAfter =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, _mm_set1_epi8('.')))) & ~((2u << last) - 1);
+      if (dotsAfter != 0) dot = tailStart + static_cast<std::size_t>(31 - __builtin_clz(dotsAfter));
+      found = true;
+    }
+  }
+#endif
+  while (!found && fileStart > 0) {
     const char c = path[fileStart - 1];
     if (c == '\\' || c == ':') break;
     --fileStart;

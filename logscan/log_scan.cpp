@@ -607,8 +607,21 @@ void OldRuleStamps::stampCall(std::string_view clock) {
 
 int scanDestination(LogScan& scan, std::string_view name) {
   const DestinationList& list = scan.run.destinations;
-  if (!destinationIndexCurrent(scan.destinationIndex, list)) buildDestinationIndex(scan.destinationIndex, list);
-  return findIndexedDestination(scan.destinationIndex, name);
+  LogScan::LastLookup& last = scan.lastLookup;
+  if (!destinationIndexCurrent(scan.destinationIndex, list)) {
+    buildDestinationIndex(scan.destinationIndex, list);
+    last.valid = false;
+  }
+  if (last.valid && name.size() == last.length && std::memcmp(name.data(), last.name, last.length) == 0)
+    return last.destination;
+  const int destination = findIndexedDestination(scan.destinationIndex, name);
+  last.valid = name.size() <= sizeof last.name;
+  if (last.valid) {
+    last.length = name.size();
+    if (last.length > 0) std::memcpy(last.name, name.data(), last.length);
+    last.destination = destination;
+  }
+  return destination;
 }
 
 std::uint8_t askUnknownDestination(RunRecord& run, std::string_view name, std::string_view node) {
@@ -654,6 +667,7 @@ void scanMailerLog(LogScan& scan) {
   scan.form = LineForm{};
   scan.hasPending = false;
   buildDestinationIndex(scan.destinationIndex, scan.run.destinations);
+  scan.lastLookup.valid = false;
   writeColumnHeading(settings, options);
   scan.exports = std::make_unique<CallExports>();
   if (options.costsReportEnabled) openCallExports(*scan.exports, settings, scan.run.destinations);

@@ -106,6 +106,14 @@ struct LogScan {
   // The index of the destination list's names, built at the scan's start and built again whenever
   // the list has changed since.
   DestinationIndex destinationIndex;
+  // The name looked up last and the destination found for it, while the index is the one it was
+  // found in (a session's name is looked up when it opens and again when it is counted or costed).
+  struct LastLookup {
+    char name[32];
+    std::size_t length = 0;
+    int destination = 0;
+    bool valid = false;
+  } lastLookup;
 
   // The stamps of the calls (see log_scan.cpp): the date of the last header that counted, the
   // date of the log's first header that counts (or today), the stamp given last.

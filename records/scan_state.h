@@ -154,11 +154,28 @@ std::uint8_t checkedDestination(int d);
 // (Inline: most of the scan's assignments give a text the value it holds already, which is
 // looked at here; assignTextAnew copies.)
 void assignTextAnew(std::string& target, std::string_view value);
+
+// The `n` bytes at `a` and at `b` are the same. A text of 4 to 16 bytes (a node, a date, most
+// names) is compared as two words that overlap in its middle, without a call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 4 && n <= 16) {
+    if (n >= 8) {
+      std::uint64_t a1, a2, b1, b2;
+      std::memcpy(&a1, a, 8), std::memcpy(&a2, a + n - 8, 8);
+      std::memcpy(&b1, b, 8), std::memcpy(&b2, b + n - 8, 8);
+      return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    std::uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 4), std::memcpy(&a2, a + n - 4, 4);
+    std::memcpy(&b1, b, 4), std::memcpy(&b2, b + n - 4, 4);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 inline void assignText(std::string& target, std::string_view value, std::size_t maxLength) {
   if (value.size() > maxLength) value = value.substr(0, maxLength);
-  if (target.size() == value.size() &&
-      (value.empty() || std::memcmp(target.data(), value.data(), value.size()) == 0))
-    return;
+  if (target.size() == value.size() && sameBytes(target.data(), value.data(), value.size())) return;
   assignTextAnew(target, value);
 }
 

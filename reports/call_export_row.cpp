@@ -68,34 +68,6 @@ bool startsFormula(std::string_view text) {
   }
 }
 
-void writeTextField(TextWriter& out, std::string_view cp437Text) {
-  const std::array<FieldBytes, 256>& table = FieldBytesTable;
-  // With room for the longest field the text can give, its bytes go in without a check each.
-  if (out.room() < 4 + 3 * cp437Text.size()) {
-    writeText(out, "\"");
-    if (startsFormula(cp437Text)) writeText(out, "'");
-    for (const char c : cp437Text) {
-      const FieldBytes& f = table[static_cast<unsigned char>(c)];
-      writeText(out, std::string_view(f.bytes, f.length));
-    }
-    writeText(out, "\"");
-    return;
-  }
-  char* to = out.data + out.size;
-  *to++ = '"';
-  if (startsFormula(cp437Text)) *to++ = '\'';
-  for (const char c : cp437Text) {
-    const FieldBytes& f = table[static_cast<unsigned char>(c)];
-    // Three bytes copied whatever the length: the room is there.
-    to[0] = f.bytes[0];
-    to[1] = f.bytes[1];
-    to[2] = f.bytes[2];
-    to += f.length;
-  }
-  *to++ = '"';
-  out.size = static_cast<std::size_t>(to - out.data);
-}
-
 // Eight bytes of a text hold a byte that a field does not take as it is: a control byte (below
 // 0x20), 0x7F and above, or a double quote. Each test is exact for "some byte is": the first
 // borrow or carry that crosses a byte comes from a byte that meets it.
@@ -125,6 +97,45 @@ bool plainText(std::string_view text) {
   return !needsEscape(word);
 }
 
+// The field straight into `to`, which has room for its longest form (4 + 3 x the text's
+// length); returns its end.
+[[gnu::always_inline]] inline char* writeFieldInPlace(char* to, std::string_view cp437Text) {
+  *to++ = '"';
+  if (startsFormula(cp437Text)) *to++ = '\'';
+  // Most names are printable ASCII without a double quote: those go as they are, in one copy.
+  if (plainText(cp437Text)) {
+    if (!cp437Text.empty()) std::memcpy(to, cp437Text.data(), cp437Text.size());
+    to += cp437Text.size();
+  } else {
+    for (const char c : cp437Text) {
+      const FieldBytes& f = FieldBytesTable[static_cast<unsigned char>(c)];
+      // Three bytes copied whatever the length: the room is there.
+      to[0] = f.bytes[0];
+      to[1] = f.bytes[1];
+      to[2] = f.bytes[2];
+      to += f.length;
+    }
+  }
+  *to++ = '"';
+  return to;
+}
+
+void writeTextField(TextWriter& out, std::string_view cp437Text) {
+  const std::array<FieldBytes, 256>& table = FieldBytesTable;
+  // With room for the longest field the text can give, its bytes go in without a check each.
+  if (out.room() < 4 + 3 * cp437Text.size()) {
+    writeText(out, "\"");
+    if (startsFormula(cp437Text)) writeText(out, "'");
+    for (const char c : cp437Text) {
+      const FieldBytes& f = table[static_cast<unsigned char>(c)];
+      writeText(out, std::string_view(f.bytes, f.length));
+    }
+    writeText(out, "\"");
+    return;
+  }
+  out.size = static_cast<std::size_t>(writeFieldInPlace(out.data + out.size, cp437Text) - out.data);
+}
+
 // The row straight into a buffer that has room for the longest row of the call
 // (callExportRowRoom): no check per field.
 struct RowCursor {
@@ -150,25 +161,7 @@ struct RowCursor {
     std::memcpy(at, made.data(), made.size());
     at += made.size();
   }
-  void textField(std::string_view cp437Text) {
-    *at++ = '"';
-    if (startsFormula(cp437Text)) *at++ = '\'';
-    // Most names are printable ASCII without a double quote: those go as they are, in one copy.
-    if (plainText(cp437Text)) {
-      if (!cp437Text.empty()) std::memcpy(at, cp437Text.data(), cp437Text.size());
-      at += cp437Text.size();
-    } else {
-      for (const char c : cp437Text) {
-        const FieldBytes& f = FieldBytesTable[static_cast<unsigned char>(c)];
-        // Three bytes copied whatever the length: the room is there.
-        at[0] = f.bytes[0];
-        at[1] = f.bytes[1];
-        at[2] = f.bytes[2];
-        at += f.length;
-      }
-    }
-    *at++ = '"';
-  }
+  void textField(std::string_view cp437Text) { at = writeFieldInPlace(at, cp437Text); }
 };
 
 void writeRowInPlace(TextWriter& out, const CostedCall& call) {

@@ -32,7 +32,9 @@ struct CostedCall {
   // Tariff 1..9 the charge was worked out under; 0 when none applied (no tariff covers the hour,
   // or the system is not in the list and was not charged).
   int tariff = 0;
-  // The charge, unrounded (0 for a system not in the list).
+  // The charge, unrounded (0 for a system not in the list): the one cost rule's
+  // (records/call_charge.h) for its destination, tariff and duration, which the monthly page
+  // takes as the call's charge under that tariff.
   double charge = 0;
   // The bytes and the charge as the costs report printed them, when the caller has them (the
   // decimal texts of bytesSent and bytesReceived, formatMoney's text of the charge without

@@ -800,9 +800,14 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
     const std::uint32_t inUse = rates.tariffsOnDay[w];
     const auto duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(call.seconds, std::numeric_limits<std::int32_t>::min(),
                                                                              std::numeric_limits<std::int32_t>::max()));
-    for (int tariff = 1; tariff < PageTariffs; ++tariff)
-      if (inUse >> tariff & 1u)
-        sums.chargeUnder[d][w][tariff] += destinationCallCharge(*rates.destinations, d, tariff, duration, rates.prices);
+    for (int tariff = 1; tariff < PageTariffs; ++tariff) {
+      if (!(inUse >> tariff & 1u)) continue;
+      // Under the tariff that priced it, the call costs its charge (the one rule, with the same
+      // duration and prices): not worked out again. A duration cut to 32 bits is.
+      const bool priced = tariff == call.tariff && duration == call.seconds;
+      sums.chargeUnder[d][w][tariff] +=
+          priced ? call.charge : destinationCallCharge(*rates.destinations, d, tariff, duration, rates.prices);
+    }
   }
   const int day = std::clamp(call.date.year, BillFirstYear, BillLastYear) * 10000 +
                   std::clamp(call.date.month, 1, 12) * 100 + std::clamp(call.date.day, 1, 31);

@@ -68,6 +68,17 @@ TEST(LineForm, AnswersAsTheReferenceOnAwkwardLines) {
       "+10:00:34ab",
       "+ 10:00:34  x",
       "! 10:00:40  No response",
+      // File parts found in a path's last 16 bytes, or before them: separators and dots at the
+      // edges of those bytes, dots before the last separator, no separator at all.
+      "* 10:01:00  Sent C:\\FD\\OUT\\F01E9057.SA5; 20069b, 2119 CPS",
+      "* 10:01:00  Rcvd C:\\FD.X\\IN\\NODELIST",
+      "* 10:01:00  Rcvd C:\\A.B\\CDEFGHIJKLMNOPQ.R",
+      "* 10:01:00  Rcvd \\ABCDEFGHIJKLMNO",
+      "* 10:01:00  Rcvd X\\ABCDEFGHIJKLMNO",
+      "* 10:01:00  Rcvd ABCDEFGH.IJKLMNOPQRST.UV",
+      "* 10:01:00  Rcvd D:ABCDEFGHIJKLMNOP.Q",
+      "* 10:01:00  Sent ...............:.; 1b, 2 CPS",
+      "* 10:01:00  Sent C:\\FD\\OUT\\LONGNAMEFILE.EXTENSION; 12959b, 3017 CPS",
       "  10:00:40  ! weird",
       "  10:00:40  Session handshake failed",
       "  10:00:40  DialFailure",
