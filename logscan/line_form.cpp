@@ -509,14 +509,23 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
   std::uint32_t k = has & (Dashes | Plus | Tilde | Unable | Query | Effic | Aka | Sysop | Using);
   const std::uint32_t allowed = n == 0 ? bit(LineKind::Skipped) : statusKinds[static_cast<unsigned char>(p[0])];
   const auto unless = [](bool yes, std::uint32_t kinds) { return kinds & (static_cast<std::uint32_t>(yes) - 1u); };
+  // The kinds that " To", " From" and "CPS" condition, by which of the three the line holds.
+  static constexpr std::array<std::uint32_t, 8> unmetWithout = [] {
+    std::array<std::uint32_t, 8> unmetKinds{};
+    for (std::uint32_t held = 0; held < 8; ++held) {
+      if ((held & 1) == 0) unmetKinds[held] |= bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo);
+      if ((held & 2) == 0) unmetKinds[held] |= bit(LineKind::SummaryFrom) | bit(LineKind::BlockSummaryFrom);
+      if ((held & 4) == 0) unmetKinds[held] |= bit(LineKind::CpsForm);
+    }
+    return unmetKinds;
+  }();
+  static_assert(SpaceFrom == SpaceTo << 1 && Cps == SpaceTo << 2);
   const std::uint32_t unmet =
       unless(statusSpace, bit(LineKind::Failure) | bit(LineKind::SummaryTo) | bit(LineKind::SummaryFrom) |
                               bit(LineKind::Progress)) |
-      unless(seen(SpaceTo), bit(LineKind::SummaryTo) | bit(LineKind::BlockSummaryTo)) |
-      unless(!calling, bit(LineKind::BlockSummaryTo)) |
-      unless(seen(SpaceFrom), bit(LineKind::SummaryFrom) | bit(LineKind::BlockSummaryFrom)) |
+      unmetWithout[(has / SpaceTo) & 7u] | unless(!calling, bit(LineKind::BlockSummaryTo)) |
       unless(f.sent != 0, bit(LineKind::SentTransfer)) | unless(f.received != 0, bit(LineKind::ReceivedTransfer)) |
-      unless(seen(Cps), bit(LineKind::CpsForm)) | bit(LineKind::OwnHeader);
+      bit(LineKind::OwnHeader);
   k |= allowed & ~unmet;
   if ((allowed & bit(LineKind::OwnHeader)) != 0 && (has & (Dashes | Kavix)) == (Dashes | Kavix) &&
       line.starts_with("----------  ") && line.ends_with(" processing log file."))
