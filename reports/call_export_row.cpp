@@ -122,8 +122,15 @@ struct RowCursor {
 
   void byte(char c) { *at++ = c; }
   void twoDigits(int value) {
-    at[0] = static_cast<char>('0' + value / 10 % 10);
-    at[1] = static_cast<char>('0' + value % 10);
+    if (static_cast<unsigned>(value) < 100) {
+      // (The usual figure, in unsigned arithmetic: fewer instructions.)
+      const auto v = static_cast<unsigned>(value);
+      at[0] = static_cast<char>('0' + v / 10);
+      at[1] = static_cast<char>('0' + v % 10);
+    } else {
+      at[0] = static_cast<char>('0' + value / 10 % 10);
+      at[1] = static_cast<char>('0' + value % 10);
+    }
     at += 2;
   }
   void decimal(std::int64_t value) { at = std::to_chars(at, at + 20, value).ptr; }
