@@ -230,6 +230,14 @@ __attribute__((target("avx2"))) inline __m256i bucketsOf32(__m256i bytes, const 
   return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
 }
 
+// The stop bits of 32 bytes, `next` being the 32 bytes one place further on ("+" and "~" not
+// among them).
+__attribute__((target("avx2"))) inline std::uint32_t stopsOf32(__m256i bytes, __m256i next) {
+  const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
+  const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
+}
+
 struct Avx2Chunk {
   static constexpr std::size_t Width = 32;
   struct Marks {
@@ -243,11 +251,7 @@ struct Avx2Chunk {
                                     : _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, 1);
     marks.plus = _mm256_or_si256(marks.plus, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')));
     marks.tilde = _mm256_or_si256(marks.tilde, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('~')));
-    const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
-    const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
-    const auto none =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
-    return static_cast<std::uint32_t>(~none);
+    return stopsOf32(bytes, next);
   }
   __attribute__((target("avx2"))) static void note(const Marks& marks, StopBits& bits) {
     bits.plus = _mm256_movemask_epi8(marks.plus) != 0;
@@ -324,18 +328,14 @@ __attribute__((target("avx2"))) void markWordsAvx2(const char* data, std::size_t
   const __m256i plus = _mm256_set1_epi8('+');
   const __m256i tilde = _mm256_set1_epi8('~');
   const __m256i lineFeed = _mm256_set1_epi8('\n');
-  const __m256i zero = _mm256_setzero_si256();
   for (std::size_t w = firstWord; w < endWord; ++w) {
     std::uint64_t s = 0, e = 0;
     for (std::size_t h = 0; h < 2; ++h) {
       const char* at = data + w * 64 + h * 32;
       const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-      const __m256i pairs = _mm256_and_si256(bucketsOf32(bytes, firstTables), bucketsOf32(next, secondTables));
-      const __m256i any = _mm256_or_si256(pairs, bucketsOf32(bytes, punctuationTables));
       const __m256i marked = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, plus), _mm256_cmpeq_epi8(bytes, tilde));
-      const auto none = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)));
-      const auto stopBits = ~none | static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
+      const auto stopBits = stopsOf32(bytes, next) | static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
       s |= std::uint64_t{stopBits} << (h * 32);
       e |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))}
            << (h * 32);

@@ -10,11 +10,6 @@ constexpr std::size_t Room = MaxTextLength;
 
 std::size_t runEnd(const LogBlocks& b) { return Room + 2 * b.blockSize; }
 
-// Marks the bytes from `from` to the end of the bytes read.
-void mark(LogBlocks& b, std::size_t from) {
-  markBytes(b.buffer.get(), from, b.end, b.stopWords.get(), b.lineEndWords.get(), b.search);
-}
-
 // Reads more bytes, when every byte in hand has been taken. The line that begins at `lineStart`,
 // of which `kept` bytes are to be kept, is still whole in hand afterwards, `lineStart` telling
 // where. False at the end of the file.
@@ -35,15 +30,11 @@ bool readMore(LogBlocks& b, std::size_t& lineStart, std::size_t kept) {
   // depends on the first of them).
   const std::size_t from = b.end > 0 && b.end - 1 < lineStart ? b.end - 1 : lineStart;
   b.end += got;
-  mark(b, from);
+  markBytes(b.buffer.get(), from, b.end, b.stopWords.get(), b.lineEndWords.get(), b.search);
   return true;
 }
 
 }  // namespace
-
-void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize) {
-  openLogBlocks(blocks, dosPath, blockSize, bestStopSearch());
-}
 
 void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize, StopSearch search) {
   blocks.file.open(dosPath, DosFile::Mode::Read);

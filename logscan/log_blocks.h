@@ -47,8 +47,8 @@ struct LogBlocks {
 
 // Opens the log (a failure is the fatal I/O error) with blocks of `blockSize` bytes (at least 1),
 // its reads marked with the given search (the processor's best by default).
-void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize = LogBufferSize);
-void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize, StopSearch search);
+void openLogBlocks(LogBlocks& blocks, std::string_view dosPath, std::size_t blockSize = LogBufferSize,
+                   StopSearch search = bestStopSearch());
 
 // The index of the first LF at or after `from` and before `end`; `end` when there is none.
 inline std::size_t blockLineEnd(const LogBlocks& b, std::size_t from, std::size_t end) {

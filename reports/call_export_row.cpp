@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "platform/pc/cp437.h"
 
@@ -52,11 +52,6 @@ constexpr std::array<FieldBytes, 256> makeFieldBytes() {
 // Made once, by the compiler: read-only data.
 constexpr std::array<FieldBytes, 256> FieldBytesTable = makeFieldBytes();
 static_assert(FieldBytesTable[0xFF].length == 2 && FieldBytesTable['"'].length == 2);
-
-void writeTwoDigits(TextWriter& out, int value) {
-  const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  writeText(out, std::string_view(digits, 2));
-}
 
 // A first character that a spreadsheet would read as the start of a formula: the field gets an
 // apostrophe before it.
@@ -120,22 +115,6 @@ bool plainText(std::string_view text) {
   return to;
 }
 
-void writeTextField(TextWriter& out, std::string_view cp437Text) {
-  const std::array<FieldBytes, 256>& table = FieldBytesTable;
-  // With room for the longest field the text can give, its bytes go in without a check each.
-  if (out.room() < 4 + 3 * cp437Text.size()) {
-    writeText(out, "\"");
-    if (startsFormula(cp437Text)) writeText(out, "'");
-    for (const char c : cp437Text) {
-      const FieldBytes& f = table[static_cast<unsigned char>(c)];
-      writeText(out, std::string_view(f.bytes, f.length));
-    }
-    writeText(out, "\"");
-    return;
-  }
-  out.size = static_cast<std::size_t>(writeFieldInPlace(out.data + out.size, cp437Text) - out.data);
-}
-
 // The row straight into a buffer that has room for the longest row of the call
 // (callExportRowRoom): no check per field.
 struct RowCursor {
@@ -144,6 +123,7 @@ struct RowCursor {
   void byte(char c) { *at++ = c; }
   void twoDigits(int value) {
     if (static_cast<unsigned>(value) < 100) {
+      // (The usual figure, in unsigned arithmetic: fewer instructions.)
       const auto v = static_cast<unsigned>(value);
       at[0] = static_cast<char>('0' + v / 10);
       at[1] = static_cast<char>('0' + v % 10);
@@ -210,29 +190,13 @@ void writeRowInPlace(TextWriter& out, const CostedCall& call) {
 }  // namespace
 
 void writeCallExportRow(TextWriter& out, const CostedCall& call) {
-  if (out.room() >= callExportRowRoom(call)) return writeRowInPlace(out, call);
-  // 1995-01-02T10:00:05
-  writeDecimal(out, call.date.year);
-  const std::pair<char, int> moment[] = {
-      {'-', call.date.month}, {'-', call.date.day}, {'T', call.hour}, {':', call.minute}, {':', call.second}};
-  for (const auto& [separator, figure] : moment) {
-    writeText(out, std::string_view(&separator, 1));
-    writeTwoDigits(out, figure);
-  }
-  writeText(out, ",");
-  writeTextField(out, call.node);
-  writeText(out, ",");
-  writeTextField(out, call.name);
-  for (const std::int64_t figure : {std::int64_t{call.destination}, std::int64_t{call.bytesSent},
-                                    std::int64_t{call.bytesReceived}, call.seconds, std::int64_t{call.tariff}}) {
-    writeText(out, ",");
-    writeDecimal(out, figure);
-  }
-  writeText(out, ",");
-  const std::int64_t cents = moneyCents(call.charge);
-  writeDecimal(out, cents / 100);
-  writeText(out, ".");
-  writeTwoDigits(out, static_cast<int>(cents % 100));
+  const std::size_t room = callExportRowRoom(call);
+  if (out.room() >= room) return writeRowInPlace(out, call);
+  // A buffer too small for the longest row: the row made aside, then cut where the buffer ends.
+  std::vector<char> aside(room);
+  TextWriter whole(aside.data(), room);
+  writeRowInPlace(whole, call);
+  writeText(out, whole.text());
 }
 
 }  // namespace kavix

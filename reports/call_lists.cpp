@@ -160,17 +160,28 @@ struct RecordSums {
   }
 };
 
+// A record's date/time of 15 characters as the lists show it (shownDateTime), at `to` (15
+// bytes): "5 Mar  10:00:05" (the day's digit, a space, the month, two spaces) as
+// "05 Mar 10:00:05", any other as it is.
+void placeShownDateTime(char* to, std::string_view d) {
+  if (d[0] >= '0' && d[0] <= '9' && d[1] == ' ' && d[5] == ' ' && d[6] == ' ') {
+    to[0] = '0';
+    std::memcpy(to + 1, d.data(), 5);
+    std::memcpy(to + 6, d.data() + 6, 9);
+  } else {
+    std::memcpy(to, d.data(), 15);
+  }
+}
+
 // A record's date/time as the lists show it (shownDateTime), written into `out`.
 void writeShownDateTime(TextWriter& out, std::string_view dateTime) {
-  // "5 Mar  10:00:05": the day's digit, a space, the month, two spaces.
-  const std::string_view d = dateTime;
-  if (d.size() != 15 || d[0] < '0' || d[0] > '9' || d[1] != ' ' || d[5] != ' ' || d[6] != ' ') {
-    writeText(out, d);
+  if (dateTime.size() != 15) {
+    writeText(out, dateTime);
     return;
   }
-  writeText(out, "0");
-  writeText(out, d.substr(0, 5));
-  writeText(out, d.substr(6));
+  char shown[15];
+  placeShownDateTime(shown, dateTime);
+  writeText(out, std::string_view(shown, sizeof shown));
 }
 
 // The system column of every destination number a record can hold: the list's name, or "(not in
@@ -205,15 +216,7 @@ void writeCallListLine(TextWriter& out, const SystemColumn& systems, std::uint8_
     // The fields of a record as the history holds them: every piece has its fixed place in the
     // line, written without a search or a length of its own (a line per transferred file).
     char* line = out.data + out.size;
-    const char* d = dateTime.data();
-    if (d[0] >= '0' && d[0] <= '9' && d[1] == ' ' && d[5] == ' ' && d[6] == ' ') {
-      // writeShownDateTime's "05 Mar 10:00:05" of "5 Mar  10:00:05".
-      line[0] = '0';
-      std::memcpy(line + 1, d, 5);
-      std::memcpy(line + 6, d + 6, 9);
-    } else {
-      std::memcpy(line, d, 15);
-    }
+    placeShownDateTime(line, dateTime);
     std::memcpy(line + 15, sentRecord ? "  >  " : "  <  ", 5);
     std::memcpy(line + 20, systems.of(destination).data(), SystemWidth);
     char* at = line + 20 + SystemWidth;

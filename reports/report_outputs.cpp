@@ -36,8 +36,15 @@ std::string shownName(const ReportOutput& out) {
   fatalIoError(writeFailureStatus(out), "writing", shownName(out), systemError);
 }
 
-// Text for a file or printer: every control byte (below 32, and 127) as "?", except those that
-// `kept` lets through. The console keeps every byte: the screen shows each as its glyph.
+// A byte in the form a file or printer takes it: a control byte (below 32, and 127) as "?", but
+// CR, LF and form feed when KeepBreaks.
+template <bool KeepBreaks>
+unsigned char safeByte(unsigned char c) {
+  bool control = c < 32 || c == 127;
+  if constexpr (KeepBreaks) control = control && c != '\r' && c != '\n' && c != '\f';
+  return control ? static_cast<unsigned char>('?') : c;
+}
+
 // The 16 bytes at `b` in the form a file or printer takes them, as one vector where the
 // processor has them.
 template <bool KeepBreaks>
@@ -57,24 +64,14 @@ void makeSafe16(unsigned char* b) {
       _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8('?')), _mm_andnot_si128(control, v));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(b), safe);
 #else
-  for (int i = 0; i < 16; ++i) {
-    const unsigned char c = b[i];
-    bool control = c < 32 || c == 127;
-    if constexpr (KeepBreaks) control = control && c != '\r' && c != '\n' && c != '\f';
-    b[i] = control ? static_cast<unsigned char>('?') : c;
-  }
+  for (int i = 0; i < 16; ++i) b[i] = safeByte<KeepBreaks>(b[i]);
 #endif
 }
 
 template <bool KeepBreaks>
 void makeSafeBytes(unsigned char* b, std::size_t count) {
   if (count < 16) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char c = b[i];
-      bool control = c < 32 || c == 127;
-      if constexpr (KeepBreaks) control = control && c != '\r' && c != '\n' && c != '\f';
-      b[i] = control ? static_cast<unsigned char>('?') : c;
-    }
+    for (std::size_t i = 0; i < count; ++i) b[i] = safeByte<KeepBreaks>(b[i]);
     return;
   }
   std::size_t i = 0;
@@ -91,6 +88,8 @@ void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
   else makeSafeBytes<false>(b, count);
 }
 
+// Appends `text` as the output's target takes it: for a file or printer made safe (makeSafe);
+// the console keeps every byte (the screen shows each as its glyph).
 void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
   const std::size_t at = buffer.size();
   buffer.append(text);
@@ -221,11 +220,9 @@ void handOnWhatIsDue(ReportOutput& out) {
 }  // namespace
 
 void writeReportLine(ReportOutput& out, std::string_view text) {
-  // writeReport and the line end as one write (every costed call writes a line).
+  // The text and its line end handed on together (every costed call writes a line).
   checkWritable(out);
-  const std::size_t at = out.buffer.size();
-  out.buffer.append(text);
-  if (out.target != ReportTarget::Console) makeSafe(out.buffer.data() + at, text.size(), false);
+  appendForTarget(out, out.buffer, text, false);
   out.buffer.append("\r\n", 2);
   handOnWhatIsDue(out);
 }

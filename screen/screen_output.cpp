@@ -74,23 +74,9 @@ void clearRowDirect(int row, std::uint8_t attr) {
     // All of it on the screen (the two rows of every scroll of the scan's window): the cells
     // filled with one pattern, in a loop the compiler vectorises.
     std::uint8_t* cell = videoMemory() + offset;
-    const std::size_t bytes = 2 * static_cast<std::size_t>(width);
-    if constexpr (std::endian::native == std::endian::little) {
-      // Eight bytes (four cells) a store, the character in each cell's low byte, the attribute
-      // above; the last four cells stored as the row's last eight bytes (the pattern is the same
-      // from any cell on).
-      const std::uint64_t blanks = (' ' | std::uint64_t{attr} << 8) * 0x0001000100010001u;
-      if (bytes >= 8) {
-        for (std::size_t at = 0; at + 8 <= bytes; at += 8) std::memcpy(cell + at, &blanks, 8);
-        std::memcpy(cell + bytes - 8, &blanks, 8);
-      } else {
-        std::memcpy(cell, &blanks, bytes);
-      }
-    } else {
-      for (int i = 0; i < width; ++i) {
-        cell[2 * i] = ' ';
-        cell[2 * i + 1] = attr;
-      }
+    for (int i = 0; i < width; ++i) {
+      cell[2 * i] = ' ';
+      cell[2 * i + 1] = attr;
     }
     videoChanged();
     return;
