@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "records/run_options.h"
 #include "records/text_helpers.h"
@@ -27,6 +26,16 @@ bool holdsResumeRecord(const char* name) {
   return file.size() >= HistorySlotSize;
 }
 
+constexpr std::size_t PendingHistoryBytes = HistorySlotSize * PendingHistoryRecords;
+
+// The records are written behind the scan and whole or nothing: a failing write (raised at a
+// later write, at flushScanHistory, or at the close of another file) cuts the file back to
+// `length`, the records it had.
+void appendBehind(HistoryFile& h, long length) {
+  h.file.keepWholeOrNothingBehind(length);
+  h.pending.reserve(PendingHistoryBytes);
+}
+
 // Created afresh (an existing file is emptied) with the fresh resume record; stays open after it.
 void startAfresh(HistoryFile& h, const char* name) {
   h = HistoryFile{};
@@ -34,7 +43,7 @@ void startAfresh(HistoryFile& h, const char* name) {
   h.file.write(freshResumeSlot());
   // Out at once: an interrupted first run must not leave a file whose records nothing counts.
   h.file.flush();
-  h.file.keepWholeOrNothing(HistorySlotSize);
+  appendBehind(h, HistorySlotSize);
   h.counted = true;
   h.logYears = true;
 }
@@ -62,19 +71,18 @@ std::int32_t openForAppending(HistoryFile& h, const char* name) {
   if (end < size) h.file.truncate(end);
   h.file.seek(end, SEEK_SET);
   // A failing write cuts the file back to these records (the next scan appends them again).
-  h.file.keepWholeOrNothing(end);
+  appendBehind(h, end);
   h.records = records;
   h.newestStamp = h.resumeStamp;
   h.atNewest = h.atResume;
   return resumeValue(text);
 }
 
-// The records gathered so far go to the file (a failing write cuts it back and ends the program).
+// The records gathered so far are handed to the file (a failing write cuts it back and ends the
+// program); `pending` gets an empty buffer back.
 void writePending(HistoryFile& h) {
-  if (h.pendingSize == 0) return;
-  const std::size_t size = h.pendingSize;
-  h.pendingSize = 0;
-  h.file.write(h.pending, size);
+  if (h.pending.empty()) return;
+  h.file.handOver(h.pending);
 }
 
 // The resume record in the form of this version: stamp, count and records.
@@ -311,13 +319,11 @@ bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view r
   h.reached = true;
   if (!isNewRecord(h, compared)) return false;
   if (h.records >= RecordLimit) return false;
-  // The slot of historySlot(record), built in place among the records gathered for the file: a
-  // record is written per transferred file.
-  if (h.pendingSize == sizeof h.pending) writePending(h);
-  char* slot = h.pending + h.pendingSize;
-  slot[0] = static_cast<char>(HistoryTextSize);
-  std::memcpy(slot + 1, record.data(), HistoryTextSize);
-  h.pendingSize += HistorySlotSize;
+  // The slot of historySlot(record), built among the records gathered for the file: a record is
+  // written per transferred file.
+  if (h.pending.size() >= PendingHistoryBytes) writePending(h);
+  h.pending.push_back(static_cast<char>(HistoryTextSize));
+  h.pending.append(record.data(), HistoryTextSize);
   ++h.records;
   if (later(callStamp, h.newestStamp) || h.records == 1) {
     h.newestStamp = callStamp;
@@ -330,8 +336,11 @@ bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view r
 }
 
 void flushScanHistory(ScanHistory& history) {
-  if (history.outbound.file.isOpen()) writePending(history.outbound);
-  if (history.inbound.file.isOpen()) writePending(history.inbound);
+  for (HistoryFile* h : {&history.outbound, &history.inbound}) {
+    if (!h->file.isOpen()) continue;
+    writePending(*h);
+    h->file.flush();
+  }
 }
 
 void closeScanHistory(ScanHistory& h, const RunOptions& run) {

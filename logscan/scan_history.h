@@ -61,17 +61,17 @@
 
 namespace kavix {
 
-// How many records a history file gathers before they go to the file together.
-inline constexpr int PendingHistoryRecords = 256;
+// How many records a history file gathers before they go to the file together: as many as fill
+// a chunk of the file's writer, to which the gathered records are handed over without a copy.
+inline constexpr int PendingHistoryRecords = static_cast<int>(WriteBehind::ChunkSize / HistorySlotSize);
 
 // One history file while it is open.
 struct HistoryFile {
   DosFile file;
-  // Records appended and not yet handed to the file: they go out together, a large piece at a
-  // time, before the file is closed, synced or its resume record written (and by
-  // flushScanHistory).
-  char pending[HistorySlotSize * PendingHistoryRecords];
-  std::size_t pendingSize = 0;
+  // Records appended and not yet handed to the file (at most PendingHistoryRecords slots): they
+  // go out together, a large piece at a time, before the file is closed, synced or its resume
+  // record written (and by flushScanHistory). The file's writer takes them behind the scan.
+  std::string pending;
   bool counted = false;            // its resume record was in the counted form
   std::int32_t resumeStamp = 0;    // records of calls stamped after this are new
   std::int32_t atResume = 0;       // counted form: records with resumeStamp already in the file
@@ -183,9 +183,10 @@ bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view r
 bool appendTransferRecord(ScanHistory& history, bool inbound, std::string_view record, std::int32_t callStamp,
                           std::int32_t oldRuleStamp);
 
-// Hands the records appended so far to both files (a failing write is the fatal I/O error, the
-// file cut back to the records it had). The scan does this before it closes its reports, so that
-// a history file that cannot take its records stops the scan before a report replaces the old one.
+// Hands the records appended so far to both files and waits until they are written (a failing
+// write, now or one met behind the scan, is the fatal I/O error, the file cut back to the records
+// it had). The scan does this before it closes its reports, so that a history file that cannot
+// take its records stops the scan before a report replaces the old one.
 void flushScanHistory(ScanHistory& history);
 
 // At the scan's end: for each file that had records appended, the records go out and then the

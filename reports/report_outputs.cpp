@@ -97,8 +97,8 @@ void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_v
 }
 
 // Hands `bytes` on without ending the program; errno of the failure, or 0. A file's bytes are
-// forced out, unless `behind` lets a file written behind keep them for its writer.
-int handOn(ReportOutput& out, std::string_view bytes, bool behind = false) {
+// forced out.
+int handOn(ReportOutput& out, std::string_view bytes) {
   if (out.target == ReportTarget::Console) {
     consoleWrite(bytes);
     return 0;
@@ -108,8 +108,7 @@ int handOn(ReportOutput& out, std::string_view bytes, bool behind = false) {
     return out.printer.error() ? out.printer.error() : EIO;
   }
   if (!out.file.isOpen()) return EBADF;
-  const int err = out.file.tryWrite(bytes.data(), bytes.size());
-  if (err != 0 || (behind && out.file.writesBehind())) return err;
+  if (const int err = out.file.tryWrite(bytes.data(), bytes.size()); err != 0) return err;
   return out.file.tryFlush();
 }
 
@@ -165,6 +164,9 @@ void createReportOutput(ReportOutput& out) {
     // unattended scan of a large log a noticeable share of its time (bench/README.md).
     out.file.open(out.name, DosFile::Mode::Replace);
     out.file.skipSyncOnClose();
+    // A file written behind takes the full buffer itself and gives back one of its chunks: the
+    // buffer is one of them in size, so that the chunks going round stay the ones made at first.
+    if (out.file.writesBehind()) out.buffer.reserve(WriteBehind::ChunkSize);
   } else if (out.target == ReportTarget::Printer) {
     // A job that cannot be started fails at the first write (the report header's test).
     out.printer.open(out.name);
@@ -205,11 +207,12 @@ void handOnWhatIsDue(ReportOutput& out) {
     return;
   }
   if (out.buffer.size() >= ReportBufferSize) {
-    // Every full buffer at once, straight from the buffer (nothing allocated per block); the
-    // rest stays for the next write.
+    // Every full buffer at once: a file written behind takes the buffer itself (no copy) for its
+    // writer and gives one back that holds the rest; another file writes them and has them
+    // forced out.
     const std::size_t whole = out.buffer.size() / ReportBufferSize * ReportBufferSize;
-    const int err = handOn(out, std::string_view(out.buffer).substr(0, whole), true);
-    out.buffer.erase(0, whole);
+    int err = out.file.isOpen() ? out.file.tryHandOver(out.buffer, whole) : EBADF;
+    if (err == 0 && !out.file.writesBehind()) err = out.file.tryFlush();
     if (err != 0) {
       out.buffer.clear();
       failWrite(out, err);

@@ -32,8 +32,7 @@ std::atomic<unsigned long> failuresMet{0};
 struct WriteBehindWriter {
   struct Job {
     WriteBehind* file;
-    char* data;
-    std::size_t size;
+    std::string data;
   };
 
   std::mutex lock;
@@ -55,17 +54,18 @@ struct WriteBehindWriter {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
       work.wait(hold, [this] { return !jobs.empty(); });
-      const Job job = jobs.front();
+      Job job = std::move(jobs.front());
       jobs.pop_front();
       busy = true;
       // After a failure nothing more goes to that stream: the program ends at it as it ended at
       // a failing write.
       const bool skip = job.file->error() != 0;
       hold.unlock();
-      const int err = skip ? 0 : writeToStream(job.file->stream_, job.data, job.size);
+      const int err = skip ? 0 : writeToStream(job.file->stream_, job.data.data(), job.data.size());
       hold.lock();
       if (err != 0) job.file->fail(err);
-      job.file->free_.push_back(job.data);
+      job.data.clear();
+      job.file->free_.push_back(std::move(job.data));
       --job.file->inFlight_;
       busy = false;
       done.notify_all();
@@ -128,12 +128,7 @@ WriteBehindWriter* WriteBehindWriter::get() {
 
 WriteBehind::WriteBehind(std::FILE* stream) : stream_(stream) { static_cast<void>(WriteBehindWriter::get()); }
 
-WriteBehind::~WriteBehind() {
-  if (WriteBehindWriter* writer = WriteBehindWriter::existing()) {
-    std::unique_lock<std::mutex> hold(writer->lock);
-    writer->done.wait(hold, [this] { return inFlight_ == 0; });
-  }
-}
+WriteBehind::~WriteBehind() { wait(); }
 
 void WriteBehind::fail(int systemError) {
   if (error_.load(std::memory_order_relaxed) != 0) return;
@@ -141,77 +136,115 @@ void WriteBehind::fail(int systemError) {
   error_.store(systemError, std::memory_order_release);
 }
 
-int WriteBehind::takeChunk() {
-  if (chunks_.empty()) {
-    // Every chunk the file may need, made at once: what a file holds does not grow with what is
-    // written to it. (Not zeroed: a page that is never written is never resident.)
-    for (int i = 0; i <= MostInFlight; ++i) chunks_.push_back(std::unique_ptr<char[]>(new char[ChunkSize]));
-    current_ = chunks_[0].get();
-    for (std::size_t i = 1; i < chunks_.size(); ++i) free_.push_back(chunks_[i].get());
-  } else if (WriteBehindWriter* writer = WriteBehindWriter::existing()) {
+void WriteBehind::wait() {
+  if (WriteBehindWriter* writer = WriteBehindWriter::existing()) {
     std::unique_lock<std::mutex> hold(writer->lock);
-    writer->done.wait(hold, [this] { return !free_.empty() || error() != 0; });
-    if (const int err = error()) return err;
-    current_ = free_.back();
-    free_.pop_back();
-  } else {
-    current_ = free_.back();
-    free_.pop_back();
+    writer->done.wait(hold, [this] { return inFlight_ == 0; });
   }
-  used_ = 0;
-  return 0;
 }
 
-void WriteBehind::handOff() {
+int WriteBehind::waitForRoom() {
+  if (WriteBehindWriter* writer = WriteBehindWriter::existing()) {
+    std::unique_lock<std::mutex> hold(writer->lock);
+    writer->done.wait(hold, [this] { return inFlight_ < MostInFlight || error() != 0; });
+  }
+  return error();
+}
+
+std::string WriteBehind::freeChunk() {
+  std::string chunk;
+  {
+    WriteBehindWriter* writer = WriteBehindWriter::existing();
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->lock);
+    if (free_.empty() && !chunksMade_) {
+      // Every chunk the file may need, made at once: what a file holds does not grow with what is
+      // written to it. (Not zeroed: a page that is never written is never resident.)
+      for (int i = 0; i < MostInFlight + 2; ++i) {
+        free_.emplace_back();
+        free_.back().reserve(ChunkSize);
+      }
+      chunksMade_ = true;
+    }
+    if (!free_.empty()) {
+      chunk = std::move(free_.back());
+      free_.pop_back();
+    }
+  }
+  chunk.clear();
+  chunk.reserve(ChunkSize);
+  return chunk;
+}
+
+void WriteBehind::handOff(std::string& chunk) {
   WriteBehindWriter* writer = WriteBehindWriter::get();
   if (!writer) {
     // No second thread to be had: the chunk is written here and now.
-    if (const int err = writeToStream(stream_, current_, used_); err != 0) fail(err);
-    used_ = 0;
+    if (const int err = writeToStream(stream_, chunk.data(), chunk.size()); err != 0) fail(err);
+    chunk.clear();
     return;
   }
   {
     std::lock_guard<std::mutex> hold(writer->lock);
-    writer->jobs.push_back({this, current_, used_});
+    writer->jobs.push_back({this, std::move(chunk)});
     ++inFlight_;
   }
   writer->work.notify_one();
-  current_ = nullptr;
-  used_ = 0;
+  chunk = std::string();
 }
 
 int WriteBehind::write(const void* data, std::size_t n) {
   if (const int err = error()) return err;
   const char* bytes = static_cast<const char*>(data);
   while (n > 0) {
-    if (!current_) {
-      if (const int err = takeChunk()) return err;
-    }
-    const std::size_t take = n < ChunkSize - used_ ? n : ChunkSize - used_;
-    std::memcpy(current_ + used_, bytes, take);
-    used_ += take;
+    if (current_.capacity() < ChunkSize) current_ = freeChunk();
+    const std::size_t take = n < ChunkSize - current_.size() ? n : ChunkSize - current_.size();
+    current_.append(bytes, take);
     bytes += take;
     n -= take;
-    if (used_ == ChunkSize) {
-      handOff();
+    if (current_.size() == ChunkSize) {
+      if (const int err = waitForRoom()) return err;
+      handOff(current_);
       if (const int err = error()) return err;
     }
   }
   return 0;
 }
 
-int WriteBehind::settle() {
-  if (WriteBehindWriter* writer = WriteBehindWriter::existing()) {
-    std::unique_lock<std::mutex> hold(writer->lock);
-    writer->done.wait(hold, [this] { return inFlight_ == 0; });
+int WriteBehind::handOver(std::string& buffer, std::size_t count) {
+  int err = error();
+  if (err == 0 && count == 0) return 0;
+  if (err == 0) {
+    // The bytes written before go first.
+    if (!current_.empty()) {
+      err = waitForRoom();
+      if (err == 0) handOff(current_);
+    }
+    if (err == 0) err = waitForRoom();
+    if (err == 0) {
+      // The bytes past `count` begin the buffer given back (copied before the writer has the
+      // others).
+      std::string next = freeChunk();
+      next.append(buffer, count);
+      buffer.resize(count);
+      handOff(buffer);
+      buffer = std::move(next);
+      return error();
+    }
   }
+  buffer.clear();
+  return err;
+}
+
+int WriteBehind::settle() {
+  wait();
   if (const int err = error()) {
-    used_ = 0;
+    current_.clear();
     return err;
   }
-  if (current_ && used_ > 0) {
-    const int err = writeToStream(stream_, current_, used_);
-    used_ = 0;
+  if (!current_.empty()) {
+    const int err = writeToStream(stream_, current_.data(), current_.size());
+    current_.clear();
     if (err != 0) {
       fail(err);
       return err;

@@ -9,16 +9,17 @@
 // always did. A fork waits until the writer has written every chunk handed to it, and the child
 // makes a writer of its own when it needs one.
 //
-// A file has at most MostInFlight chunks with the writer plus the one being filled: a writer that
-// falls behind makes the program wait (it always progresses on a regular file), and the memory
-// stays bounded. The program's files are used from its one main thread; only the chunks and their
-// results cross to the writer, under one lock.
+// A file has at most MostInFlight chunks with the writer: a writer that falls behind makes the
+// program wait (it always progresses on a regular file), and the memory stays bounded (a file's
+// chunks are its one being filled, the ones with the writer, and a buffer its caller has handed
+// over and got an empty one back for). The program's files are used from its one main thread;
+// only the chunks and their results cross to the writer, under one lock.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace kavix {
@@ -42,10 +43,19 @@ class WriteBehind {
   // MostInFlight chunks are with it). Returns 0, or the errno of the failure met on the stream
   // (after which nothing more is written to it).
   [[nodiscard]] int write(const void* data, std::size_t n);
+  // Hands the first `count` bytes of `buffer` to the writer without a copy, after every byte
+  // written before them (waiting for room as write() does), and puts a buffer of at least
+  // ChunkSize bytes of capacity in its place that holds the bytes past `count` (the buffer handed
+  // over comes back to the file once written). With `count` 0 the buffer is left as it is.
+  // Returns 0, or the errno of the failure met on the stream (the buffer is then emptied and
+  // nothing more is written). Pre: count <= buffer.size().
+  [[nodiscard]] int handOver(std::string& buffer, std::size_t count);
   // Waits until the writer has written this file's chunks, then writes the chunk being filled
   // to the stream on this thread: afterwards the stream is as if every byte had been written to
   // it directly. Returns 0, or the errno of the failure (nothing is written after it).
   [[nodiscard]] int settle();
+  // Waits until the writer has written this file's chunks; the chunk being filled stays.
+  void wait();
 
   // The errno of the first failure met on the stream; 0 while none.
   int error() const { return error_.load(std::memory_order_acquire); }
@@ -59,17 +69,22 @@ class WriteBehind {
   friend struct WriteBehindWriter;
 
   std::FILE* stream_;
-  char* current_ = nullptr;  // the chunk being filled (the program's), or none
-  std::size_t used_ = 0;     // its bytes
-  // Under the writer's lock: the chunks not in use, how many are with the writer.
-  std::vector<char*> free_;
+  std::string current_;  // the chunk being filled (the program's); its bytes are its size
+  // Under the writer's lock: the chunks written and free to be filled again (empty, their
+  // capacity kept), how many are with the writer.
+  std::vector<std::string> free_;
   int inFlight_ = 0;
-  std::vector<std::unique_ptr<char[]>> chunks_;  // every chunk this file has made
+  bool chunksMade_ = false;  // the file's chunks have been made
   std::atomic<int> error_{0};
   std::atomic<unsigned long> failureOrder_{0};
 
-  int takeChunk();
-  void handOff();
+  // Waits until fewer than MostInFlight chunks are with the writer, or a failure; its errno.
+  int waitForRoom();
+  // An empty chunk of at least ChunkSize bytes of capacity: a free one, else a new one.
+  std::string freeChunk();
+  // Gives `chunk` (not empty) to the writer, or writes it here when no writer can be had; it is
+  // left empty (its capacity kept, or a free chunk's).
+  void handOff(std::string& chunk);
   void fail(int systemError);
 };
 

@@ -280,8 +280,20 @@ void DosFile::keepWholeOrNothing(long length) {
   keepLength_ = length;
 }
 
+void DosFile::keepWholeOrNothingBehind(long length) {
+  if (!file_) return;
+  keepLength_ = length;
+  if (!behind_) startWritingBehind();
+}
+
 void DosFile::rollBack() {
   if (!file_) return;
+  if (behind_) {
+    // Nothing of the file is with the writer while it is cut.
+    behind_->wait();
+    forgetWritingBehind(this);
+    behind_.reset();
+  }
   if (keepLength_ >= 0) {
     // The bytes the stream still holds are dropped, never written after the cut.
     cutHostStream(file_, keepLength_);
@@ -319,6 +331,26 @@ void DosFile::write(const void* data, std::size_t n) {
     return;
   }
   if (std::fwrite(data, 1, n, file_) != n) failWrite("writing", errno);
+}
+
+void DosFile::handOver(std::string& bytes) { handOver(bytes, bytes.size()); }
+
+void DosFile::handOver(std::string& bytes, std::size_t count) {
+  if (!file_) fatalIoError(IoFileNotOpen, "writing", shownPath(hostName_), EBADF);
+  if (const int err = tryHandOver(bytes, count); err != 0) failWrite("writing", err);
+}
+
+int DosFile::tryHandOver(std::string& bytes, std::size_t count) {
+  int err = EBADF;
+  if (file_ && behind_) {
+    err = behind_->handOver(bytes, count);
+    if (err != 0) behind_->reported = true;
+  } else if (file_) {
+    err = count == 0 ? 0 : tryWrite(bytes.data(), count);
+    if (err == 0) bytes.erase(0, count);
+  }
+  if (err != 0) bytes.clear();
+  return err;
 }
 
 int DosFile::tryWrite(const void* data, std::size_t n) {

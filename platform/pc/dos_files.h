@@ -107,6 +107,12 @@ class DosFile {
   void keepWholeOrNothing();
   // The same, cutting back to `length` (a torn end that is being written over goes too).
   void keepWholeOrNothing(long length);
+  // The same, with the writes going behind (a regular file, however it was opened): a failing
+  // write is raised by a later operation on the file (a write, flush, sync, seek, close) or by
+  // the flush, sync or close of any other file written behind, and the file is cut back to
+  // `length` before the program ends; abandon() (the end of the program after another fatal
+  // error) writes what is left, or cuts the file back when that fails.
+  void keepWholeOrNothingBehind(long length);
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& name() const { return dosName_; }
@@ -124,6 +130,16 @@ class DosFile {
   void readExact(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
+  // Writes the first `count` bytes of `bytes` (all of them by default) and leaves the rest in
+  // `bytes`: a file written behind takes the buffer itself for its writer (no copy) and gives one
+  // of at least WriteBehind::ChunkSize bytes of capacity in its place, holding the rest; another
+  // file writes them as write() does. A failure is the fatal write error.
+  // Pre: count <= bytes.size().
+  void handOver(std::string& bytes);
+  void handOver(std::string& bytes, std::size_t count);
+  // The same without ending the program (as tryWrite): 0, or the errno of the failure, after
+  // which the buffer is empty.
+  [[nodiscard]] int tryHandOver(std::string& bytes, std::size_t count);
   // Writes without ending the program: 0, or the errno of the failure (a failure that the
   // writer met earlier included). A stream written directly has its error indicator cleared,
   // so that the next write tries again.
