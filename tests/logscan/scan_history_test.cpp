@@ -16,6 +16,7 @@
 #include "platform/pc/program_exit.h"
 #include "scan_test_support.h"
 #include "services/mailer_log_services.h"
+#include "support/file_size_limit.h"
 #include "support/program_state.h"
 #include "support/scratch_dir.h"
 
@@ -412,6 +413,55 @@ TEST_F(ScanHistoryTest, StatusLineGoesToTheMailerLogNamed) {
   closeScanHistory(history_, testRun().options);
   EXPECT_EQ(readFile("other.log"), "first line\r\n" + RescanLine);
   EXPECT_EQ(readFile("FD.LOG"), "log\r\n");
+}
+
+// The records go to the file behind the scan: a write that fails there (the disk full) is the
+// fatal I/O error at the latest when the scan hands over its last records (before any report
+// replaces the old one) or closes the files, and the file is cut back to the records it had,
+// its resume record as it was; the other file keeps its records too.
+TEST_F(ScanHistoryTest, AFailingWriteBehindTheScanCutsTheFileBackToItsRecords) {
+  struct Case {
+    const char* name;
+    void (*end)(ScanHistory& history);
+  };
+  const Case cases[] = {
+      {"the last records handed over", [](ScanHistory& h) { flushScanHistory(h); }},
+      {"the files closed", [](ScanHistory& h) { closeScanHistory(h, testRun().options); }},
+  };
+  const std::string outbound = countedResumeSlot(700, 1, 1) + historySlot(record('>', "  AAAAAA"));
+  const std::string inbound = countedResumeSlot(700, 1, 1) + historySlot(record('<', "  BBBBBB"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("KAVIXo.HIS", outbound);
+    writeFile("KAVIXi.HIS", inbound);
+    history_ = ScanHistory{};
+    openScanHistory(history_, testRun().options);
+    std::string message;
+    int status = 0;
+    {
+      // Room for ten more records: the first records handed over fail with the writer.
+      testsupport::FileSizeLimit limit(outbound.size() + 10 * HistorySlotSize);
+      try {
+        for (int i = 0; i < PendingHistoryRecords + 20; ++i) {
+          char name[9];
+          std::snprintf(name, sizeof name, "%08d", i);
+          appendTransferRecord(history_, false, record('>', name), 800 + i);
+          if (i < 5) appendTransferRecord(history_, true, record('<', name), 800 + i);
+        }
+        c.end(history_);
+      } catch (const ProgramExit& e) {
+        status = e.status;
+        message = e.message;
+      }
+      history_ = ScanHistory{};  // what the end of the program lets go of
+    }
+    EXPECT_EQ(status, IoDiskWriteError);
+    EXPECT_NE(message.find("writing " + (dir_ / "KAVIXo.HIS").string() + ": "), std::string::npos) << message;
+    EXPECT_EQ(readFile("KAVIXo.HIS"), outbound);
+    // The inbound records appended in this scan are not counted by its resume record: the next
+    // scan cuts them off.
+    EXPECT_EQ(readFile("KAVIXi.HIS").substr(0, inbound.size()), inbound);
+  }
 }
 
 TEST_F(ScanHistoryTest, FailingFilesAreTheFatalIoError) {

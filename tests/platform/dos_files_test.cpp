@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/pc/program_exit.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace kavix {
@@ -123,26 +124,7 @@ namespace {
 
 using testsupport::ScratchDir;
 
-// Writes past `limit` bytes of any file fail (EFBIG) while it lives: a disk that is full from
-// that length on. SIGXFSZ is ignored meanwhile so that the write fails instead of the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit now = old_;
-    now.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &now);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 template <typename F>
 ProgramExit exitOf(F body) {
@@ -405,6 +387,119 @@ TEST(DosFileWrittenBehind, AWholeOrNothingAppendAfterWritesBehindIsRolledBack) {
   }
   EXPECT_EQ(e.status, IoDiskWriteError);
   EXPECT_EQ(dir.read("KAVIXO.HIS"), old + before);
+}
+
+// A whole-or-nothing file written behind (the history files' appends; read and written, so not
+// written behind before) meets its failure with the writer: the failure is the fatal write error
+// a direct write gave (status and message), raised by a later operation on the file or by the
+// close, flush or sync of another file, and the file is cut back to its length before the
+// append; let go unchecked, it is cut back as well. Another file never takes its name after it.
+TEST(DosFileWrittenBehind, AWholeOrNothingFileWrittenBehindIsCutBackWhenItsFailureIsRaised) {
+  ScratchDir dir;
+  const std::string old = placedBytes(92, 6);  // two slots of a history file
+  const std::string expected = "I/O error 101: writing " + dir.file("KAVIXO.HIS").string() + ": " + std::strerror(EFBIG);
+  struct Case {
+    const char* name;
+    void (*after)(DosFile& failing, DosFile& other);
+    bool fatal;
+  };
+  const std::vector<Case> cases = {
+      {"the file's own position", [](DosFile& f, DosFile&) { static_cast<void>(f.tell()); }, true},
+      {"the file's flush", [](DosFile& f, DosFile&) { f.flush(); }, true},
+      {"the file's sync", [](DosFile& f, DosFile&) { f.sync(); }, true},
+      {"a write of the file, then its close", [](DosFile& f, DosFile&) { f.write("x"); f.close(); }, true},
+      {"a hand-over of the file, then its close",
+       [](DosFile& f, DosFile&) {
+         std::string more(100, 'y');
+         f.handOver(more);
+         f.close();
+       },
+       true},
+      {"the close of another file", [](DosFile&, DosFile& o) { o.close(); }, true},
+      {"the flush of another file", [](DosFile&, DosFile& o) { o.flush(); }, true},
+      {"the file let go", [](DosFile& f, DosFile&) { f.abandon(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("KAVIXO.HIS", old);
+    dir.write("COSTS.KVX", "last night's report");
+    ProgramExit e{-1, ""};
+    {
+      DosFile failing;
+      failing.open("KAVIXO.HIS", DosFile::Mode::ReadWrite);
+      failing.seek(0, SEEK_END);
+      failing.keepWholeOrNothingBehind(static_cast<long>(old.size()));
+      ASSERT_TRUE(failing.writesBehind());
+      DosFile other;
+      other.open("COSTS.KVX", DosFile::Mode::Replace);
+      // The first chunk fits; the second crosses the limit with the writer.
+      FileSizeLimit limit(old.size() + Chunk + Chunk / 2);
+      e = exitOf([&] {
+        for (unsigned i = 0; i < 2; ++i) {
+          std::string chunk = placedBytes(Chunk, i);
+          failing.handOver(chunk);
+        }
+        other.write("new report");
+        c.after(failing, other);
+      });
+    }
+    // (Let go, the failure may still have been raised by the hand-over that met it.)
+    if (c.fatal || e.status != -1) {
+      EXPECT_EQ(e.status, IoDiskWriteError);
+      EXPECT_EQ(e.message, expected);
+    }
+    EXPECT_EQ(dir.read("KAVIXO.HIS"), old);
+    EXPECT_EQ(dir.read("COSTS.KVX"), "last night's report");
+    EXPECT_EQ(dir.entryCount(), 2u);
+  }
+}
+
+// A buffer handed over goes to the file as it is (a file written behind takes the buffer itself
+// and gives another back), after the bytes written before it, with the bytes past the count left
+// at the start of the buffer given back; a file written directly writes the bytes the same way.
+TEST(DosFileWrittenBehind, ABufferHandedOverGoesWholeAndInOrder) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    DosFile::Mode mode;
+    bool behind;
+  };
+  const Case cases[] = {{"created, written behind", DosFile::Mode::Create, true},
+                        {"read and written, written directly", DosFile::Mode::ReadWrite, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("OUT.TXT", "");
+    DosFile file;
+    file.open("OUT.TXT", c.mode);
+    ASSERT_EQ(file.writesBehind(), c.behind);
+    std::string expected = "head";
+    file.write("head");
+    std::string buffer;
+    for (unsigned i = 0; i < 6; ++i) {
+      // A chunk and a part of the next, every second time a full buffer.
+      const std::string bytes = placedBytes(i % 2 ? Chunk : Chunk + 1000 * i, i);
+      buffer += bytes;
+      const std::size_t count = i % 2 ? buffer.size() : buffer.size() - 300;
+      const std::string rest = buffer.substr(count);
+      const char* before = buffer.data();
+      expected += buffer.substr(0, count);
+      file.handOver(buffer, count);
+      EXPECT_EQ(buffer, rest);
+      if (c.behind) {
+        EXPECT_NE(buffer.data(), before) << "the buffer handed over stays with the caller";
+        EXPECT_GE(buffer.capacity(), Chunk);
+      }
+      file.write("|");
+      expected += "|";
+    }
+    std::string empty;
+    file.handOver(empty);  // nothing to hand over
+    expected += buffer;
+    file.handOver(buffer);
+    EXPECT_TRUE(buffer.empty());
+    file.close();
+    EXPECT_EQ(dir.read("OUT.TXT"), expected);
+  }
 }
 
 // A fork copies the program but not its writer thread: the child, after a parent that has
