@@ -154,6 +154,7 @@ void createReportOutput(ReportOutput& out) {
   closeReportOutput(out);
   out.target = targetFor(out.name);
   out.buffer.clear();
+  out.handOnAt = ReportBufferSize;
   // Room for a buffer just short of full and a text as long as the buffer: the scan's writes
   // never make it grow.
   out.buffer.reserve(2 * ReportBufferSize);
@@ -166,7 +167,10 @@ void createReportOutput(ReportOutput& out) {
     out.file.skipSyncOnClose();
     // A file written behind takes the full buffer itself and gives back one of its chunks: the
     // buffer is one of them in size, so that the chunks going round stay the ones made at first.
-    if (out.file.writesBehind()) out.buffer.reserve(WriteBehind::ChunkSize);
+    if (out.file.writesBehind()) {
+      out.buffer.reserve(WriteBehind::ChunkSize);
+      out.handOnAt = ReportBehindHandOnSize;
+    }
   } else if (out.target == ReportTarget::Printer) {
     // A job that cannot be started fails at the first write (the report header's test).
     out.printer.open(out.name);
@@ -206,7 +210,7 @@ void handOnWhatIsDue(ReportOutput& out) {
     drain(out);
     return;
   }
-  if (out.buffer.size() >= ReportBufferSize) {
+  if (out.buffer.size() >= out.handOnAt) {
     // Every full buffer at once: a file written behind takes the buffer itself (no copy) for its
     // writer and gives one back that holds the rest; another file writes them and has them
     // forced out.

@@ -4,8 +4,9 @@
 // - a printer name (PRN, LPT1, LPT2, LPT3, any case): the host's print spooler (platform/host/printer.h);
 // - the empty name: the console (consoleWrite, where the program's standard output goes).
 //
-// Output goes through a buffer of 64 KiB; a file's buffer is written out when it is full and at
-// close (one write per 64 KiB of report), a printer's and the console's after every write. Every failing create, write or
+// Output goes through a buffer of 64 KiB blocks; a file's full blocks are written out when the
+// buffer holds one (three for a file written behind, whose writer takes the buffer itself) and
+// the rest at close, a printer's and the console's after every write. Every failing create, write or
 // close is the fatal I/O error, except the writes made through tryWrite, which report a failure
 // to the caller and keep it pending: the next checked write or close on that output then ends
 // the program with the fatal I/O error, unless the caller clears it first. Lines end in CR LF.
@@ -31,6 +32,10 @@
 namespace kavix {
 
 inline constexpr std::size_t ReportBufferSize = 64 * 1024;
+// A file written behind hands on three blocks at a time: fewer, larger pieces for its writer, and
+// the buffer (one of the writer's chunks) never grows past a chunk with a line added.
+inline constexpr std::size_t ReportBehindHandOnSize = 3 * ReportBufferSize;
+static_assert(ReportBehindHandOnSize + ReportBufferSize <= WriteBehind::ChunkSize);
 
 enum class ReportTarget { Console, File, Printer };
 
@@ -40,8 +45,10 @@ struct ReportOutput {
   // Where the name leads (decided when the output is named).
   ReportTarget target = ReportTarget::Console;
   bool open = false;
-  // Bytes written but not yet handed on (at most ReportBufferSize).
+  // Bytes written but not yet handed on.
   std::string buffer;
+  // The buffer's whole blocks are handed on once it holds this many bytes (a file's).
+  std::size_t handOnAt = ReportBufferSize;
   // errno of a failed tryWrite not yet reported; 0 when none.
   int pendingError = 0;
   // The open file (file target).

@@ -68,7 +68,11 @@ struct WriteBehindWriter {
       job.file->free_.push_back(std::move(job.data));
       --job.file->inFlight_;
       busy = false;
+      // Woken without the lock, so that a waiter does not wake only to wait for it. (The file
+      // may be gone once the lock is let go: only the writer's own members are used.)
+      hold.unlock();
       done.notify_all();
+      hold.lock();
     }
   }
 

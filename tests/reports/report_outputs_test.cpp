@@ -82,16 +82,18 @@ TEST_F(ReportOutputsTest, AFileIsCreatedAfreshAndWrittenThroughAFullBuffer) {
     out.file.flush();
     return dir.read(writing).size();
   };
-  const std::size_t n = ReportBufferSize;
-  writeReport(out, std::string(n - 24, 'a'));
+  // The file is written behind: the buffer's whole blocks go once it holds three.
+  ASSERT_TRUE(out.file.writesBehind());
+  const std::size_t n = ReportBufferSize, h = ReportBehindHandOnSize;
+  writeReport(out, std::string(h - 24, 'a'));
   EXPECT_EQ(handedOn(), 0u);  // still in the buffer
   writeReportLine(out, std::string(30, 'b'));
-  EXPECT_EQ(handedOn(), n);  // one full buffer handed on
-  writeReport(out, std::string(3 * n - 1000, 'c'));
-  EXPECT_EQ(handedOn(), 3 * n);  // 4n - 992 bytes so far: three full buffers
+  EXPECT_EQ(handedOn(), h);  // h + 8 bytes so far: its whole blocks handed on
+  writeReport(out, std::string(2 * h - 1000, 'c'));
+  EXPECT_EQ(handedOn(), (3 * h - 992) / n * n);  // the whole blocks of 3h - 992 bytes
   closeReportOutput(out);
 
-  const std::string expected = std::string(n - 24, 'a') + std::string(30, 'b') + "\r\n" + std::string(3 * n - 1000, 'c');
+  const std::string expected = std::string(h - 24, 'a') + std::string(30, 'b') + "\r\n" + std::string(2 * h - 1000, 'c');
   EXPECT_EQ(dir.read("REPORT.KVX"), expected);
   EXPECT_EQ(dir.entryCount(), 1u);  // no temporary file left beside it
   EXPECT_FALSE(out.open);
@@ -216,15 +218,15 @@ TEST_F(ReportOutputsTest, ALineWrittenIntoTheBufferIsWrittenAsWriteReportLineWri
   ReportOutput& out = costsReportOutput();
   nameReportOutput(out, "COSTS.KVX");
   createReportOutput(out);
-  writeReport(out, std::string(ReportBufferSize - 10, 'a'));
+  writeReport(out, std::string(ReportBehindHandOnSize - 10, 'a'));
   writeInto(out, hostile, 200);
   out.file.flush();  // what the file writes behind brought out to be seen
-  EXPECT_EQ(dir.read(out.file.writingPath()).size(), ReportBufferSize);  // the full buffer is handed on
+  EXPECT_EQ(dir.read(out.file.writingPath()).size(), ReportBehindHandOnSize);  // the full blocks are handed on
   writeInto(out, "cut here", 3);  // what does not fit the room is cut
   writeInto(out, "", 10);
   writeReportLine(out, "after");
   closeReportOutput(out);
-  EXPECT_EQ(dir.read("COSTS.KVX"), std::string(ReportBufferSize - 10, 'a') + "2:341/14?[2J????????end\r\n" +
+  EXPECT_EQ(dir.read("COSTS.KVX"), std::string(ReportBehindHandOnSize - 10, 'a') + "2:341/14?[2J????????end\r\n" +
                                        "cut\r\n\r\nafter\r\n");
 
   ReportOutput& console = inboundReportOutput();
