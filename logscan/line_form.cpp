@@ -142,9 +142,9 @@ struct Sse2Finder {
 // halves and whose low half is one of its low halves.
 //
 // The punctuation stops are buckets of single bytes, each exactly its stops:
-//   2x with x in {5, 9, C, D}: % ) , -        3x with x in {B, F}: ; ?
-// The keywords that begin with a capital (or are keyed on "v") are found by their first two
-// bytes: a place is a stop when its byte is in a bucket of first bytes and the byte after it is
+//   2x with x in {5, 9, C}: % ) ,        3x with x in {B, F}: ; ?
+// The keywords that begin with a capital (or are keyed on "v"), and "-----", are found by their
+// first two bytes (so the dashes of a telephone number are passed over): a place is a stop when its byte is in a bucket of first bytes and the byte after it is
 // in the same bucket of second bytes. So the capitals of names and paths ("C:\FD", "Sierra",
 // "ARQ") are passed over; a bucket may also take a pair no keyword begins with ("Si" ...), which
 // the walk then compares and finds nothing at.
@@ -154,12 +154,12 @@ struct PairBucket {
 };
 // "Calling", "Carrier lost", "CPS", " CPS" and " Cps." (keyed on their "C"); "Sent", "Session
 // handshake fail", "Seek error"; "Rcvd", "To", " To", "Too much garbage"; " From" (keyed on
-// "F"), "Fail", "Fatal timeout"; "Unable", "Using"; "AKA", "Effic"; "No response", "errorlevel"
+// "F"), "Fail", "Fatal timeout"; "Unable", "Using", "-----"; "AKA", "Effic"; "No response", "errorlevel"
 // (keyed on "v"); "SysOp".
 constexpr PairBucket pairBuckets[8] = {
-    {"C", "aPp"}, {"S", "e"}, {"RT", "co"}, {"F", "ra"}, {"U", "ns"}, {"AE", "Kf"}, {"Nv", "oe"}, {"S", "y"},
+    {"C", "aPp"}, {"S", "e"}, {"RT", "co"}, {"F", "ra"}, {"U-", "ns-"}, {"AE", "Kf"}, {"Nv", "oe"}, {"S", "y"},
 };
-constexpr std::string_view PunctuationStops[2] = {"%),-", ";?"};
+constexpr std::string_view PunctuationStops[2] = {"%),", ";?"};
 
 struct HalfTables {
   std::array<std::uint8_t, 16> low{};
