@@ -413,6 +413,8 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
     const auto c = static_cast<unsigned char>(p[i]);
     // (Read only by the keywords that need it.)
     const auto afterSpace = [p, i] { return i > 0 && p[i - 1] == ' '; };
+    // The byte after the stop (0 after the line's last).
+    const auto second = [p, n](std::size_t at) { return at + 1 < n ? p[at + 1] : '\0'; };
     switch (c) {
       case '-':
         if (!seen(Dashes)) note(Dashes, standsAt(p, n, i, "-----"));
@@ -449,20 +451,29 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
           if (f.spaceBytesComma == 0 && i + 1 < n && p[i + 1] == ',') f.spaceBytesComma = placeOf(i - 6);
         }
         break;
+      // (The keywords of one first byte part by their second: only those that can stand are
+      // compared.)
       case 'C':
-        if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
-        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
-        if (standsAt(p, n, i, "CPS")) {
-          has |= Cps;
-          if (afterSpace() && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+        if (second(i) == 'a') {
+          if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
+          if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
+        } else if (second(i) == 'P') {
+          if (standsAt(p, n, i, "CPS")) {
+            has |= Cps;
+            if (afterSpace() && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+          }
+        } else if (afterSpace() && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) {
+          f.spaceCpsDot = placeOf(i - 1);
         }
-        if (afterSpace() && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
         break;
       case 'S':
-        if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
-        if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
-        if (!seen(FailureWord))
-          note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
+        if (second(i) == 'y') {
+          if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
+        } else {
+          if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
+          if (!seen(FailureWord))
+            note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
+        }
         break;
       case 'R':
         if (f.received == 0 && standsAt(p, n, i, "Rcvd")) f.received = placeOf(i);
@@ -475,15 +486,21 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Too much garbage"));
         break;
       case 'F':
-        if (afterSpace() && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
-        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
+        if (second(i) == 'r') {
+          if (afterSpace() && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
+        } else if (!seen(FailureWord)) {
+          note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
+        }
         break;
       case 'N':
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "No response"));
         break;
       case 'U':
-        if (!seen(Unable) && standsAt(p, n, i, "Unable")) has |= Unable | FailureWord;
-        if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
+        if (second(i) == 's') {
+          if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
+        } else if (!seen(Unable) && standsAt(p, n, i, "Unable")) {
+          has |= Unable | FailureWord;
+        }
         break;
       case 'E':
         if (!seen(Effic)) note(Effic, standsAt(p, n, i, "Effic"));
