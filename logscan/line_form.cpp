@@ -428,10 +428,12 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
         if (f.toSpace != 0 && f.commaAfterTo == 0) f.commaAfterTo = placeOf(i);
         if (f.comma == 0) f.comma = placeOf(i);
         else if (f.secondComma == 0) f.secondComma = placeOf(i);
-        if (f.commaSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.commaSpace = placeOf(i);
-        if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b' && i + 1 < n && p[i + 1] == ' ')
-          f.bytesComma = placeOf(i - 1);
-        if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
+        // Then the keywords that begin with ", ".
+        if (second(i) == ' ') {
+          if (f.commaSpace == 0) f.commaSpace = placeOf(i);
+          if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b') f.bytesComma = placeOf(i - 1);
+          if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
+        }
         break;
       case '~':
         has |= Tilde;
