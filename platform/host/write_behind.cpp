@@ -1,15 +1,16 @@
 #include "platform/host/write_behind.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
+#include <utility>
+
+#include "platform/host/host_thread.h"
 
 namespace kavix {
 
@@ -98,24 +99,11 @@ void afterForkInParent() {
 
 void afterForkInChild() { theWriter = nullptr; }
 
-// Runs the writer with every asynchronous signal blocked, so that SIGINT, SIGTERM, SIGHUP,
-// SIGWINCH and the like reach the program's own thread (whose handlers expect them there). The
-// signals that the thread's own actions raise stay open: a write past a size limit (SIGXFSZ) ends
-// the program as it always did, and a fault is a crash.
+// The writer takes no asynchronous signal (they go to the program's own thread); never joined, it
+// waits for work for as long as the program runs.
 std::thread* startWriterThread(WriteBehindWriter* writer) {
-  sigset_t all, old;
-  sigfillset(&all);
-  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXFSZ, SIGPIPE})
-    sigdelset(&all, own);
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  std::thread* thread = nullptr;
-  try {
-    thread = new std::thread([writer] { writer->run(); });
-  } catch (const std::system_error&) {
-    thread = nullptr;
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return thread;
+  std::thread thread = startSignalFreeThread([writer] { writer->run(); });
+  return thread.joinable() ? new std::thread(std::move(thread)) : nullptr;
 }
 
 }  // namespace
