@@ -411,7 +411,8 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
 
   auto examine = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(p[i]);
-    const bool afterSpace = i > 0 && p[i - 1] == ' ';
+    // (Read only by the keywords that need it.)
+    const auto afterSpace = [p, i] { return i > 0 && p[i - 1] == ' '; };
     switch (c) {
       case '-':
         if (!seen(Dashes)) note(Dashes, standsAt(p, n, i, "-----"));
@@ -453,9 +454,9 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
         if (standsAt(p, n, i, "CPS")) {
           has |= Cps;
-          if (afterSpace && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+          if (afterSpace() && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
         }
-        if (afterSpace && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
+        if (afterSpace() && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
         break;
       case 'S':
         if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
@@ -468,13 +469,13 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
         break;
       case 'T':
         if (standsAt(p, n, i, "To")) {
-          if (afterSpace) has |= SpaceTo;
+          if (afterSpace()) has |= SpaceTo;
           if (f.toSpace == 0 && i + 2 < n && p[i + 2] == ' ') f.toSpace = placeOf(i);
         }
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Too much garbage"));
         break;
       case 'F':
-        if (afterSpace && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
+        if (afterSpace() && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
         break;
       case 'N':
@@ -644,16 +645,14 @@ void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t
 __attribute__((flatten)) void classifyMarkedLine(LineForm& form, const char* data, std::size_t start,
                                                  std::size_t length, const std::uint64_t* stopWords) {
   classifyInto(form, std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
-    if (length == 0) return;
-    const std::size_t end = start + length;
-    const std::size_t last = (end - 1) / 64;
-    std::size_t w = start / 64;
-    std::uint64_t word = stopWords[w] & (~std::uint64_t{0} << (start % 64));
-    for (;;) {
-      if (w == last && end % 64 != 0) word &= (std::uint64_t{1} << (end % 64)) - 1;
-      for (; word != 0; word &= word - 1) examine(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)) - start);
-      if (w == last) return;
-      word = stopWords[++w];
+    // The stops of each 64 bytes of the line taken as one word from the line's start, whatever
+    // word of marks they lie in (the word after them is readable: the run has its slack).
+    const std::uint64_t* words = stopWords + start / 64;
+    const unsigned shift = start % 64;
+    for (std::size_t base = 0; base < length; base += 64, ++words) {
+      std::uint64_t word = shift == 0 ? words[0] : (words[0] >> shift) | (words[1] << (64 - shift));
+      if (length - base < 64) word &= (std::uint64_t{1} << (length - base)) - 1;
+      for (; word != 0; word &= word - 1) examine(base + static_cast<std::size_t>(__builtin_ctzll(word)));
     }
   });
 }
