@@ -23,9 +23,30 @@ void padOneDigitDay(std::string& dateTime) {
   dateTime[0] = '0';
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The minutes and seconds of a duration text, clockFirst's and clockSecond's numbers: the usual
+// text, one or two digits, ":" and two digits, read where it lies; any other by the two rules.
+void durationParts(std::string_view text, int& minutes, int& seconds) {
+  const std::size_t n = text.size();
+  if ((n == 4 || n == 5) && text[n - 3] == ':' && isDigit(text[n - 2]) && isDigit(text[n - 1]) && isDigit(text[0]) &&
+      (n == 4 || isDigit(text[1]))) {
+    minutes = n == 4 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+    seconds = (text[n - 2] - '0') * 10 + (text[n - 1] - '0');
+    return;
+  }
+  minutes = clockFirst(text);
+  seconds = clockSecond(text);
+}
+
 }  // namespace
 
 int callHour(std::string_view dateTime) {
+  // The usual date/time, two digits of the hour at characters 8..9, read where they lie.
+  if (dateTime.size() >= 9 && isDigit(dateTime[7]) && isDigit(dateTime[8])) {
+    const int hour = (dateTime[7] - '0') * 10 + (dateTime[8] - '0');
+    return hour == 0 ? 24 : hour;
+  }
   const std::string_view text = characters(dateTime, 8, 9);
   char digits[2] = {0, 0};
   for (std::size_t i = 0; i < text.size(); ++i) digits[i] = text[i];
@@ -46,8 +67,9 @@ double costCall(LogScan& scan, int listed) {
   session.chargePending = false;
   int destination = listed;
 
-  const int minutes = clockFirst(call.duration);
-  const int seconds = clockSecond(call.duration);
+  int minutes = 0;
+  int seconds = 0;
+  durationParts(call.duration, minutes, seconds);
   totals.totalMinutes += static_cast<std::uint64_t>(minutes);
   totals.totalSeconds += static_cast<std::uint64_t>(seconds);
 

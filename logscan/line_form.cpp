@@ -142,9 +142,9 @@ struct Sse2Finder {
 // halves and whose low half is one of its low halves.
 //
 // The punctuation stops are buckets of single bytes, each exactly its stops:
-//   2x with x in {5, 9, C, D}: % ) , -        3x with x in {B, F}: ; ?
-// The keywords that begin with a capital (or are keyed on "v") are found by their first two
-// bytes: a place is a stop when its byte is in a bucket of first bytes and the byte after it is
+//   2x with x in {5, 9, C}: % ) ,        3x with x in {B, F}: ; ?
+// The keywords that begin with a capital (or are keyed on "v"), and "-----", are found by their
+// first two bytes (so the dashes of a telephone number are passed over): a place is a stop when its byte is in a bucket of first bytes and the byte after it is
 // in the same bucket of second bytes. So the capitals of names and paths ("C:\FD", "Sierra",
 // "ARQ") are passed over; a bucket may also take a pair no keyword begins with ("Si" ...), which
 // the walk then compares and finds nothing at.
@@ -154,12 +154,12 @@ struct PairBucket {
 };
 // "Calling", "Carrier lost", "CPS", " CPS" and " Cps." (keyed on their "C"); "Sent", "Session
 // handshake fail", "Seek error"; "Rcvd", "To", " To", "Too much garbage"; " From" (keyed on
-// "F"), "Fail", "Fatal timeout"; "Unable", "Using"; "AKA", "Effic"; "No response", "errorlevel"
+// "F"), "Fail", "Fatal timeout"; "Unable", "Using", "-----"; "AKA", "Effic"; "No response", "errorlevel"
 // (keyed on "v"); "SysOp".
 constexpr PairBucket pairBuckets[8] = {
-    {"C", "aPp"}, {"S", "e"}, {"RT", "co"}, {"F", "ra"}, {"U", "ns"}, {"AE", "Kf"}, {"Nv", "oe"}, {"S", "y"},
+    {"C", "aPp"}, {"S", "e"}, {"RT", "co"}, {"F", "ra"}, {"U-", "ns-"}, {"AE", "Kf"}, {"Nv", "oe"}, {"S", "y"},
 };
-constexpr std::string_view PunctuationStops[2] = {"%),-", ";?"};
+constexpr std::string_view PunctuationStops[2] = {"%),", ";?"};
 
 struct HalfTables {
   std::array<std::uint8_t, 16> low{};
@@ -411,7 +411,10 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
 
   auto examine = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(p[i]);
-    const bool afterSpace = i > 0 && p[i - 1] == ' ';
+    // (Read only by the keywords that need it.)
+    const auto afterSpace = [p, i] { return i > 0 && p[i - 1] == ' '; };
+    // The byte after the stop (0 after the line's last).
+    const auto second = [p, n](std::size_t at) { return at + 1 < n ? p[at + 1] : '\0'; };
     switch (c) {
       case '-':
         if (!seen(Dashes)) note(Dashes, standsAt(p, n, i, "-----"));
@@ -425,10 +428,12 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
         if (f.toSpace != 0 && f.commaAfterTo == 0) f.commaAfterTo = placeOf(i);
         if (f.comma == 0) f.comma = placeOf(i);
         else if (f.secondComma == 0) f.secondComma = placeOf(i);
-        if (f.commaSpace == 0 && i + 1 < n && p[i + 1] == ' ') f.commaSpace = placeOf(i);
-        if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b' && i + 1 < n && p[i + 1] == ' ')
-          f.bytesComma = placeOf(i - 1);
-        if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
+        // Then the keywords that begin with ", ".
+        if (second(i) == ' ') {
+          if (f.commaSpace == 0) f.commaSpace = placeOf(i);
+          if (f.bytesComma == 0 && i > 0 && p[i - 1] == 'b') f.bytesComma = placeOf(i - 1);
+          if (!seen(Kavix)) note(Kavix, standsAt(p, n, i, ", Kavix v"));
+        }
         break;
       case '~':
         has |= Tilde;
@@ -448,41 +453,56 @@ __attribute__((always_inline)) inline void classifyInto(LineForm& f, std::string
           if (f.spaceBytesComma == 0 && i + 1 < n && p[i + 1] == ',') f.spaceBytesComma = placeOf(i - 6);
         }
         break;
+      // (The keywords of one first byte part by their second: only those that can stand are
+      // compared.)
       case 'C':
-        if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
-        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
-        if (standsAt(p, n, i, "CPS")) {
-          has |= Cps;
-          if (afterSpace && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+        if (second(i) == 'a') {
+          if (f.calling == 0 && standsAt(p, n, i, "Calling")) f.calling = placeOf(i);
+          if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Carrier lost"));
+        } else if (second(i) == 'P') {
+          if (standsAt(p, n, i, "CPS")) {
+            has |= Cps;
+            if (afterSpace() && f.spaceCps == 0) f.spaceCps = placeOf(i - 1);
+          }
+        } else if (afterSpace() && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) {
+          f.spaceCpsDot = placeOf(i - 1);
         }
-        if (afterSpace && f.spaceCpsDot == 0 && standsAt(p, n, i, "Cps.")) f.spaceCpsDot = placeOf(i - 1);
         break;
       case 'S':
-        if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
-        if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
-        if (!seen(FailureWord))
-          note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
+        if (second(i) == 'y') {
+          if (!seen(Sysop)) note(Sysop, standsAt(p, n, i, "SysOp"));
+        } else {
+          if (f.sent == 0 && standsAt(p, n, i, "Sent")) f.sent = placeOf(i);
+          if (!seen(FailureWord))
+            note(FailureWord, standsAt(p, n, i, "Session handshake fail") || standsAt(p, n, i, "Seek error"));
+        }
         break;
       case 'R':
         if (f.received == 0 && standsAt(p, n, i, "Rcvd")) f.received = placeOf(i);
         break;
       case 'T':
         if (standsAt(p, n, i, "To")) {
-          if (afterSpace) has |= SpaceTo;
+          if (afterSpace()) has |= SpaceTo;
           if (f.toSpace == 0 && i + 2 < n && p[i + 2] == ' ') f.toSpace = placeOf(i);
         }
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Too much garbage"));
         break;
       case 'F':
-        if (afterSpace && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
-        if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
+        if (second(i) == 'r') {
+          if (afterSpace() && !seen(SpaceFrom)) note(SpaceFrom, standsAt(p, n, i, "From"));
+        } else if (!seen(FailureWord)) {
+          note(FailureWord, standsAt(p, n, i, "Fail") || standsAt(p, n, i, "Fatal timeout"));
+        }
         break;
       case 'N':
         if (!seen(FailureWord)) note(FailureWord, standsAt(p, n, i, "No response"));
         break;
       case 'U':
-        if (!seen(Unable) && standsAt(p, n, i, "Unable")) has |= Unable | FailureWord;
-        if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
+        if (second(i) == 's') {
+          if (!seen(Using)) note(Using, standsAt(p, n, i, "Using"));
+        } else if (!seen(Unable) && standsAt(p, n, i, "Unable")) {
+          has |= Unable | FailureWord;
+        }
         break;
       case 'E':
         if (!seen(Effic)) note(Effic, standsAt(p, n, i, "Effic"));
@@ -644,16 +664,14 @@ void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t
 __attribute__((flatten)) void classifyMarkedLine(LineForm& form, const char* data, std::size_t start,
                                                  std::size_t length, const std::uint64_t* stopWords) {
   classifyInto(form, std::string_view(data + start, length), [=](auto& examine, bool&, bool&) {
-    if (length == 0) return;
-    const std::size_t end = start + length;
-    const std::size_t last = (end - 1) / 64;
-    std::size_t w = start / 64;
-    std::uint64_t word = stopWords[w] & (~std::uint64_t{0} << (start % 64));
-    for (;;) {
-      if (w == last && end % 64 != 0) word &= (std::uint64_t{1} << (end % 64)) - 1;
-      for (; word != 0; word &= word - 1) examine(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)) - start);
-      if (w == last) return;
-      word = stopWords[++w];
+    // The stops of each 64 bytes of the line taken as one word from the line's start, whatever
+    // word of marks they lie in (the word after them is readable: the run has its slack).
+    const std::uint64_t* words = stopWords + start / 64;
+    const unsigned shift = start % 64;
+    for (std::size_t base = 0; base < length; base += 64, ++words) {
+      std::uint64_t word = shift == 0 ? words[0] : (words[0] >> shift) | (words[1] << (64 - shift));
+      if (length - base < 64) word &= (std::uint64_t{1} << (length - base)) - 1;
+      for (; word != 0; word &= word - 1) examine(base + static_cast<std::size_t>(__builtin_ctzll(word)));
     }
   });
 }
@@ -670,6 +688,30 @@ std::string_view LineForm::transferBytes() const { return byteFigure(semicolonSp
 std::string_view LineForm::transferCps() const { return speedFigure(bytesComma + 3, spaceCps - 1); }
 std::string_view LineForm::efficiencyBytes() const { return byteFigure(percentParen + 3, spaceBytes); }
 std::string_view LineForm::efficiencyCps() const { return speedFigure(spaceBytesComma + 9, spaceCpsDot - 1); }
+
+namespace {
+
+// Copies n bytes (at most 8) as two words that overlap, without a call for so few. (A text of no
+// bytes may have no address: nothing is read from it.)
+inline void copyUpTo8(char* to, const char* from, std::size_t n) {
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, from, 2);
+    std::memcpy(&tail, from + n - 2, 2);
+    std::memcpy(to, &head, 2);
+    std::memcpy(to + n - 2, &tail, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
+}  // namespace
 
 std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool sentName, bool cpsForm) const {
   const int start = (sentName ? sent : received) + 5;
@@ -712,13 +754,11 @@ std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool
   const std::size_t extensionLength =
       dot == std::string_view::npos ? 0 : (fileEnd - dot < 4 ? fileEnd - dot : 4);
 
-  std::size_t n = 0;
-  for (; n < 8 - nameLength; ++n) name[n] = ' ';
-  // (A line of no bytes may have no address: nothing is copied from it.)
-  if (nameLength > 0) std::memcpy(name + n, path.data() + fileStart, nameLength);
-  n += nameLength;
-  if (extensionLength > 0) std::memcpy(name + n, path.data() + dot, extensionLength);
-  return n + extensionLength;
+  // The name right-aligned in its 8 characters, the extension after it.
+  std::memcpy(name, "        ", 8);
+  copyUpTo8(name + 8 - nameLength, path.data() + fileStart, nameLength);
+  if (extensionLength > 0) copyUpTo8(name + 8, path.data() + dot, extensionLength);
+  return 8 + extensionLength;
 }
 
 std::size_t LineForm::summaryDuration(char (&duration)[MaxSummaryDurationLength]) const {

@@ -156,7 +156,8 @@ inline constexpr std::size_t MarkSlack = 128;
 void markBytes(const char* data, std::size_t from, std::size_t to, std::uint64_t* stopWords,
                std::uint64_t* lineEndWords, StopSearch how);
 // The `length` bytes at index `start` of a marked run, classified from its stops into `form`: the
-// same LineForm as classifyLine of those bytes, whatever bytes lie around them.
+// same LineForm as classifyLine of those bytes, whatever bytes lie around them. The stop words are
+// read up to the word after the line's last byte (a run marked by markBytes has them: its slack).
 void classifyMarkedLine(LineForm& form, const char* data, std::size_t start, std::size_t length,
                         const std::uint64_t* stopWords);
 

@@ -46,11 +46,13 @@ int tariffFor(const TariffTable& table, int tariffCount, int weekday, int hour) 
   if (!validWeekday(weekday) || !validHour(hour)) return NoTariff;
   if (tariffCount > MaxTariffs) tariffCount = MaxTariffs;
   // The hour's flag read straight from each tariff's mask (what expandTariffDay would set in a
-  // grid for it): priced once per costed call and per tariff on the monthly page.
-  int tariff = NoTariff;
-  for (int t = 1; t <= tariffCount; ++t)
-    if ((table.at(t, weekday).hourMask[maskByte(hour)] & maskBit(hour)) != 0) tariff = t;
-  return tariff;
+  // grid for it), from the highest-numbered tariff down: the first that covers the hour is the
+  // answer. Asked once per costed call.
+  const int byte = maskByte(hour);
+  const std::uint8_t bit = maskBit(hour);
+  for (int t = tariffCount; t >= 1; --t)
+    if ((table.at(t, weekday).hourMask[byte] & bit) != 0) return t;
+  return NoTariff;
 }
 
 }  // namespace kavix

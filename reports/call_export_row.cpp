@@ -92,14 +92,32 @@ bool plainText(std::string_view text) {
   return !needsEscape(word);
 }
 
+// A text of eight bytes or more copied to `to` eight bytes at a time, the last eight as the
+// text's last, while every byte is printable ASCII and not a double quote: true when all of it
+// was; false at the first word that holds another byte (some of the text written by then).
+bool copyPlainText(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, from + i, 8);
+    if (needsEscape(word)) return false;
+    std::memcpy(to + i, &word, 8);
+  }
+  std::memcpy(&word, from + n - 8, 8);
+  if (needsEscape(word)) return false;
+  std::memcpy(to + n - 8, &word, 8);
+  return true;
+}
+
 // The field straight into `to`, which has room for its longest form (4 + 3 x the text's
 // length); returns its end.
 [[gnu::always_inline]] inline char* writeFieldInPlace(char* to, std::string_view cp437Text) {
   *to++ = '"';
   if (startsFormula(cp437Text)) *to++ = '\'';
-  // Most names are printable ASCII without a double quote: those go as they are, in one copy.
-  if (plainText(cp437Text)) {
-    if (!cp437Text.empty()) std::memcpy(to, cp437Text.data(), cp437Text.size());
+  // Most names are printable ASCII without a double quote: those go as they are.
+  if (cp437Text.size() >= 8 ? copyPlainText(to, cp437Text) : plainText(cp437Text)) {
+    if (cp437Text.size() < 8 && !cp437Text.empty()) std::memcpy(to, cp437Text.data(), cp437Text.size());
     to += cp437Text.size();
   } else {
     for (const char c : cp437Text) {
@@ -115,25 +133,58 @@ bool plainText(std::string_view text) {
   return to;
 }
 
+// "00" to "99": the two digits of every figure below 100.
+constexpr std::array<char, 200> makeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (int v = 0; v < 100; ++v) {
+    pairs[static_cast<std::size_t>(2 * v)] = static_cast<char>('0' + v / 10);
+    pairs[static_cast<std::size_t>(2 * v + 1)] = static_cast<char>('0' + v % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> DigitPairTable = makeDigitPairs();
+constexpr const char* DigitPairs = DigitPairTable.data();
+
 // The row straight into a buffer that has room for the longest row of the call
 // (callExportRowRoom): no check per field.
 struct RowCursor {
   char* at;
 
   void byte(char c) { *at++ = c; }
+  void pair(unsigned v) { std::memcpy(at, DigitPairs + 2 * v, 2); }
   void twoDigits(int value) {
     if (static_cast<unsigned>(value) < 100) {
-      // (The usual figure, in unsigned arithmetic: fewer instructions.)
-      const auto v = static_cast<unsigned>(value);
-      at[0] = static_cast<char>('0' + v / 10);
-      at[1] = static_cast<char>('0' + v % 10);
+      pair(static_cast<unsigned>(value));
     } else {
       at[0] = static_cast<char>('0' + value / 10 % 10);
       at[1] = static_cast<char>('0' + value % 10);
     }
     at += 2;
   }
-  void decimal(std::int64_t value) { at = std::to_chars(at, at + 20, value).ptr; }
+  // A figure of four digits or fewer (the year, every destination and tariff, most durations)
+  // by pairs of digits; any other by to_chars.
+  void decimal(std::int64_t value) {
+    if (static_cast<std::uint64_t>(value) >= 10000) {
+      at = std::to_chars(at, at + 20, value).ptr;
+      return;
+    }
+    const auto v = static_cast<unsigned>(value);
+    if (v < 10) {
+      *at++ = static_cast<char>('0' + v);
+    } else if (v < 100) {
+      pair(v);
+      at += 2;
+    } else if (v < 1000) {
+      *at++ = static_cast<char>('0' + v / 100);
+      pair(v % 100);
+      at += 2;
+    } else {
+      pair(v / 100);
+      at += 2;
+      pair(v % 100);
+      at += 2;
+    }
+  }
   // The figure's text as the caller made it, or the figure: a text longer than the longest
   // decimal figure is not taken (the row's room counts none longer).
   void decimal(std::string_view made, std::int64_t value) {

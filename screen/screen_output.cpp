@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
 #include "platform/pc/video_memory.h"
@@ -24,6 +28,23 @@ std::uint16_t cellOffset(int col, int row) {
   return static_cast<std::uint16_t>((row - 1) * BytesPerRow + (col - 1) * 2);
 }
 
+// Sixteen characters stored with one attribute into sixteen cells: the characters interleaved
+// with the attribute as two vectors where the processor has them.
+constexpr std::size_t CellRun = 16;
+inline void storeCellRun(std::uint8_t* cell, const std::uint8_t* bytes, std::uint8_t attr) {
+#if defined(__SSE2__)
+  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(text, attrs));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + CellRun), _mm_unpackhi_epi8(text, attrs));
+#else
+  for (std::size_t i = 0; i < CellRun; ++i) {
+    cell[2 * i] = bytes[i];
+    cell[2 * i + 1] = attr;
+  }
+#endif
+}
+
 // The common loop of fastWrite and plainWrite; attr null keeps the attribute bytes. Video memory
 // beyond the 80 x 25 screen (later display pages on the PC) is not shown and not kept: stores
 // that fall outside the screen are dropped.
@@ -37,7 +58,11 @@ void storeText(int col, int row, std::string_view text, const std::uint8_t* attr
     std::uint8_t* cell = video + offset;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
-    if (attr) {
+    if (attr && n >= CellRun) {
+      // Sixteen cells at a time, the last sixteen as the text's last (stored twice, the same).
+      for (std::size_t i = 0; i + CellRun <= n; i += CellRun) storeCellRun(cell + 2 * i, bytes + i, *attr);
+      storeCellRun(cell + 2 * (n - CellRun), bytes + n - CellRun, *attr);
+    } else if (attr) {
       const std::uint8_t a = *attr;
       for (std::size_t i = 0; i < n; ++i) {
         cell[2 * i] = bytes[i];
@@ -72,11 +97,19 @@ void clearRowDirect(int row, std::uint8_t attr) {
   const std::uint16_t offset = cellOffset(con.windowMin.col + 1, row);
   if (width >= 0 && offset + 2 * static_cast<std::size_t>(width) <= static_cast<std::size_t>(ScreenBytes)) {
     // All of it on the screen (the two rows of every scroll of the scan's window): the cells
-    // filled with one pattern, in a loop the compiler vectorises.
+    // filled with one pattern of eight blank cells, the last eight as the row's last.
     std::uint8_t* cell = videoMemory() + offset;
-    for (int i = 0; i < width; ++i) {
-      cell[2 * i] = ' ';
-      cell[2 * i + 1] = attr;
+    const auto bytes = 2 * static_cast<std::size_t>(width);
+    std::uint8_t blanks[16];
+    for (std::size_t i = 0; i < sizeof blanks; i += 2) {
+      blanks[i] = ' ';
+      blanks[i + 1] = attr;
+    }
+    if (bytes >= sizeof blanks) {
+      for (std::size_t at = 0; at + sizeof blanks <= bytes; at += sizeof blanks) std::memcpy(cell + at, blanks, sizeof blanks);
+      std::memcpy(cell + bytes - sizeof blanks, blanks, sizeof blanks);
+    } else {
+      std::memcpy(cell, blanks, bytes);
     }
     videoChanged();
     return;

@@ -2,10 +2,12 @@
 // (totals, destination figures, the unknown destination hook, the 1992 rule, the printed line).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "logscan/call_cost.h"
+#include "logscan/log_line.h"
 #include "scan_test_support.h"
 
 namespace kavix {
@@ -122,6 +124,27 @@ TEST_F(CostCallTest, WithoutTariffsInUseEveryCallCostsItsInitialCharge) {
   testRun().settings.tariffCount = 250;  // taken as 9: tariffs 3..9 are empty, tariff 1 applies
   call("Mon", "02 Jan 10:00:05", "00:40", "Sur Point");
   EXPECT_DOUBLE_EQ(costCall(scan_), 7.5);
+}
+
+// The usual durations ("mm:ss", "m:ss") are read where they lie: every duration, usual or not,
+// counts the minutes and seconds that clockFirst and clockSecond read, and is charged for them.
+TEST_F(CostCallTest, ADurationCountsTheMinutesAndSecondsOfTheClockRules) {
+  const std::vector<std::string> durations = {
+      "00:40", "0:40",  "9:59",   "10:00", "99:99", "05:07", " 0:40", "0 :40", "0: 40", "0:4",   "0:4 ",
+      "1:2:3", "ab:cd", "1a:22",  "12:3a", "123:45", ":45",  "5:",    "",      "12345", "-1:30", "12:345",
+      "1:0 ",  "07:",   "  :  ", "0:40:", "255:1", "300:20"};
+  for (const std::string& d : durations) {
+    SCOPED_TRACE("\"" + d + "\"");
+    const std::uint64_t minutes = totals_.totalMinutes;
+    const std::uint64_t seconds = totals_.totalSeconds;
+    const int m = clockFirst(d);
+    const int s = clockSecond(d);
+    call("Tue", "03 Jan 10:00:00", d, "Sur Point");
+    // Tariff 1, 60-second steps of 5, 7 seconds to connect: the initial 2.5 and every step begun.
+    EXPECT_DOUBLE_EQ(costCall(scan_), 2.5 + 5 * std::ceil((m * 60 + s + 7) / 60.0));
+    EXPECT_EQ(totals_.totalMinutes - minutes, static_cast<std::uint64_t>(m));
+    EXPECT_EQ(totals_.totalSeconds - seconds, static_cast<std::uint64_t>(s));
+  }
 }
 
 TEST_F(CostCallTest, UpdatesTheTotalsAndTheDestinationsFigures) {

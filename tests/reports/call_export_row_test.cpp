@@ -80,6 +80,16 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
   cases[10].bytesSent = std::numeric_limits<std::int32_t>::min();
   cases[10].seconds = std::numeric_limits<std::int64_t>::max();
   cases[11].date.month = -3, cases[11].date.day = 123, cases[11].hour = -1;  // what the row does with figures out of range
+  // Figures of four digits or fewer are written digit by digit, longer and negative ones by the
+  // general rule: both sides of each limit.
+  for (const std::int64_t figure : {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, -1, -10000}) {
+    CostedCall c = usual;
+    c.date.year = static_cast<int>(figure);
+    c.destination = static_cast<int>(figure);
+    c.tariff = static_cast<int>(figure);
+    c.seconds = figure;
+    cases.push_back(c);
+  }
   for (const CostedCall& c : cases) {
     expectSameRow(c);
     expectRowCutToTheRoom(c);
@@ -87,8 +97,9 @@ TEST(CallExportRow, WritesTheRowsBuildCallExportRowBuilds) {
 }
 
 // A name of printable ASCII is copied as it is; one byte that needs its UTF-8 form or a doubled
-// quote, at any place of the name (any byte of an eight-byte word, or of the last short one),
-// sends the whole field the long way. Bytes on both sides of each limit.
+// quote, at any place of the name (any byte of an eight-byte word, of the last short one, or of
+// the last eight read again), sends the whole field the long way. Bytes on both sides of each
+// limit, names of every length up to three words and two more.
 TEST(CallExportRow, ANameIsCopiedAsItIsOnlyWhenNoByteNeedsEscaping) {
   CostedCall call;
   call.node = "2:341/14";
@@ -101,7 +112,7 @@ TEST(CallExportRow, ANameIsCopiedAsItIsOnlyWhenNoByteNeedsEscaping) {
       call.name = name;
       SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(c)) + " at " + std::to_string(at));
       expectSameRow(call);
-      for (std::size_t length = 0; length <= 9; ++length) {
+      for (std::size_t length = 0; length <= plain.size(); ++length) {
         call.name = std::string_view(name).substr(0, length);
         expectSameRow(call);
       }

@@ -60,6 +60,14 @@ TEST_P(WriteOnBothPaths, FastWriteStoresIntoVideoMemoryAndContinuesIntoTheNextRo
       {"past the screen's last cell", 79, 25, "WXYZ", {{79, 25, "WX"}}},
       {"ending on the screen's last cell", 77, 25, "ABCD", {{77, 25, "ABCD"}}},
       {"more than the last two rows", 1, 24, longText.c_str(), {{1, 24, row.c_str()}, {1, 25, row.c_str()}}},
+      // Sixteen cells at a time, the last sixteen stored again as the text's last.
+      {"sixteen characters", 3, 7, "0123456789abcdef", {{3, 7, "0123456789abcdef"}}},
+      {"seventeen characters", 3, 7, "0123456789abcdefg", {{3, 7, "0123456789abcdefg"}}},
+      {"fifteen characters", 3, 7, "0123456789abcde", {{3, 7, "0123456789abcde"}}},
+      {"thirty-three characters past column 80", 60, 7, "0123456789abcdefghijklmnopqrstuvw",
+       {{60, 7, "0123456789abcdefghijk"}, {1, 8, "lmnopqrstuvw"}}},
+      {"a call line", 3, 21, "11 Aug 19:16:52  2:343/10                         0       0   00:05     9.70",
+       {{3, 21, "11 Aug 19:16:52  2:343/10                         0       0   00:05     9.70"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,6 +625,24 @@ TEST_P(OutputOnBothPaths, ClearWindowRowClearsTheGivenRowDirectButTheCursorRowOn
   clearWindowRow(8, 15, 4);
   EXPECT_TRUE(screenIs(expected));
   EXPECT_EQ(cursorAt(), std::make_pair(15, 6));
+}
+
+TEST_F(ScreenTest, ClearWindowRowDirectClearsWindowsOfEveryWidth) {
+  // Eight cells at a time, the last eight stored again as the row's last: every width, every
+  // first column.
+  for (const int left : {1, 2, 3, 8}) {
+    for (int right = left; right <= ScreenColumns; ++right) {
+      SCOPED_TRACE(testing::Message() << "columns " << left << ".." << right);
+      SetUp();
+      usePath(true);
+      fillPattern();
+      setWindow(left, 5, right, 20);
+      ExpectedScreen expected = ExpectedScreen::current();
+      expected.fill(left, 9, right, 9, ' ', 0x2E);
+      clearWindowRow(9, 14, 2);
+      ASSERT_TRUE(screenIs(expected));
+    }
+  }
 }
 
 TEST_P(OutputOnBothPaths, ClearWindowMovesTheCursorHomeOnlyOnTheConsole) {
