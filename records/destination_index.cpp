@@ -66,6 +66,21 @@ std::uint32_t formHash(const char* form, std::size_t length) {
   return static_cast<std::uint32_t>(hash);
 }
 
+// Two keys of one length have the same form: their whole vectors compared eight bytes at a time
+// (the bytes after a form are the same for every key of its length).
+bool sameForm(const DestinationKey& a, const DestinationKey& b) {
+  if (a.length != b.length) return false;
+  const std::size_t words = (a.length + 15) / 16 * 2;
+  std::uint64_t differ = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.text.data() + 8 * w, 8);
+    std::memcpy(&y, b.text.data() + 8 * w, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
 // The plain rule, for a name longer than the index keeps: the first entry whose name has the
 // same lookup form.
 int findLong(const DestinationList& list, std::string_view name) {
@@ -106,7 +121,7 @@ void buildDestinationIndex(DestinationIndex& index, const DestinationList& list)
     while (index.places[at] != 0) {
       const DestinationKey& other = index.keys[index.places[at]];
       // A later entry of the same lookup form is never found: the first stays in its place.
-      if (index.placeHashes[at] == key.hash && other.form() == key.form()) {
+      if (index.placeHashes[at] == key.hash && sameForm(other, key)) {
         taken = true;
         break;
       }
@@ -128,7 +143,7 @@ int findIndexedDestination(const DestinationIndex& index, std::string_view name,
        at = (at + 1) % DestinationIndex::Places) {
     if (index.placeHashes[at] != key.hash) continue;
     const int d = index.places[at];
-    if (index.keys[static_cast<std::size_t>(d)].form() == key.form()) return d;
+    if (sameForm(index.keys[static_cast<std::size_t>(d)], key)) return d;
   }
   return 0;
 }
