@@ -689,6 +689,30 @@ std::string_view LineForm::transferCps() const { return speedFigure(bytesComma +
 std::string_view LineForm::efficiencyBytes() const { return byteFigure(percentParen + 3, spaceBytes); }
 std::string_view LineForm::efficiencyCps() const { return speedFigure(spaceBytesComma + 9, spaceCpsDot - 1); }
 
+namespace {
+
+// Copies n bytes (at most 8) as two words that overlap, without a call for so few. (A text of no
+// bytes may have no address: nothing is read from it.)
+inline void copyUpTo8(char* to, const char* from, std::size_t n) {
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, from, 2);
+    std::memcpy(&tail, from + n - 2, 2);
+    std::memcpy(to, &head, 2);
+    std::memcpy(to + n - 2, &tail, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
+}  // namespace
+
 std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool sentName, bool cpsForm) const {
   const int start = (sentName ? sent : received) + 5;
   const int end = cpsForm ? semicolonSpace - 1 : length();
@@ -730,13 +754,11 @@ std::size_t LineForm::transferFileName(char (&name)[MaxTransferNameLength], bool
   const std::size_t extensionLength =
       dot == std::string_view::npos ? 0 : (fileEnd - dot < 4 ? fileEnd - dot : 4);
 
-  std::size_t n = 0;
-  for (; n < 8 - nameLength; ++n) name[n] = ' ';
-  // (A line of no bytes may have no address: nothing is copied from it.)
-  if (nameLength > 0) std::memcpy(name + n, path.data() + fileStart, nameLength);
-  n += nameLength;
-  if (extensionLength > 0) std::memcpy(name + n, path.data() + dot, extensionLength);
-  return n + extensionLength;
+  // The name right-aligned in its 8 characters, the extension after it.
+  std::memcpy(name, "        ", 8);
+  copyUpTo8(name + 8 - nameLength, path.data() + fileStart, nameLength);
+  if (extensionLength > 0) copyUpTo8(name + 8, path.data() + dot, extensionLength);
+  return 8 + extensionLength;
 }
 
 std::size_t LineForm::summaryDuration(char (&duration)[MaxSummaryDurationLength]) const {
