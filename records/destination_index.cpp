@@ -26,15 +26,45 @@ constexpr std::array<char, 256> lookupBytes = makeLookupBytes();
 
 char lookupByte(char c) { return lookupBytes[static_cast<unsigned char>(c)]; }
 
-// The lookup form of `count` bytes, 16 at a time from a copy of the name padded to whole
+#if defined(__SSE2__)
+// The bytes at `from` (1..15 of them) and zeros after them, as a vector made in registers from
+// reads that stay inside the bytes (a copy into a zeroed buffer, read back at once as a vector,
+// waited for the copy's writes). The SSE2 machines are little-endian: a byte's place in a word
+// is its place in the text.
+__m128i partVector(const char* from, std::size_t count) {
+  auto read8 = [](const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+  };
+  auto read4 = [](const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return std::uint64_t{word};
+  };
+  std::uint64_t low = 0, high = 0;
+  if (count >= 8) {
+    low = read8(from);
+    // The last eight of the bytes, the ones before the ninth shifted out.
+    if (count > 8) high = read8(from + count - 8) >> (8 * (16 - count));
+  } else if (count >= 4) {
+    // The first four and the last four (their common bytes are the same).
+    low = read4(from) | read4(from + count - 4) << (8 * (count - 4));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) low |= std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+#endif
+
+// The lookup form of `count` bytes, 16 at a time, the name taken as padded with zeros to whole
 // vectors (the bytes after the name take a form too: "?" for its zeros, the same for every key
 // of that length). `to` has room for the whole vectors.
 void writeLookupForm(const char* name, std::size_t count, char* to) {
 #if defined(__SSE2__)
-  alignas(16) char padded[MaxIndexedNameLength] = {};
-  if (count != 0) std::memcpy(padded, name, count);
   for (std::size_t at = 0; at < count; at += 16) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + at));
+    const __m128i v = count - at >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at))
+                                       : partVector(name + at, count - at);
     // "_" as a space; below 32, 127 and ";" as "?"; a..z as A..Z. The three are apart.
     const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
     const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v),
