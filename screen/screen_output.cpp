@@ -44,6 +44,24 @@ inline void storeCellRun(std::uint8_t* cell, const std::uint8_t* bytes, std::uin
 #endif
 }
 
+// `bytes` (16 or more, even) of cells filled with spaces in `attr`, sixteen bytes at a time and
+// the last sixteen as the last: the pattern made in a vector register where the processor has
+// them (made in memory and read back at once, it waited for its own writes).
+inline void fillBlankCells(std::uint8_t* cell, std::size_t bytes, std::uint8_t attr) {
+#if defined(__SSE2__)
+  // (A cell is the character, then the attribute: on these little-endian machines the 16-bit
+  // value ' ' + 256 x attr.)
+  const __m128i blanks = _mm_set1_epi16(static_cast<short>(' ' | attr << 8));
+  for (std::size_t at = 0; at + 16 <= bytes; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + at), blanks);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + bytes - 16), blanks);
+#else
+  for (std::size_t at = 0; at < bytes; at += 2) {
+    cell[at] = ' ';
+    cell[at + 1] = attr;
+  }
+#endif
+}
+
 // The common loop of fastWrite and plainWrite; attr null keeps the attribute bytes. Video memory
 // beyond the 80 x 25 screen (later display pages on the PC) is not shown and not kept: stores
 // that fall outside the screen are dropped.
@@ -99,16 +117,13 @@ void clearRowDirect(int row, std::uint8_t attr) {
     // filled with one pattern of eight blank cells, the last eight as the row's last.
     std::uint8_t* cell = videoMemory() + offset;
     const auto bytes = 2 * static_cast<std::size_t>(width);
-    std::uint8_t blanks[16];
-    for (std::size_t i = 0; i < sizeof blanks; i += 2) {
-      blanks[i] = ' ';
-      blanks[i + 1] = attr;
-    }
-    if (bytes >= sizeof blanks) {
-      for (std::size_t at = 0; at + sizeof blanks <= bytes; at += sizeof blanks) std::memcpy(cell + at, blanks, sizeof blanks);
-      std::memcpy(cell + bytes - sizeof blanks, blanks, sizeof blanks);
+    if (bytes >= 16) {
+      fillBlankCells(cell, bytes, attr);
     } else {
-      std::memcpy(cell, blanks, bytes);
+      for (int i = 0; i < width; ++i) {
+        cell[2 * i] = ' ';
+        cell[2 * i + 1] = attr;
+      }
     }
     videoChanged();
     return;
