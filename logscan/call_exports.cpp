@@ -62,23 +62,25 @@ void exportCostedCall(CallExports& exports, const CallRecord& call, int weekday,
   // clock that ends the date/time text (also under a header whose date could not be read).
   const std::string_view text = call.dateTime;
   const int at = static_cast<int>(text.size()) - 7;
-  CostedCall c;
-  c.date = call.date;
-  c.date.weekday = weekday;
-  c.hour = twoDigits(text, at, 0, 23, 0);
-  c.minute = twoDigits(text, at + 3, 0, 59, 0);
-  c.second = twoDigits(text, at + 6, 0, 59, 0);
-  c.node = call.remoteNode;
-  c.name = call.remoteName;
-  c.destination = destination;
-  c.bytesSent = call.bytesSent;
-  c.bytesReceived = call.bytesReceived;
-  c.seconds = seconds;
-  c.tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0;
-  c.charge = charge;
-  c.sentText = figures.sent();
-  c.receivedText = figures.received();
-  c.chargeText = figures.money();
+  // Every field given where it is made (a call cleared first and then filled was cleared by a
+  // string instruction whose start-up cost more than the fields).
+  const CostedCall c{
+      .date = {.year = call.date.year, .month = call.date.month, .day = call.date.day, .weekday = weekday},
+      .hour = twoDigits(text, at, 0, 23, 0),
+      .minute = twoDigits(text, at + 3, 0, 59, 0),
+      .second = twoDigits(text, at + 6, 0, 59, 0),
+      .node = call.remoteNode,
+      .name = call.remoteName,
+      .destination = destination,
+      .bytesSent = call.bytesSent,
+      .bytesReceived = call.bytesReceived,
+      .seconds = seconds,
+      .tariff = destination != 0 && tariff >= 1 && tariff <= MaxTariffs ? tariff : 0,
+      .charge = charge,
+      .sentText = figures.sent(),
+      .receivedText = figures.received(),
+      .chargeText = figures.money(),
+  };
   addToMonthlyBill(exports.bill, c);
   addToCallExport(exports.callExport, c);
   addToMonthlyPage(exports.page, c);

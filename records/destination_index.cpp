@@ -26,15 +26,45 @@ constexpr std::array<char, 256> lookupBytes = makeLookupBytes();
 
 char lookupByte(char c) { return lookupBytes[static_cast<unsigned char>(c)]; }
 
-// The lookup form of `count` bytes, 16 at a time from a copy of the name padded to whole
+#if defined(__SSE2__)
+// The bytes at `from` (1..15 of them) and zeros after them, as a vector made in registers from
+// reads that stay inside the bytes (a copy into a zeroed buffer, read back at once as a vector,
+// waited for the copy's writes). The SSE2 machines are little-endian: a byte's place in a word
+// is its place in the text.
+__m128i partVector(const char* from, std::size_t count) {
+  auto read8 = [](const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+  };
+  auto read4 = [](const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return std::uint64_t{word};
+  };
+  std::uint64_t low = 0, high = 0;
+  if (count >= 8) {
+    low = read8(from);
+    // The last eight of the bytes, the ones before the ninth shifted out.
+    if (count > 8) high = read8(from + count - 8) >> (8 * (16 - count));
+  } else if (count >= 4) {
+    // The first four and the last four (their common bytes are the same).
+    low = read4(from) | read4(from + count - 4) << (8 * (count - 4));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) low |= std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+#endif
+
+// The lookup form of `count` bytes, 16 at a time, the name taken as padded with zeros to whole
 // vectors (the bytes after the name take a form too: "?" for its zeros, the same for every key
 // of that length). `to` has room for the whole vectors.
 void writeLookupForm(const char* name, std::size_t count, char* to) {
 #if defined(__SSE2__)
-  alignas(16) char padded[MaxIndexedNameLength] = {};
-  if (count != 0) std::memcpy(padded, name, count);
   for (std::size_t at = 0; at < count; at += 16) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + at));
+    const __m128i v = count - at >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at))
+                                       : partVector(name + at, count - at);
     // "_" as a space; below 32, 127 and ";" as "?"; a..z as A..Z. The three are apart.
     const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
     const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v),
@@ -64,6 +94,21 @@ std::uint32_t formHash(const char* form, std::size_t length) {
     hash ^= hash >> 32;
   }
   return static_cast<std::uint32_t>(hash);
+}
+
+// Two keys of one length have the same form: their whole vectors compared eight bytes at a time
+// (the bytes after a form are the same for every key of its length).
+bool sameForm(const DestinationKey& a, const DestinationKey& b) {
+  if (a.length != b.length) return false;
+  const std::size_t words = (a.length + 15) / 16 * 2;
+  std::uint64_t differ = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.text.data() + 8 * w, 8);
+    std::memcpy(&y, b.text.data() + 8 * w, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
 }
 
 // The plain rule, for a name longer than the index keeps: the first entry whose name has the
@@ -106,7 +151,7 @@ void buildDestinationIndex(DestinationIndex& index, const DestinationList& list)
     while (index.places[at] != 0) {
       const DestinationKey& other = index.keys[index.places[at]];
       // A later entry of the same lookup form is never found: the first stays in its place.
-      if (index.placeHashes[at] == key.hash && other.form() == key.form()) {
+      if (index.placeHashes[at] == key.hash && sameForm(other, key)) {
         taken = true;
         break;
       }
@@ -128,7 +173,7 @@ int findIndexedDestination(const DestinationIndex& index, std::string_view name,
        at = (at + 1) % DestinationIndex::Places) {
     if (index.placeHashes[at] != key.hash) continue;
     const int d = index.places[at];
-    if (index.keys[static_cast<std::size_t>(d)].form() == key.form()) return d;
+    if (sameForm(index.keys[static_cast<std::size_t>(d)], key)) return d;
   }
   return 0;
 }

@@ -149,8 +149,13 @@ void moneyParts(double value, double& whole, long& cents) {
     // round to 100 (0.995 prints 1.00, 12.96 prints 12.96).
     // A millionth of a cent is added so that an amount that is a half cent in decimal but was
     // stored a hair below it (12.995 is 12.99499999...) rounds up as written.
-    whole = std::trunc(value);
-    cents = std::lround((value - whole) * 100.0 + 1e-6);
+    // (trunc and lround without a call to the library: below 2^52 a double's whole part is its
+    // 64-bit integer part, from 2^52 on every double is whole; the scaled fraction, 0 to
+    // 100.000001, is rounded by its whole part and the exact fraction left of it.)
+    whole = value < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(value)) : value;
+    const double scaled = (value - whole) * 100.0 + 1e-6;
+    const auto lower = static_cast<long>(scaled);
+    cents = lower + (scaled - static_cast<double>(lower) >= 0.5 ? 1 : 0);
     if (cents >= 100) {
       whole += 1;
       cents = 0;

@@ -76,19 +76,21 @@ void writeMoney(TextWriter& out, double value, std::uint8_t width) {
   // A whole part that fits 64 bits (any real charge) as that integer, which is what printf's
   // "%.0f" writes for it; a larger one through printf.
   if (whole < 1e18) {
-    // At most 22 characters: with room for them and the padding, straight into the writer (the
-    // text made in 24 bytes and copied whole, its length known only at its end).
-    char digits[24];
-    char* end = std::to_chars(digits, digits + 20, static_cast<long long>(whole)).ptr;
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + cents / 10);
-    *end++ = static_cast<char>('0' + cents % 10);
-    const auto length = static_cast<std::size_t>(end - digits);
+    // At most 22 characters: with room for them and the padding, straight into the writer, its
+    // length worked out first (a text made aside and copied was read back while its bytes were
+    // still being written, and waited for them).
+    const auto units = static_cast<std::uint64_t>(whole);
+    std::size_t digits = 1;
+    for (std::uint64_t power = 10; digits < 19 && units >= power; power *= 10) ++digits;
+    const std::size_t length = digits + 3;
     const std::size_t pad = length < width ? width - length : 0;
-    if (out.room() >= pad + sizeof digits) {
+    if (out.room() >= pad + length) {
       char* to = out.data + out.size;
       if (pad != 0) std::memset(to, ' ', pad);
-      std::memcpy(to + pad, digits, sizeof digits);
+      char* end = std::to_chars(to + pad, to + pad + digits, units).ptr;
+      end[0] = '.';
+      end[1] = static_cast<char>('0' + cents / 10);
+      end[2] = static_cast<char>('0' + cents % 10);
       out.size += pad + length;
       return;
     }

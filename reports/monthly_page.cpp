@@ -1,6 +1,7 @@
 #include "reports/monthly_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -800,8 +801,9 @@ void addToPageSums(PageSums& sums, const CostedCall& call, const PageRates& rate
     const std::uint32_t inUse = rates.tariffsOnDay[w];
     const auto duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(call.seconds, std::numeric_limits<std::int32_t>::min(),
                                                                              std::numeric_limits<std::int32_t>::max()));
-    for (int tariff = 1; tariff < PageTariffs; ++tariff) {
-      if (!(inUse >> tariff & 1u)) continue;
+    // The tariffs in force (bits 1..9 of the mask), one after the other.
+    for (std::uint32_t left = inUse & ~1u; left != 0; left &= left - 1) {
+      const int tariff = std::countr_zero(left);
       // Under the tariff that priced it, the call costs its charge (the one rule, with the same
       // duration and prices): not worked out again. A duration cut to 32 bits is.
       const bool priced = tariff == call.tariff && duration == call.seconds;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,12 +46,12 @@ unsigned char safeByte(unsigned char c) {
   return control ? static_cast<unsigned char>('?') : c;
 }
 
-// The 16 bytes at `b` in the form a file or printer takes them, as one vector where the
-// processor has them.
+// The 16 bytes at `from` in the form a file or printer takes them, written to `to` (which may be
+// `from`), as one vector where the processor has them.
 template <bool KeepBreaks>
-void makeSafe16(unsigned char* b) {
+void makeSafe16(const unsigned char* from, unsigned char* to) {
 #if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
   // Below 32: the byte is its minimum with 31.
   const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
   __m128i control = _mm_or_si128(below, _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
@@ -62,38 +63,51 @@ void makeSafe16(unsigned char* b) {
   }
   const __m128i safe =
       _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8('?')), _mm_andnot_si128(control, v));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), safe);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), safe);
 #else
-  for (int i = 0; i < 16; ++i) b[i] = safeByte<KeepBreaks>(b[i]);
+  for (int i = 0; i < 16; ++i) to[i] = safeByte<KeepBreaks>(from[i]);
 #endif
 }
 
+// `count` bytes from `from` written to `to` in the form a file or printer takes them; `to` is
+// `from` (in place) or does not overlap it.
 template <bool KeepBreaks>
-void makeSafeBytes(unsigned char* b, std::size_t count) {
+void makeSafeBytes(const unsigned char* from, unsigned char* to, std::size_t count) {
   if (count < 16) {
-    for (std::size_t i = 0; i < count; ++i) b[i] = safeByte<KeepBreaks>(b[i]);
+    for (std::size_t i = 0; i < count; ++i) to[i] = safeByte<KeepBreaks>(from[i]);
     return;
   }
-  std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) makeSafe16<KeepBreaks>(b + i);
-  // The last bytes as the last 16 (the form is the same when a byte is made safe twice).
-  if (i < count) makeSafe16<KeepBreaks>(b + count - 16);
+  // The last bytes as the last 16 (the form is the same when a byte is made safe twice), made
+  // first: read back after the loop had written the bytes they share with its last vector, they
+  // would wait for that write.
+  unsigned char last[16];
+  makeSafe16<KeepBreaks>(from + count - 16, last);
+  for (std::size_t i = 0; i + 16 <= count; i += 16) makeSafe16<KeepBreaks>(from + i, to + i);
+  std::memcpy(to + count - 16, last, sizeof last);
 }
 
 // The `count` bytes at `bytes` in the form a file or printer takes them, in place: every control
 // byte (below 32, and 127) as "?", but CR, LF and form feed when `keepBreaks`.
 void makeSafe(char* bytes, std::size_t count, bool keepBreaks) {
   auto* b = reinterpret_cast<unsigned char*>(bytes);
-  if (keepBreaks) makeSafeBytes<true>(b, count);
-  else makeSafeBytes<false>(b, count);
+  if (keepBreaks) makeSafeBytes<true>(b, b, count);
+  else makeSafeBytes<false>(b, b, count);
 }
 
 // Appends `text` as the output's target takes it: for a file or printer made safe (makeSafe);
 // the console keeps every byte (the screen shows each as its glyph).
 void appendForTarget(const ReportOutput& out, std::string& buffer, std::string_view text, bool keepBreaks) {
+  if (out.target == ReportTarget::Console) {
+    buffer.append(text);
+    return;
+  }
+  // Made safe on the way in (read from the text, not back from the buffer just written).
   const std::size_t at = buffer.size();
-  buffer.append(text);
-  if (out.target != ReportTarget::Console) makeSafe(buffer.data() + at, text.size(), keepBreaks);
+  buffer.resize(at + text.size());
+  const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+  auto* to = reinterpret_cast<unsigned char*>(buffer.data() + at);
+  if (keepBreaks) makeSafeBytes<true>(from, to, text.size());
+  else makeSafeBytes<false>(from, to, text.size());
 }
 
 // Hands `bytes` on without ending the program; errno of the failure, or 0. A file's bytes are

@@ -1,7 +1,6 @@
 #include "screen/screen_output.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,6 +40,24 @@ inline void storeCellRun(std::uint8_t* cell, const std::uint8_t* bytes, std::uin
   for (std::size_t i = 0; i < CellRun; ++i) {
     cell[2 * i] = bytes[i];
     cell[2 * i + 1] = attr;
+  }
+#endif
+}
+
+// `bytes` (16 or more, even) of cells filled with spaces in `attr`, sixteen bytes at a time and
+// the last sixteen as the last: the pattern made in a vector register where the processor has
+// them (made in memory and read back at once, it waited for its own writes).
+inline void fillBlankCells(std::uint8_t* cell, std::size_t bytes, std::uint8_t attr) {
+#if defined(__SSE2__)
+  // (A cell is the character, then the attribute: on these little-endian machines the 16-bit
+  // value ' ' + 256 x attr.)
+  const __m128i blanks = _mm_set1_epi16(static_cast<short>(' ' | attr << 8));
+  for (std::size_t at = 0; at + 16 <= bytes; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + at), blanks);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + bytes - 16), blanks);
+#else
+  for (std::size_t at = 0; at < bytes; at += 2) {
+    cell[at] = ' ';
+    cell[at + 1] = attr;
   }
 #endif
 }
@@ -100,16 +117,13 @@ void clearRowDirect(int row, std::uint8_t attr) {
     // filled with one pattern of eight blank cells, the last eight as the row's last.
     std::uint8_t* cell = videoMemory() + offset;
     const auto bytes = 2 * static_cast<std::size_t>(width);
-    std::uint8_t blanks[16];
-    for (std::size_t i = 0; i < sizeof blanks; i += 2) {
-      blanks[i] = ' ';
-      blanks[i + 1] = attr;
-    }
-    if (bytes >= sizeof blanks) {
-      for (std::size_t at = 0; at + sizeof blanks <= bytes; at += sizeof blanks) std::memcpy(cell + at, blanks, sizeof blanks);
-      std::memcpy(cell + bytes - sizeof blanks, blanks, sizeof blanks);
+    if (bytes >= 16) {
+      fillBlankCells(cell, bytes, attr);
     } else {
-      std::memcpy(cell, blanks, bytes);
+      for (int i = 0; i < width; ++i) {
+        cell[2 * i] = ' ';
+        cell[2 * i + 1] = attr;
+      }
     }
     videoChanged();
     return;
@@ -127,29 +141,19 @@ void moveRowsUp2(std::uint8_t* video, int left, int right, int top, int bottom) 
   if (rows <= 0) return;
   std::uint8_t* const to = video + top * BytesPerRow + left * 2;
   const std::uint8_t* const from = to + 2 * BytesPerRow;
-  const std::size_t gap = span <= BytesPerRow ? BytesPerRow - span : BytesPerRow;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (gap <= 8) {
-      // The whole block in one move (the scan's window scrolls every second call line), then
-      // the cells outside the window between one row and the next put back: up to eight of
-      // them, saved and restored as the low bytes of eight.
-      const int gaps = rows - 1;
-      const std::uint64_t outside = gap == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * gap)) - 1;
-      std::uint64_t saved[ScreenRows];
-      for (int k = 0; k < gaps; ++k) std::memcpy(&saved[k], to + k * BytesPerRow + span, 8);
-      std::memmove(to, from, static_cast<std::size_t>(gaps) * BytesPerRow + span);
-      for (int k = 0; k < gaps; ++k) {
-        std::uint8_t* const at = to + k * BytesPerRow + span;
-        std::uint64_t cells;
-        std::memcpy(&cells, at, 8);
-        cells = (cells & ~outside) | (saved[k] & outside);
-        std::memcpy(at, &cells, 8);
-      }
-      return;
-    }
+  if (span < 16) {
+    for (int r = 0; r < rows; ++r) std::memmove(to + r * BytesPerRow, from + r * BytesPerRow, span);
+    return;
   }
-  // Row by row, each the window's span of cells moved as one block.
-  for (int r = 0; r < rows; ++r) std::memmove(to + r * BytesPerRow, from + r * BytesPerRow, span);
+  // Row by row from the top (the scan's window scrolls every second call line), sixteen bytes at
+  // a time and the row's last sixteen as its last: a row and the row two below it never overlap,
+  // and the cells outside the window are never touched.
+  for (int r = 0; r < rows; ++r) {
+    std::uint8_t* const row = to + r * BytesPerRow;
+    const std::uint8_t* const source = from + r * BytesPerRow;
+    for (std::size_t at = 0; at + 16 <= span; at += 16) std::memcpy(row + at, source + at, 16);
+    std::memcpy(row + span - 16, source + span - 16, 16);
+  }
 }
 
 void writeAtDirect(int x, int y, std::uint8_t attr, std::string_view text) {

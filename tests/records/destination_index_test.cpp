@@ -148,6 +148,36 @@ TEST_F(DestinationIndexTest, TellsWhetherItIsCurrent) {
   EXPECT_FALSE(destinationIndexCurrent(*index, other));
 }
 
+// A name's key holds its lookup form whatever its length (whole vectors, a last part of any
+// length read in pieces) and whatever lies beside it in memory: a name in the middle of other
+// bytes has the key of the same name standing alone, and is found as it.
+TEST_F(DestinationIndexTest, AKeyIsTheLookupFormOfTheNameAloneAtEveryLength) {
+  std::mt19937 rng(1992);
+  auto rule = [](unsigned char c) {
+    if (c == '_') return ' ';
+    if (c < 32 || c == 127 || c == ';') return '?';
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return static_cast<char>(c);
+  };
+  for (std::size_t length = 0; length <= MaxIndexedNameLength; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", round " << round);
+      std::string around(length + 64, ' ');
+      for (char& c : around) c = static_cast<char>(rng() % 256);
+      const std::string_view name(around.data() + 32, length);
+      const std::string alone(name);
+      std::string form;
+      for (const char c : alone) form.push_back(rule(static_cast<unsigned char>(c)));
+      const DestinationKey inside = destinationKey(name);
+      const DestinationKey standing = destinationKey(alone);
+      ASSERT_EQ(inside.form(), form);
+      ASSERT_EQ(inside.hash, standing.hash);
+      useList({"Other", alone});
+      ASSERT_EQ(findIndexedDestination(*index, name, inside), findDestination(testRun().destinations, alone));
+    }
+  }
+}
+
 // Random lists of names made of the letters and bytes the lookup form folds together, looked up
 // by their own names, by altered copies (case, "_" and space, control bytes, ";" and "?" swapped)
 // and by random names: the two lookups agree on every one.

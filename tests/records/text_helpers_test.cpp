@@ -1,8 +1,10 @@
 // Text and number helpers: padding, decimal texts, money and thousandths, case folding.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +101,46 @@ TEST(TextHelpers, ParseDecimal8AnswersAsParseDecimalOnEveryFormOfAFigure) {
     for (int n = static_cast<int>(random() % 4); n > 0 && i % 2 == 0; --n)
       figure[random() % 8] = bytes[random() % (sizeof bytes - 1)];
     ASSERT_EQ(parseDecimal8(figure), parseDecimal(std::string_view(figure, 8))) << std::string(figure, 8);
+  }
+}
+
+// moneyParts rounds without calling the library: its parts are those of trunc and lround by the
+// same rule, at the edges of every range (a half cent a hair either side, whole parts about 2^52
+// and 2^53, the largest doubles) and on random amounts.
+TEST(TextHelpers, MoneyPartsAreTheWholePartAndTheRoundedCents) {
+  auto reference = [](double value, double& whole, long& cents) {
+    whole = 0;
+    cents = 0;
+    if (std::isfinite(value) && value > 0) {
+      whole = std::trunc(value);
+      cents = std::lround((value - whole) * 100.0 + 1e-6);
+      if (cents >= 100) {
+        whole += 1;
+        cents = 0;
+      }
+    }
+  };
+  std::vector<double> values = {0, -0.0, -1, -12.995, 1e-300, 5e-324, 0.005, 0.004999999, 0.995, 12.995,
+                                12.96, 0.49999999999999994, 0.5, 99.995, 1e15 + 0.25, 4503599627370495.5,
+                                4503599627370496.0, 4503599627370497.0, 9007199254740993.0, 1e18, 9.3e18, 1e300,
+                                std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = 0; k <= 100000; ++k) {
+    const double v = k / 1000.0;
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(std::nextafter(v, 1e9));
+  }
+  std::mt19937_64 rng(1995);
+  std::uniform_real_distribution<double> amounts(0, 1e6);
+  for (int i = 0; i < 100000; ++i) values.push_back(amounts(rng));
+  for (const double v : values) {
+    double whole = -1, expectedWhole = -2;
+    long cents = -1, expectedCents = -2;
+    moneyParts(v, whole, cents);
+    reference(v, expectedWhole, expectedCents);
+    ASSERT_EQ(whole, expectedWhole) << "value " << v;
+    ASSERT_EQ(cents, expectedCents) << "value " << v;
   }
 }
 

@@ -71,12 +71,26 @@ TEST(TextWriter, WritesMoneyAsThePlainMoneyText) {
   for (int i = 0; i < 20000; ++i) values.push_back(std::round(charge(rng) * 1000) / 1000);
   for (int i = 0; i < 20000; ++i) values.push_back(charge(rng));
   for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(charge(rng), static_cast<int>(rng() % 1000)));
+  // Whole parts on both sides of every number of digits (the text's length is worked out first).
+  for (double power = 1; power <= 1e18; power *= 10) {
+    for (const double v : {power - 1, power - 0.5, power - 0.004, power, power + 0.25}) values.push_back(v);
+  }
   for (const double v : values) {
-    for (int width : {0, 4, 5, 8, 9, 13, 30, 255}) {
+    for (int width : {0, 4, 5, 8, 9, 13, 21, 22, 23, 30, 255}) {
       const auto w = static_cast<std::uint8_t>(width);
       ASSERT_EQ(written([&](TextWriter& o) { writeMoney(o, v, w); }), formatMoneyPlain(v, w))
           << "value " << v << ", width " << width;
       ASSERT_EQ(formatMoney(v, w), formatMoneyPlain(v, w)) << "value " << v << ", width " << width;
+    }
+  }
+  // In a writer with less room, the text is cut where the room ends (also when it just fits).
+  for (const double v : {0.0, 7.5, 12.995, 99999.99, 123456789.01, 1e17 + 0.5}) {
+    for (int width : {0, 8, 13}) {
+      const auto w = static_cast<std::uint8_t>(width);
+      const std::string whole = formatMoneyPlain(v, w);
+      for (std::size_t room = 0; room <= whole.size() + 2; ++room)
+        ASSERT_EQ(written([&](TextWriter& o) { writeMoney(o, v, w); }, room), whole.substr(0, room))
+            << "value " << v << ", width " << width << ", room " << room;
     }
   }
 }

@@ -194,11 +194,21 @@ TEST_F(ReportOutputsTest, EveryControlByteAtEveryPlaceIsMadeSafe) {
       std::string text(length, 'x');
       for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>((first + 37 * i) % 256);
       const bool keepBreaks = first % 2 == 1;
-      if (keepBreaks) writeReportBreaks(out, text);
-      else if (first % 3 == 0) writeReportLine(out, text);
-      else writeReport(out, text);
+      // Every way in: copied from the text, or made safe where it was written into the buffer.
+      const bool inPlace = !keepBreaks && first % 3 != 0 && first % 4 == 0;
+      if (keepBreaks) {
+        writeReportBreaks(out, text);
+      } else if (first % 3 == 0) {
+        writeReportLine(out, text);
+      } else if (inPlace) {
+        TextWriter line = reportTextWriter(out, length);
+        writeText(line, text);
+        endReportLine(out, line);
+      } else {
+        writeReport(out, text);
+      }
       for (const char c : text) expected.push_back(safe(static_cast<unsigned char>(c), keepBreaks));
-      if (!keepBreaks && first % 3 == 0) expected += "\r\n";
+      if (!keepBreaks && (first % 3 == 0 || inPlace)) expected += "\r\n";
     }
   }
   closeReportOutput(out);
