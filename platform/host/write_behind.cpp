@@ -1,5 +1,6 @@
 #include "platform/host/write_behind.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 
 #include <cerrno>
@@ -23,6 +24,16 @@ int writeToStream(std::FILE* stream, const char* data, std::size_t n) {
   return errno != 0 ? errno : EIO;
 }
 
+// Has the system start writing the file's written bytes to the disk, without waiting for them
+// (where it can; elsewhere the sync at the end does it all).
+void startWriteBack(std::FILE* stream) {
+#if defined(__linux__)
+  static_cast<void>(sync_file_range(fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE));
+#else
+  static_cast<void>(stream);
+#endif
+}
+
 // The order of failures over all files (the first one met is raised first).
 std::atomic<unsigned long> failuresMet{0};
 
@@ -30,6 +41,17 @@ std::atomic<unsigned long> failuresMet{0};
 
 // The one writer thread and its queue.
 struct WriteBehindWriter {
+  // After `written` more bytes of the file are written: the start of their write to the disk
+  // when the file asks for it and WriteBackEvery bytes have gathered. (Called by the writer
+  // without its lock, while the file has a chunk with it and so lives.)
+  static void startWriteBackEvery(WriteBehind& file, std::size_t written) {
+    if (!file.writeBackEarly_.load(std::memory_order_relaxed)) return;
+    file.sinceWriteBack_ += written;
+    if (file.sinceWriteBack_ < WriteBehind::WriteBackEvery) return;
+    file.sinceWriteBack_ = 0;
+    startWriteBack(file.stream_);
+  }
+
   struct Job {
     WriteBehind* file;
     std::string data;
@@ -62,6 +84,7 @@ struct WriteBehindWriter {
       const bool skip = job.file->error() != 0;
       hold.unlock();
       const int err = skip ? 0 : writeToStream(job.file->stream_, job.data.data(), job.data.size());
+      if (err == 0 && !skip) startWriteBackEvery(*job.file, job.data.size());
       hold.lock();
       if (err != 0) job.file->fail(err);
       job.data.clear();

@@ -62,6 +62,13 @@ class WriteBehind {
   // The place of that failure among all failures met by writes behind (earlier ones are lower).
   unsigned long failureOrder() const { return failureOrder_.load(std::memory_order_acquire); }
 
+  // The file is to be forced to the disk later (synced before it replaces its old copy, or
+  // before the record that counts on it): the writer then has the system start writing its
+  // bytes to the disk every WriteBackEvery bytes, so that the sync at the end waits only for
+  // the last of them. Only a hint: the sync still answers for every byte.
+  void writeBackEarly(bool yes) { writeBackEarly_.store(yes, std::memory_order_relaxed); }
+  static constexpr std::size_t WriteBackEvery = 4 * 1024 * 1024;
+
   // The failure has been reported to the program (set and read by the program's thread).
   bool reported = false;
 
@@ -77,6 +84,8 @@ class WriteBehind {
   bool chunksMade_ = false;  // the file's chunks have been made
   std::atomic<int> error_{0};
   std::atomic<unsigned long> failureOrder_{0};
+  std::atomic<bool> writeBackEarly_{false};
+  std::size_t sinceWriteBack_ = 0;  // bytes written since the last start (the writer's own)
 
   // Waits until fewer than MostInFlight chunks are with the writer, or a failure; its errno.
   int waitForRoom();

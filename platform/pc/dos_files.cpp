@@ -218,6 +218,8 @@ bool DosFile::tryOpen(std::string_view dosPath, Mode mode) {
 
 void DosFile::startWritingBehind() {
   behind_ = std::make_unique<WriteBehind>(file_);
+  // A file synced before its rename has its bytes start for the disk as they are written.
+  behind_->writeBackEarly(replacing() && syncOnClose_);
   filesWritingBehind.push_back(this);
 }
 
@@ -284,6 +286,13 @@ void DosFile::keepWholeOrNothingBehind(long length) {
   if (!file_) return;
   keepLength_ = length;
   if (!behind_) startWritingBehind();
+  // (It is synced before what counts on its records is written.)
+  behind_->writeBackEarly(true);
+}
+
+void DosFile::skipSyncOnClose() {
+  syncOnClose_ = false;
+  if (behind_) behind_->writeBackEarly(false);
 }
 
 void DosFile::rollBack() {

@@ -168,7 +168,7 @@ class DosFile {
   // called after the open: for files that the program writes afresh from its own inputs every
   // time (the reports), where waiting for the disk protects nothing that could not be made again.
   // The rename still leaves either the old file or the whole new one under the name.
-  void skipSyncOnClose() { syncOnClose_ = false; }
+  void skipSyncOnClose();
 
   // The C stream, for code that reads in bulk (the log scanner's buffered reader), with every
   // byte written behind written to it.
