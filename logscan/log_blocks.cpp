@@ -67,7 +67,7 @@ std::string_view readBlockLineOnward(LogBlocks& b) {
   }
 }
 
-bool blocksAtEnd(LogBlocks& b) {
+bool nothingMoreToRead(LogBlocks& b) {
   std::size_t nothing = b.position;
   return b.position == b.end && !readMore(b, nothing, 0);
 }

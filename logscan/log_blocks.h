@@ -87,8 +87,12 @@ inline void classifyBlockLine(const LogBlocks& blocks, std::string_view line, Li
                      line.size(), blocks.stopWords.get());
 }
 
-// No byte of the log is left to read.
-bool blocksAtEnd(LogBlocks& blocks);
+// Reads more when every byte in hand has been taken; true when the log has no more.
+bool nothingMoreToRead(LogBlocks& blocks);
+
+// No byte of the log is left to read. (Asked after every line: answered at once while bytes are
+// in hand.)
+inline bool blocksAtEnd(LogBlocks& blocks) { return blocks.position == blocks.end && nothingMoreToRead(blocks); }
 
 // Closes the log (checked).
 void closeLogBlocks(LogBlocks& blocks);
