@@ -16,9 +16,10 @@ fixture="$source_dir/tests/e2e/fixtures/node"
 holder=""
 at_exit 'touch "$work/release"; [ -n "$holder" ] && wait "$holder"'
 
-# A log of some 40 MB: a block of days of calls to a listed system, repeated.
+# A log of some 160 MB: a block of days of calls to a listed system, repeated. (A scan of 40 MB
+# took a tenth of a second: on a loaded machine every kill could come after the scan.)
 . "$(dirname "$0")/support/calls_log.sh"
-write_calls_log "$work/FD.LOG" 600
+write_calls_log "$work/FD.LOG" 2400
 
 node="$work/node"
 new_node() {

@@ -3,7 +3,7 @@
 # costs report is written to a temporary file, unnamed where the file system allows, until it is
 # complete), and the last complete report stays as it was. Each signal is sent a few times, at
 # different points of the scan: as soon as the temporary report is there, and once it holds
-# 64 KiB, 1 MiB and 8 MiB (of the some 13 MB it reaches). The points are the report's progress,
+# 64 KiB, 1 MiB and 32 MiB (of the some 52 MB it reaches). The points are the report's progress,
 # not times, so a slow machine sends the signals at the same points as a fast one.
 . "$(dirname "$0")/support/prologue.sh"
 
@@ -11,9 +11,10 @@ binary="${KAVIX_BINARY:?KAVIX_BINARY is not set}"
 source_dir="${KAVIX_SOURCE_DIR:?KAVIX_SOURCE_DIR is not set}"
 fixture="$source_dir/tests/e2e/fixtures/node"
 
-# A log of some 40 MB: a block of days of calls to a listed system, repeated.
+# A log of some 160 MB: a block of days of calls to a listed system, repeated. (A scan of 40 MB
+# took a tenth of a second: on a loaded machine every run could end before its signal came.)
 . "$(dirname "$0")/support/calls_log.sh"
-write_calls_log "$work/FD.LOG" 600
+write_calls_log "$work/FD.LOG" 2400
 
 node="$work/node"
 new_node() {
@@ -46,7 +47,7 @@ report_holds() {  # bytes, pid
 
 signalled=0
 for signal in TERM HUP; do
-  for bytes in 0 65536 1048576 8388608; do
+  for bytes in 0 65536 1048576 33554432; do
     label="SIG$signal once the temporary report holds $bytes bytes"
     new_node
     (cd "$node" && FD="$node" exec "$binary" /A) > "$work/out" 2> "$work/err" < /dev/null &
