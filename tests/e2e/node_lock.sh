@@ -35,7 +35,9 @@ run_in() {  # directory, keys, arguments...
 }
 
 # ---- A second run while a first holds the lock ----
-make_log "$work/big.log" 600
+# (Some 160 MB: a scan of 40 MB takes a tenth of a second, short enough to end before the stop on
+# a loaded machine.)
+make_log "$work/big.log" 2400
 label="a second /A while a first scans"
 new_node "$work/big.log"
 size=$(stat -c %s "$node/FD.LOG")
