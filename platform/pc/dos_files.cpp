@@ -16,20 +16,26 @@ namespace kavix {
 namespace {
 
 // The open files that are written behind, for the failure one of them meets to be raised at the
-// close, flush or sync of another (the program's files are used from its one main thread).
-std::vector<DosFile*> filesWritingBehind;
+// close, flush or sync of another (the program's files are used from its one main thread). Made
+// once and never destroyed: files of static duration (the reports) are closed by their
+// destructors at the program's end, after the statics of this file could be gone.
+std::vector<DosFile*>& filesWritingBehind() {
+  static auto* files = new std::vector<DosFile*>;
+  return *files;
+}
 
 void forgetWritingBehind(const DosFile* file) {
-  for (std::size_t i = 0; i < filesWritingBehind.size(); ++i) {
-    if (filesWritingBehind[i] == file) {
-      filesWritingBehind.erase(filesWritingBehind.begin() + static_cast<std::ptrdiff_t>(i));
+  std::vector<DosFile*>& files = filesWritingBehind();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i] == file) {
+      files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
   }
 }
 
 void movedWritingBehind(const DosFile* from, DosFile* to) {
-  for (DosFile*& file : filesWritingBehind)
+  for (DosFile*& file : filesWritingBehind())
     if (file == from) file = to;
 }
 
@@ -220,7 +226,7 @@ void DosFile::startWritingBehind() {
   behind_ = std::make_unique<WriteBehind>(file_);
   // A file synced before its rename has its bytes start for the disk as they are written.
   behind_->writeBackEarly(replacing() && syncOnClose_);
-  filesWritingBehind.push_back(this);
+  filesWritingBehind().push_back(this);
 }
 
 void DosFile::settle() {
@@ -239,10 +245,10 @@ void DosFile::stopWritingBehind() {
 }
 
 void DosFile::raiseFailedWriteBehind() {
-  if (filesWritingBehind.empty()) return;
+  if (filesWritingBehind().empty()) return;
   waitForWritesBehind();
   DosFile* first = nullptr;
-  for (DosFile* file : filesWritingBehind) {
+  for (DosFile* file : filesWritingBehind()) {
     const WriteBehind& b = *file->behind_;
     if (b.error() != 0 && !b.reported && (!first || b.failureOrder() < first->behind_->failureOrder())) first = file;
   }
